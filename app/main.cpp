@@ -7,7 +7,9 @@
 namespace vorlane {
 
 // The landing, which the root view shows first, imports no Controls.
-void setRootView(QQuickView& view) { setViewRootWithoutControls(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("RootView")); }
+void setRootView(QQuickView& view) {
+  setViewRootWithoutControls(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("RootView"));
+}
 
 void prepareEngine(QQmlEngine& engine, ControlsStyle when) {
   // One Controls style for every view, set before the first one that uses Controls loads: Basic

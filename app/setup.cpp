@@ -1,8 +1,8 @@
 #include "app/setup.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QLocale>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -21,16 +21,17 @@
 #include "app/state/platform/deep_link_source_provider.h"
 #include "app/state/platform/host_component_providers.h"
 #include "app/state/platform/window_manager_provider.h"
-#include "app/utils/async.h"
 #include "app/ui/common/after_frame.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/utils/async.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
 
 namespace {
 void showStartupError(QQuickView& view, const QString& message) {
-  setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"), {{QStringLiteral("message"), message}});
+  setViewRoot(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("StartupError"),
+              {{QStringLiteral("message"), message}});
 }
 
 // Set-up's failure, kept for the start-up that launched it.
@@ -53,7 +54,8 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
   prepareMpvLibrary();
 }
 
-LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links, std::shared_ptr<NativePluginRegistry> plugins) {
+LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links,
+                        std::shared_ptr<NativePluginRegistry> plugins) {
   LibraryRun run;
   run.container = std::make_unique<state::Container>(
       std::vector<state::Override>{state::overrideWithValue(mainWindowProvider, QPointer<QWindow>(&view)),
@@ -77,7 +79,8 @@ void reportMediaPlayerFailure(const QPointer<QQuickView>& target, const std::str
                "********************************************************************\n\n",
                failure.c_str());
   if (target) {
-    showStartupError(*target, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(failure));
+    showStartupError(
+        *target, QStringLiteral("Vorlane Hub could not start its media player.\n\n") + QString::fromStdString(failure));
   }
 }
 
@@ -87,7 +90,8 @@ QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString check
   try {
     // Loading the library alone takes up to a second on a loaded machine: the window's first
     // pages go first.
-    co_await runProgramForOutput(checker, mediaPlayerCheckArguments(), std::chrono::seconds(60), RunPriority::Background);
+    co_await runProgramForOutput(checker, mediaPlayerCheckArguments(), std::chrono::seconds(60),
+                                 RunPriority::Background);
   } catch (const ProgramRunError& e) {
     reportMediaPlayerFailure(target, e.what());
   }
@@ -111,7 +115,8 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
         failure = e.what();
       }
       if (failure.empty()) return;
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [target, failure] { reportMediaPlayerFailure(target, failure); });
+      QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                [target, failure] { reportMediaPlayerFailure(target, failure); });
     });
   });
 }

@@ -2,8 +2,8 @@
 
 // The ordered start-up of the application and the one state container it runs in.
 
-#include <memory>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <QString>
@@ -36,7 +36,8 @@ struct LibraryRun {
 // Starts the library in the host's view: the root container (managing the view's window, tied to
 // its engine, its native components resolved through `plugins`, which the host may fill after
 // this) and set-up. Shows nothing.
-LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links, std::shared_ptr<NativePluginRegistry> plugins);
+LibraryRun startLibrary(QQuickView& view, std::shared_ptr<DeepLinkSource> links,
+                        std::shared_ptr<NativePluginRegistry> plugins);
 
 // Installs the crash reporter and loads the root view into `view`, or the error page when set-up
 // or the view failed. Does not show the window.

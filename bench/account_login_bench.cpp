@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include <benchmark/benchmark.h>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
 
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
@@ -70,7 +70,6 @@ BenchStore& benchStore() {
   return store;
 }
 
-
 double medianOf(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -115,18 +114,21 @@ void BM_WarmCacheLogin(benchmark::State& state) {
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
         state::overrideWithValue(serviceConfigProvider, services), fakes::scriptedAuth(auth),
         // The follow-up fetch carries the user's token, not one of a sign-in service over the desktop keyring.
-        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>("token")))});
+        state::overrideWithValue(restIdTokenSourceProvider,
+                                 std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>("token")))});
     auth->set(AuthState::loggedIn(user));
     fakes::runTask(state::awaitData(*c, cacheDatabaseProvider));
     (void)c->read(stripeLiveModeProvider);
   };
   makeContainer();
-  auto bareDb = std::make_unique<SQLite::Database>(QDir(store.dir.path()).filePath("db").toStdString(), SQLite::OPEN_READONLY);
+  auto bareDb =
+      std::make_unique<SQLite::Database>(QDir(store.dir.path()).filePath("db").toStdString(), SQLite::OPEN_READONLY);
   std::vector<double> logins, bares;
   for (auto _ : state) {
     if (fresh) {
       makeContainer();
-      bareDb = std::make_unique<SQLite::Database>(QDir(store.dir.path()).filePath("db").toStdString(), SQLite::OPEN_READONLY);
+      bareDb = std::make_unique<SQLite::Database>(QDir(store.dir.path()).filePath("db").toStdString(),
+                                                  SQLite::OPEN_READONLY);
     } else {
       c->invalidate(meProvider);
     }
@@ -157,7 +159,12 @@ void BM_WarmCacheLogin(benchmark::State& state) {
   state.counters["bare_median_us"] = m.bare;
 }
 
-BENCHMARK(BM_WarmCacheLogin)->ArgName("fresh_connection")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmCacheLogin)
+    ->ArgName("fresh_connection")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -167,10 +174,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("\naccount row of %zu bytes, medians:\n", benchStore().rowBytes);
-  for (const auto& [name, m] : {std::pair<const char*, Medians>{"open database", warmConnection}, {"database opened for it", freshConnection}}) {
+  for (const auto& [name, m] : {std::pair<const char*, Medians>{"open database", warmConnection},
+                                {"database opened for it", freshConnection}}) {
     if (m.bare <= 0) continue;
-    std::printf("  %-24s warm-cache login to authenticated %.1f us, bare read and parse %.1f us, ratio %.2f (goal at most 2)\n",
-                name, m.login, m.bare, m.login / m.bare);
+    std::printf(
+        "  %-24s warm-cache login to authenticated %.1f us, bare read and parse %.1f us, ratio %.2f (goal at most 2)\n",
+        name, m.login, m.bare, m.login / m.bare);
   }
   return 0;
 }

@@ -78,7 +78,8 @@ bool assetsBenchPumpUntil(fakes::AccountFixture& f, const std::function<bool()>&
 }
 
 void assetsBenchPump(fakes::AccountFixture& f, int rounds) {
-  assetsBenchPumpUntil(f, [] { return false; }, rounds);
+  assetsBenchPumpUntil(
+      f, [] { return false; }, rounds);
 }
 
 // CPU time of the calling thread, in ms: what a frame cost the main thread itself, whatever else
@@ -140,10 +141,13 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     std::unique_ptr<state::Container> c = f.makeContainer(graphqlAtFake(f));
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
-    assetsBenchPumpUntil(f, [&] {
-      const auto* a = c->read(meProvider).authenticatedOrNull();
-      return a && !a->isCache;
-    }, 1000);
+    assetsBenchPumpUntil(
+        f,
+        [&] {
+          const auto* a = c->read(meProvider).authenticatedOrNull();
+          return a && !a->isCache;
+        },
+        1000);
     // The service's clock on the run's, and the account's event stream, which brings the cards'
     // records as in the application.
     f.cloud->advanceClock((f.time->now().millis() - QDateTime::currentMSecsSinceEpoch()) / 1000);
@@ -168,7 +172,8 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     cloudThread.start();
     f.cloud->serveFrom(&cloudThread);
     QMetaObject::invokeMethod(
-        f.cloud.get(), [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); }, Qt::BlockingQueuedConnection);
+        f.cloud.get(), [] { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10); },
+        Qt::BlockingQueuedConnection);
 
     QQuickView view;
     EngineContainer::attach(*view.engine(), *c);
@@ -177,14 +182,16 @@ void BM_AssetsGridScroll(benchmark::State& state) {
     view.resize(1300, 800);
     setViewRoot(view, "Vorlane.Assets", "AssetsTab");
     view.show();
-    assetsBenchPumpUntil(f, [&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
+    assetsBenchPumpUntil(
+        f, [&] { return fakes::findAllInWindow(&view, "assetCard").size() >= 10; }, 4000);
     QQuickItem* grid = fakes::findInWindow(&view, "feedGrid");
     std::vector<double> frames, frameCpu;
     // VORLANE_BENCH_FRAME_LOG=<file>: one line per frame (step, wall ms, main thread CPU ms, contentY
     // before the step, rows loaded, start and end in CLOCK_MONOTONIC seconds), to find the slow
     // frames in a `perf record -k CLOCK_MONOTONIC` of the run.
     const char* frameLogPath = std::getenv("VORLANE_BENCH_FRAME_LOG");
-    const std::unique_ptr<FILE, int (*)(FILE*)> frameLog(frameLogPath ? std::fopen(frameLogPath, "w") : nullptr, &std::fclose);
+    const std::unique_ptr<FILE, int (*)(FILE*)> frameLog(frameLogPath ? std::fopen(frameLogPath, "w") : nullptr,
+                                                         &std::fclose);
     // About half a row a frame, from the top to the last of the 1,000 assets in rows of five. At the
     // end of what is loaded the reader waits for the next page, as a person would; that wait is no
     // frame.
@@ -199,7 +206,9 @@ void BM_AssetsGridScroll(benchmark::State& state) {
         if (rows() >= kAssets) break;
         const int before = rows();
         // More rows, or rows that had come and are laid out only now.
-        if (!assetsBenchPumpUntil(f, [&] { return rows() > before || endY() > y + 0.5; }, 400)) break;
+        if (!assetsBenchPumpUntil(
+                f, [&] { return rows() > before || endY() > y + 0.5; }, 400))
+          break;
         assetsBenchPump(f, 2);
         continue;
       }
@@ -208,14 +217,15 @@ void BM_AssetsGridScroll(benchmark::State& state) {
       const AssetsBenchFrameTime frame = assetsBenchFrame(view);
       frames.push_back(frame.wallMs);
       if (frameLog) {
-        std::fprintf(frameLog.get(), "%d %.3f %.3f %.1f %d %.6f %.6f\n", step, frame.wallMs, frame.cpuMs, y, rows(), startS,
-                     assetsBenchMonotonicS());
+        std::fprintf(frameLog.get(), "%d %.3f %.3f %.1f %d %.6f %.6f\n", step, frame.wallMs, frame.cpuMs, y, rows(),
+                     startS, assetsBenchMonotonicS());
       }
       frameCpu.push_back(frame.cpuMs);
       f.time->advance(std::chrono::milliseconds(16));
     }
-    QMetaObject::invokeMethod(f.cloud.get(), [&] { f.cloud->serveFrom(QCoreApplication::instance()->thread()); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        f.cloud.get(), [&] { f.cloud->serveFrom(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
     cloudThread.quit();
     cloudThread.wait();
     state.counters["rows_loaded"] = grid ? static_cast<double>(rows()) : 0;

@@ -65,7 +65,8 @@ std::string content(std::size_t size, std::mt19937_64& rng) {
     if (rng() % 3 == 0) {
       for (int i = 0; i < 512 && out.size() < size; ++i) out.push_back(static_cast<char>(rng()));
     } else {
-      const std::string line = "object_" + std::to_string(rng() % 100000) + " location " + std::to_string(rng() % 1000) + "\n";
+      const std::string line =
+          "object_" + std::to_string(rng() % 100000) + " location " + std::to_string(rng() % 1000) + "\n";
       out.append(line, 0, std::min(line.size(), size - out.size()));
     }
   }
@@ -79,7 +80,8 @@ void makeScene(const fs::path& scene, std::size_t totalBytes) {
   writeBytes(scene / "cache" / "bake.bin", content(totalBytes / 4, rng));
   const std::size_t textures = 400;
   const std::size_t each = (totalBytes - blend - totalBytes / 4) / textures;
-  for (std::size_t i = 0; i < textures; ++i) writeBytes(scene / "textures" / ("t" + std::to_string(i) + ".png"), content(each, rng));
+  for (std::size_t i = 0; i < textures; ++i)
+    writeBytes(scene / "textures" / ("t" + std::to_string(i) + ".png"), content(each, rng));
 }
 
 // What a save in Blender changes: a few ranges of the .blend, one texture, a new file, a backup.
@@ -141,7 +143,8 @@ Run runOnce(const std::vector<std::string>& args, const fs::path& report) {
   return r;
 }
 
-Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs::path>& outputs, const fs::path& report = {}) {
+Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs::path>& outputs,
+            const fs::path& report = {}) {
   std::vector<double> times, workTimes;
   Run all;
   for (int i = 0; i < runs; ++i) {
@@ -191,7 +194,8 @@ int childTar(const QString& dir) {
 }
 
 QCoro::Task<int> childSave(QString dir) {
-  const QString scene = dir + "/scene", base = dir + "/base.tar", tar = dir + "/save.tar", delta = dir + "/save.blend_delta";
+  const QString scene = dir + "/scene", base = dir + "/base.tar", tar = dir + "/save.tar",
+                delta = dir + "/save.blend_delta";
   const QString deps = dir + "/deps/";
   QDir().mkpath(deps);
   QFile::remove(tar);
@@ -227,7 +231,8 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--make-scene") == 0) {
     const fs::path dir = argv[2];
     makeScene(dir / "scene", std::strtoull(argv[3], nullptr, 10) * 1000000);
-    vorlane::createTar(QString::fromStdString((dir / "scene").string()), QString::fromStdString((dir / "base.tar").string()));
+    vorlane::createTar(QString::fromStdString((dir / "scene").string()),
+                       QString::fromStdString((dir / "base.tar").string()));
     editScene(dir / "scene");
     return 0;
   }
@@ -253,7 +258,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
   }
   const char* kept = std::getenv("VORLANE_BLEND_SAVE_BENCH_DIR");
-  const fs::path dir = kept ? fs::path(kept) : fs::temp_directory_path() / ("vorlane-blend-save-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      kept ? fs::path(kept) : fs::temp_directory_path() / ("vorlane-blend-save-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path scene = dir / "scene", base = dir / "base.tar", pair = dir / "pair.tar";
   char self[4096];
@@ -269,11 +275,14 @@ int main(int argc, char** argv) {
   }
   // The delta program gets the very pair the save makes.
   vorlane::createTar(QString::fromStdString(scene.string()), QString::fromStdString(pair.string()));
-  std::printf("scene: base archive %llu bytes, edited %llu bytes\n", static_cast<unsigned long long>(fs::file_size(base)),
+  std::printf("scene: base archive %llu bytes, edited %llu bytes\n",
+              static_cast<unsigned long long>(fs::file_size(base)),
               static_cast<unsigned long long>(fs::file_size(pair)));
-  const Run save = runSide({self, "--child-save", dir.string()}, runs, {dir / "deps", dir / "save.report"}, dir / "save.report");
-  const Run tool = runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()}, runs,
-                           {dir / "tool.delta"});
+  const Run save =
+      runSide({self, "--child-save", dir.string()}, runs, {dir / "deps", dir / "save.report"}, dir / "save.report");
+  const Run tool =
+      runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()},
+              runs, {dir / "tool.delta"});
   const Run tar = runSide({self, "--child-tar", dir.string()}, runs, {dir / "tar.report"}, dir / "tar.report");
   if (save.exitCode != 0 || tool.exitCode != 0 || tar.exitCode != 0) {
     std::fprintf(stderr, "a side failed: save %d, tool %d, tar %d\n", save.exitCode, tool.exitCode, tar.exitCode);
@@ -287,7 +296,8 @@ int main(int argc, char** argv) {
   std::printf("tar alone                          %7.2f s\n", tar.workSeconds);
   std::printf("ratio time %.3f (limit 1.3), peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
               static_cast<double>(saveKiB) / static_cast<double>(tool.peakKiB));
-  std::printf("save / (tar alone + vorlane-hdiffz) %.3f (limit 1.0)\n", save.workSeconds / (tar.workSeconds + tool.seconds));
+  std::printf("save / (tar alone + vorlane-hdiffz) %.3f (limit 1.0)\n",
+              save.workSeconds / (tar.workSeconds + tool.seconds));
   if (!kept) fs::remove_all(dir);
   return 0;
 }

@@ -25,8 +25,8 @@ struct BenchDatabase {
 };
 
 std::string benchJson(std::int64_t id, const char* statusType) {
-  return R"({"id":)" + std::to_string(id) + R"(,"uid":"u)" + std::to_string(id) + R"(","pad":")" + std::string(2000, 'p') +
-         R"(","status":{"status_type":")" + statusType + R"("}})";
+  return R"({"id":)" + std::to_string(id) + R"(,"uid":"u)" + std::to_string(id) + R"(","pad":")" +
+         std::string(2000, 'p') + R"(","status":{"status_type":")" + statusType + R"("}})";
 }
 
 ComposableWrapper benchComposable(std::int64_t id) {
@@ -151,7 +151,7 @@ void BM_TakeQueryRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
   // Seconds a row.
   state.counters["per_row"] = benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TakeQueryRows)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -19,32 +19,58 @@ Json feedPage() {
   Json items = Json::array();
   for (int i = 0; i < 64; ++i) {
     const std::string n = std::to_string(i);
-    const Json version{{"__typename", "ComposableVersionPeek"}, {"id", 1000 + i}, {"updated_at", "2024-05-01T12:00:00.123Z"}};
-    items.push_back({{"__typename", "ComposablePeek"}, {"id", 100 + i}, {"uid", "c-" + n},
-                     {"updated_at", "2024-05-01T12:00:00.123Z"}, {"nested_updated_at", "2024-05-01T12:00:00Z"},
-                     {"created_at", "2024-04-01T09:00:00Z"}, {"name", "Scene " + n},
-                     {"current_composable_version_id", 1000 + i}, {"current_composable_version", version},
-                     {"updating_composable_version", version},
-                     {"asset_tags", Json::array({Json{{"uid", "t" + n}, {"key", "style"}, {"weight", 2}, {"value", "retro"}}})},
-                     {"reality_bridge", false}, {"take_count", 4}, {"completed_take_count", 3},
-                     {"in_default_collection", true}, {"in_favourites_collection", false},
-                     {"thumbnail_download_url", "https://cdn.example/t" + n + ".png?Signature=s"}, {"background_hex", "#202020"},
-                     {"has_audio", false}, {"has_animations", true}, {"license_type", "CC0"}, {"owner_uid", "u-1"},
-                     {"editing_enabled", true}});
+    const Json version{
+        {"__typename", "ComposableVersionPeek"}, {"id", 1000 + i}, {"updated_at", "2024-05-01T12:00:00.123Z"}};
+    items.push_back(
+        {{"__typename", "ComposablePeek"},
+         {"id", 100 + i},
+         {"uid", "c-" + n},
+         {"updated_at", "2024-05-01T12:00:00.123Z"},
+         {"nested_updated_at", "2024-05-01T12:00:00Z"},
+         {"created_at", "2024-04-01T09:00:00Z"},
+         {"name", "Scene " + n},
+         {"current_composable_version_id", 1000 + i},
+         {"current_composable_version", version},
+         {"updating_composable_version", version},
+         {"asset_tags", Json::array({Json{{"uid", "t" + n}, {"key", "style"}, {"weight", 2}, {"value", "retro"}}})},
+         {"reality_bridge", false},
+         {"take_count", 4},
+         {"completed_take_count", 3},
+         {"in_default_collection", true},
+         {"in_favourites_collection", false},
+         {"thumbnail_download_url", "https://cdn.example/t" + n + ".png?Signature=s"},
+         {"background_hex", "#202020"},
+         {"has_audio", false},
+         {"has_animations", true},
+         {"license_type", "CC0"},
+         {"owner_uid", "u-1"},
+         {"editing_enabled", true}});
   }
   return Json{{"getComposablesPeekFeed", items}};
 }
 
 std::string composableText() {
   Json tags = Json::array();
-  for (int i = 0; i < 8; ++i) tags.push_back({{"uid", "t" + std::to_string(i)}, {"key", "k"}, {"value", "v"}, {"weight", i}});
-  return Json{{"id", 42}, {"uid", "c-uid"}, {"name", "Lamp"}, {"description", "A lamp"},
+  for (int i = 0; i < 8; ++i)
+    tags.push_back({{"uid", "t" + std::to_string(i)}, {"key", "k"}, {"value", "v"}, {"weight", i}});
+  return Json{{"id", 42},
+              {"uid", "c-uid"},
+              {"name", "Lamp"},
+              {"description", "A lamp"},
               {"status", {{"status_type", "PublishedComposableStatus"}, {"license", {{"license_type", "CC0"}}}}},
-              {"created_at", "2024-05-01T12:00:00Z"}, {"updated_at", "2024-05-02T08:30:00.250Z"},
+              {"created_at", "2024-05-01T12:00:00Z"},
+              {"updated_at", "2024-05-02T08:30:00.250Z"},
               {"owner", {{"id", 7}, {"uid", "u-7"}, {"name", "Ada"}, {"username", "ada"}}},
-              {"current_composable_version_id", 100}, {"extras", {{"reality_bridge", true}}}, {"tags", tags},
-              {"in_default_collection", true}, {"in_favourites_collection", false}, {"collections", Json::array()},
-              {"take_count", 3}, {"completed_take_count", 2}, {"asset_render_count", 0}, {"editing_enabled", true}}
+              {"current_composable_version_id", 100},
+              {"extras", {{"reality_bridge", true}}},
+              {"tags", tags},
+              {"in_default_collection", true},
+              {"in_favourites_collection", false},
+              {"collections", Json::array()},
+              {"take_count", 3},
+              {"completed_take_count", 2},
+              {"asset_render_count", 0},
+              {"editing_enabled", true}}
       .dump();
 }
 

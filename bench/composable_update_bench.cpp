@@ -27,7 +27,8 @@ class ZeroDelay final : public Delay {
 };
 
 // The fake cloud's seeded scene 301, as the service sends it.
-constexpr const char* kSeededScene = R"json({"id":301,"uid":"c_courtyard_dusk","name":"Courtyard at Dusk","description":"An inner courtyard as the light goes.","status":{"license":{"original_creator_name":"Mira Stone","original_asset_url":"https://assets.example.org/courtyard","license_type":"CCBY4"},"status_type":"PublishedComposableStatus"},"created_at":"2025-11-01T08:00:00.000Z","updated_at":"2025-11-05T18:30:00.000Z","owner":{"id":1001,"uid":"cr_ada_lumen","name":"Ada Lumen","username":"ada","profile_picture_download_url":null,"profile_picture_download_expire":null},"current_composable_version_id":3101,"updating_composable_version_id":null,"reprocessing_composable_version_id":null,"previous_composable_version_id":null,"workspace_id":501,"extras":{"reality_bridge":true},"tags":[{"uid":"tag_arch","key":"style","value":"architecture","weight":3,"runtimeType":"synced"},{"id":"fresh-1","uid":"","key":"mood","value":"dusk","weight":0,"runtimeType":"freshTag"}],"in_default_collection":true,"in_favourites_collection":true,"collections":[{"uid":"col_default_ada","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"__typename":"defaultC"},"collection_status":{"__typename":"PrivateCollectionStatus"}},{"uid":"col_fav_ada","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"__typename":"favourite"},"collection_status":{"__typename":"PrivateCollectionStatus"}},{"uid":"col_pack_stone","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"name":"Stone and light","description":"Scenes of old stone.","banner_image_download_url":"https://cdn.vorlane.example/files/pack-banner.jpg?X-Signature=06e1a3e8a8ac044b&Expires=1767312000","banner_image_download_expire":"2026-01-02T00:00:00.123456Z","__typename":"pack"},"collection_status":{"__typename":"PublicCollectionStatus"}},{"uid":"col_carousel","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"order":["c_courtyard_dusk","c_stone_hall"],"name":"Featured","__typename":"storeCarousel"},"collection_status":{"__typename":"PublicCollectionStatus"}}],"take_count":12,"completed_take_count":10,"asset_render_count":4,"editing_enabled":true})json";
+constexpr const char*
+    kSeededScene = R"json({"id":301,"uid":"c_courtyard_dusk","name":"Courtyard at Dusk","description":"An inner courtyard as the light goes.","status":{"license":{"original_creator_name":"Mira Stone","original_asset_url":"https://assets.example.org/courtyard","license_type":"CCBY4"},"status_type":"PublishedComposableStatus"},"created_at":"2025-11-01T08:00:00.000Z","updated_at":"2025-11-05T18:30:00.000Z","owner":{"id":1001,"uid":"cr_ada_lumen","name":"Ada Lumen","username":"ada","profile_picture_download_url":null,"profile_picture_download_expire":null},"current_composable_version_id":3101,"updating_composable_version_id":null,"reprocessing_composable_version_id":null,"previous_composable_version_id":null,"workspace_id":501,"extras":{"reality_bridge":true},"tags":[{"uid":"tag_arch","key":"style","value":"architecture","weight":3,"runtimeType":"synced"},{"id":"fresh-1","uid":"","key":"mood","value":"dusk","weight":0,"runtimeType":"freshTag"}],"in_default_collection":true,"in_favourites_collection":true,"collections":[{"uid":"col_default_ada","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"__typename":"defaultC"},"collection_status":{"__typename":"PrivateCollectionStatus"}},{"uid":"col_fav_ada","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"__typename":"favourite"},"collection_status":{"__typename":"PrivateCollectionStatus"}},{"uid":"col_pack_stone","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"name":"Stone and light","description":"Scenes of old stone.","banner_image_download_url":"https://cdn.vorlane.example/files/pack-banner.jpg?X-Signature=06e1a3e8a8ac044b&Expires=1767312000","banner_image_download_expire":"2026-01-02T00:00:00.123456Z","__typename":"pack"},"collection_status":{"__typename":"PublicCollectionStatus"}},{"uid":"col_carousel","created_at":"2025-01-01T00:00:00.000Z","updated_at":"2025-06-01T00:00:00.000Z","collection_type":{"order":["c_courtyard_dusk","c_stone_hall"],"name":"Featured","__typename":"storeCarousel"},"collection_status":{"__typename":"PublicCollectionStatus"}}],"take_count":12,"completed_take_count":10,"asset_render_count":4,"editing_enabled":true})json";
 
 double perSecond(int count, std::chrono::steady_clock::duration took) {
   return count / std::chrono::duration<double>(took).count();
@@ -38,11 +39,13 @@ double perSecond(int count, std::chrono::steady_clock::duration took) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir folder;
-  state::Container c({state::overrideWithValue(localDatabaseDirectoryProvider, folder.path()),
-                      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
-                                                                        folder.filePath("prefs.ini")))),
-                      state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(std::make_shared<ZeroDelay>())),
-                      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
+  state::Container c(
+      {state::overrideWithValue(localDatabaseDirectoryProvider, folder.path()),
+       state::overrideWithValue(
+           preferencesProvider,
+           std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(folder.filePath("prefs.ini")))),
+       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(std::make_shared<ZeroDelay>())),
+       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
   std::shared_ptr<LocalCacheDatabase> db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
   const Json seeded = Json::parse(kSeededScene);
   const Composable record = Composable::fromJson(seeded);
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
   const std::string bytes = db->composableWrappers().get(301)->data;
 
   int published = 0;
-  state::Subscription sub = c.listen(composableStateControllerProvider(301), [&](const auto&, const auto&) { ++published; });
+  state::Subscription sub =
+      c.listen(composableStateControllerProvider(301), [&](const auto&, const auto&) { ++published; });
   auto& holder = c.notifier(composableStateControllerProvider(301));
   cached::RecordWork& work = *c.read(composableWorkProvider);
   const auto drain = [&] {
@@ -93,9 +97,11 @@ int main(int argc, char** argv) {
     auto t6 = std::chrono::steady_clock::now();
     tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tDump += t5 - t4, tWrite += t6 - t5;
   }
-  const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
-  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, dump %.1f, write (dump and put) %.1f\n", us(tRead),
-              us(tParse), us(tMerge), us(tRecord), us(tDump), us(tWrite));
+  const auto us = [&](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / kSteps;
+  };
+  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, dump %.1f, write (dump and put) %.1f\n",
+              us(tRead), us(tParse), us(tMerge), us(tRecord), us(tDump), us(tWrite));
 
   const double updates = perSecond(kUpdates, updatesTook), parses = perSecond(kParses, parseTook);
   std::printf("record bytes: %zu, published: %d, keys: %zu\n", bytes.size(), published, keys / kParses);

@@ -22,8 +22,8 @@ Json versionGraphNodes() {
   Json nodes = Json::array({Json{{"node_type", "virtualRoot"}}});
   for (int i = 1; i < 500; ++i) {
     const std::string n = std::to_string(i);
-    Json node{{"uid", "asset-" + n},      {"tree_identifier", "root/" + n},     {"content_version", i % 7},
-              {"name", "Node " + n},      {"translation", {i * 0.5, 1.0, -2.25}}, {"rotation", {0.0, 0.0, 0.0, 1.0}},
+    Json node{{"uid", "asset-" + n},     {"tree_identifier", "root/" + n},       {"content_version", i % 7},
+              {"name", "Node " + n},     {"translation", {i * 0.5, 1.0, -2.25}}, {"rotation", {0.0, 0.0, 0.0, 1.0}},
               {"scale", {1.0, 1.0, 1.0}}};
     if (i % 10 == 9) {
       node["children"] = {i - 1, i - 2};
@@ -142,7 +142,8 @@ class VersionRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -2,7 +2,6 @@
 // graph (every holder watches the root) and a deep one (a chain), and the cost of a change that
 // stops at the first holder (the rest is marked and settled, not rebuilt).
 
-
 #include <benchmark/benchmark.h>
 
 #include "app/state/container.h"
@@ -20,15 +19,17 @@ class FlushRoot : public StateHolder<int> {
 };
 const NotifierProvider<FlushRoot> flushRoot("flushRoot", Lifetime::KeepAlive);
 
-const ProviderFamily<int, int> wideMember("wideMember", [](Ref& ref, const int& n) { return ref.watch(flushRoot) + n; },
-                                          Lifetime::KeepAlive);
+const ProviderFamily<int, int> wideMember(
+    "wideMember", [](Ref& ref, const int& n) { return ref.watch(flushRoot) + n; }, Lifetime::KeepAlive);
 const ProviderFamily<int, int> chainLink(
     "chainLink", [](Ref& ref, const int& n) { return n == 0 ? ref.watch(flushRoot) : ref.watch(chainLink(n - 1)) + 1; },
     Lifetime::KeepAlive);
 // The first link's value never changes: the change stops there.
 const ProviderFamily<int, int> absorbedLink(
     "absorbedLink",
-    [](Ref& ref, const int& n) { return n == 0 ? (ref.watch(flushRoot) < 0 ? 1 : 0) : ref.watch(absorbedLink(n - 1)) + 1; },
+    [](Ref& ref, const int& n) {
+      return n == 0 ? (ref.watch(flushRoot) < 0 ? 1 : 0) : ref.watch(absorbedLink(n - 1)) + 1;
+    },
     Lifetime::KeepAlive);
 
 // Every member has a listener: each flush rebuilds and tells all of them.
@@ -42,7 +43,8 @@ void BM_FlushWide(benchmark::State& state) {
   }
   for (auto _ : state) c.notifier(flushRoot).increment();
   if (told != static_cast<std::int64_t>(state.iterations()) * width) state.SkipWithError("listeners missed a change");
-  state.counters["holders/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * width, benchmark::Counter::kIsRate);
+  state.counters["holders/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * width, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlushWide)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -55,7 +57,8 @@ void flushChain(benchmark::State& state, const Family& link) {
   auto sub = c.listen(link(length - 1), [&told](const int&, const int&) { ++told; });
   for (auto _ : state) c.notifier(flushRoot).increment();
   benchmark::DoNotOptimize(told);
-  state.counters["holders/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * length, benchmark::Counter::kIsRate);
+  state.counters["holders/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * length, benchmark::Counter::kIsRate);
 }
 
 // A chain: each link is rebuilt after the one it watches, the last one's listener told once.

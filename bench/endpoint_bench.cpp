@@ -14,9 +14,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonObject>
@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "app/data_models/composables/dep_helpers.h"
 #include "app/platform/platform_directories.h"
 #include "app/platform/preferences_store.h"
-#include "app/data_models/composables/dep_helpers.h"
 #include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "app/state/await_async.h"
 #include "app/state/composables/composable_state_controller.h"
@@ -72,7 +72,8 @@ bool endpointBenchPump(const std::function<bool()>& done, int ms) {
 }
 
 QByteArray endpointBenchRequest(quint16 port, const std::string& json) {
-  return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nContent-Type: application/json\r\nContent-Length: " +
+  return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+         "\r\nContent-Type: application/json\r\nContent-Length: " +
          QByteArray::number(static_cast<qsizetype>(json.size())) + "\r\n\r\n" + QByteArray::fromStdString(json);
 }
 
@@ -87,7 +88,12 @@ std::string connectBenchAddOn(quint16 port, const std::string& id, const std::st
   endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
   s.write(endpointBenchRequest(port, connect));
   QByteArray got;
-  endpointBenchPump([&] { got += s.readAll(); return got.contains("connection_response"); }, 5000);
+  endpointBenchPump(
+      [&] {
+        got += s.readAll();
+        return got.contains("connection_response");
+      },
+      5000);
   return R"({"event":{"data":{"connection_id":")" + id + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
 }
 
@@ -133,7 +139,8 @@ struct LoadResult {
   int answered() const { return static_cast<int>(latencies.size()); }
 };
 
-LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& requests, int beatsPerClient = kBeatsPerClient) {
+LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& requests,
+                             int beatsPerClient = kBeatsPerClient) {
   LoadResult out;
   std::vector<std::unique_ptr<BeatingClient>> clients;
   for (const QByteArray& r : requests) {
@@ -145,9 +152,12 @@ LoadResult endpointBenchLoad(quint16 port, const std::vector<QByteArray>& reques
     c->socket.connectToHost(QHostAddress::LocalHost, port);
     clients.push_back(std::move(c));
   }
-  endpointBenchPump([&] {
-    return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->socket.state() == QAbstractSocket::ConnectedState; });
-  }, 5000);
+  endpointBenchPump(
+      [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto& c) { return c->socket.state() == QAbstractSocket::ConnectedState; });
+      },
+      5000);
   QElapsedTimer wall;
   wall.start();
   for (auto& c : clients) c->next();
@@ -175,10 +185,12 @@ struct OurEndpoint {
 
   explicit OurEndpoint(std::vector<state::Override> extra = {}) {
     std::vector<state::Override> overrides{
-        state::overrideWithValue(platformDirectoriesProvider,
-                                 std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(home.path()))),
-        state::overrideWithValue(preferencesProvider,
-                                 std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
+        state::overrideWithValue(
+            platformDirectoriesProvider,
+            std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(home.path()))),
+        state::overrideWithValue(
+            preferencesProvider,
+            std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.4.0", "57"})};
     for (state::Override& o : extra) overrides.push_back(std::move(o));
     c = std::make_unique<state::Container>(std::move(overrides));
@@ -195,8 +207,9 @@ void BM_EndpointHeartbeats(benchmark::State& state) {
   OurEndpoint ours;
   QHttpServer bare;
   bare.route("/", [](const QHttpServerRequest&) {
-    return QJsonObject{{"event", QJsonObject{{"data", QJsonObject{{"message", ":heartbeat:"}}}, {"key", "heartbeat_response"}}},
-                       {"jdi_key", "ConnectionJdi"}};
+    return QJsonObject{
+        {"event", QJsonObject{{"data", QJsonObject{{"message", ":heartbeat:"}}}, {"key", "heartbeat_response"}}},
+        {"jdi_key", "ConnectionJdi"}};
   });
   const quint16 barePort = bare.listen(QHostAddress::LocalHost, 0);
 
@@ -316,7 +329,8 @@ struct TakeFeedEndpoint {
 
   TakeFeedEndpoint() {
     QDir().mkpath(deps);
-    ours = std::make_unique<OurEndpoint>(std::vector<state::Override>{state::overrideWithValue(depsPathProvider, deps)});
+    ours =
+        std::make_unique<OurEndpoint>(std::vector<state::Override>{state::overrideWithValue(depsPathProvider, deps)});
     state::Container& c = *ours->c;
     LocalCacheDatabase& db = *ours->db;
     const Json scene = endpointBenchSeedRecord("composables.json", 301);
@@ -324,7 +338,8 @@ struct TakeFeedEndpoint {
     if (scene.is_null() || version.is_null()) return;
     const Instant now = SystemClock().now();
     ComposableStateController::writeToCache(Composable::fromJson(scene), db, std::nullopt, &scene, now);
-    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(version), db, std::nullopt, &version, now);
+    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(version), db, std::nullopt, &version,
+                                                   now);
     const fake_cloud::TakeSeed seed = fake_cloud::TakeSeed::fromDefaultData();
     const Json still = *seed.take(fake_cloud::TakeSeed::kStillTakeId);
     db.writeTxn([&] {
@@ -377,7 +392,12 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
     endpointBenchPump([&] { return s.state() == QAbstractSocket::ConnectedState; }, 5000);
     s.write(feedRequest);
     QByteArray got;
-    endpointBenchPump([&] { got += s.readAll(); return got.endsWith("\"jdi_key\":\"TakeJdi\"}"); }, 30000);
+    endpointBenchPump(
+        [&] {
+          got += s.readAll();
+          return got.endsWith("\"jdi_key\":\"TakeJdi\"}");
+        },
+        30000);
     if (got.count("\"uid\":\"tk_bench_") != kFeedTakes) {
       state.SkipWithError(("the take feed did not answer every take: " + got.left(400)).constData());
       return;
@@ -402,7 +422,8 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
   }
   std::sort(beatLatencies.begin(), beatLatencies.end());
   std::sort(feedLatencies.begin(), feedLatencies.end());
-  state.counters["p99_ms"] = beatLatencies[static_cast<std::size_t>(0.99 * static_cast<double>(beatLatencies.size() - 1))];
+  state.counters["p99_ms"] =
+      beatLatencies[static_cast<std::size_t>(0.99 * static_cast<double>(beatLatencies.size() - 1))];
   state.counters["ours_per_s"] = static_cast<double>(beatLatencies.size()) / seconds;
   state.counters["feed_median_ms"] = feedLatencies[feedLatencies.size() / 2];
   state.counters["feed_max_ms"] = feedLatencies.back();
@@ -410,7 +431,6 @@ void BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt(benchmark::State& state) {
   state.counters["takes_per_feed"] = kFeedTakes;
 }
 BENCHMARK(BM_EndpointHeartbeatsWhileTakeFeedsAreBuilt)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
-
 
 // The resident memory of this process, in MiB.
 double endpointBenchRssMib() {
@@ -497,10 +517,15 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
     rssPeak = rssBefore;
     QProcess flood;
     flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    flood.start(QStringLiteral(VORLANE_ENDPOINT_FLOOD),
-                {QString::number(ours.port()), QString::number(kFloodHeld), QStringLiteral("4"), QString::number(kFloodHeadMib)});
+    flood.start(QStringLiteral(VORLANE_ENDPOINT_FLOOD), {QString::number(ours.port()), QString::number(kFloodHeld),
+                                                         QStringLiteral("4"), QString::number(kFloodHeadMib)});
     QByteArray out;
-    if (!endpointBenchPump([&] { out += flood.readAllStandardOutput(); return out.contains("flooding"); }, 10000)) {
+    if (!endpointBenchPump(
+            [&] {
+              out += flood.readAllStandardOutput();
+              return out.contains("flooding");
+            },
+            10000)) {
       state.SkipWithError("the flood did not start");
       return;
     }
@@ -518,14 +543,16 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
     wall.start();
     QElapsedTimer sample;
     sample.start();
-    endpointBenchPump([&] {
-      if (sample.elapsed() >= 100) {
-        rssPeak = std::max(rssPeak, endpointBenchRssMib());
-        for (auto& c : beaters) c->check();
-        sample.restart();
-      }
-      return wall.elapsed() >= kFloodSeconds * 1000;
-    }, kFloodSeconds * 1000 + 1000);
+    endpointBenchPump(
+        [&] {
+          if (sample.elapsed() >= 100) {
+            rssPeak = std::max(rssPeak, endpointBenchRssMib());
+            for (auto& c : beaters) c->check();
+            sample.restart();
+          }
+          return wall.elapsed() >= kFloodSeconds * 1000;
+        },
+        kFloodSeconds * 1000 + 1000);
     beaters.clear();
     flood.closeWriteChannel();
     endpointBenchPump([&] { return flood.state() == QProcess::NotRunning; }, 30000);
@@ -534,7 +561,8 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
   std::sort(latencies.begin(), latencies.end());
   state.counters["answered"] = static_cast<double>(latencies.size());
   state.counters["failed"] = failed;
-  state.counters["p99_ms"] = latencies.empty() ? -1 : latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
+  state.counters["p99_ms"] =
+      latencies.empty() ? -1 : latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
   state.counters["median_ms"] = latencies.empty() ? -1 : latencies[latencies.size() / 2];
   state.counters["rss_mb"] = rssBefore;
   state.counters["rss_peak_mb"] = rssPeak;

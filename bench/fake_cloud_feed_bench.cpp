@@ -22,7 +22,8 @@ using vorlane::fake_cloud::SceneFeed;
 double secondsPerPage(int scenes, int pages) {
   CloudState state;
   state.accountFirebaseUid = "bench-account";
-  vorlane::fake_cloud::sceneFeedControl(state, QStringLiteral("scenes/seed"), Json{{"count", scenes}, {"account", "bench-account"}});
+  vorlane::fake_cloud::sceneFeedControl(state, QStringLiteral("scenes/seed"),
+                                        Json{{"count", scenes}, {"account", "bench-account"}});
   AuthUser user;
   user.localId = "bench-account";
   SceneFeed feed;

@@ -56,8 +56,9 @@ class GeneratingSource : public QObject {
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, left, pump] {
       socket->readAll();
       if (*left != -1) return;
-      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
-                    QByteArray::number(bytes_) + "\r\n\r\n");
+      socket->write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
+          QByteArray::number(bytes_) + "\r\n\r\n");
       *left = bytes_;
       pump();
     });

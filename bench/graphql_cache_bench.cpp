@@ -27,34 +27,39 @@ gql::Json feedPageJson() {
   gql::Json items = gql::Json::array();
   for (int i = 0; i < kItems; ++i) {
     const std::string t = "2026-01-01T00:" + std::to_string(10 + i % 50) + ":00.000Z";
-    items.push_back({{"__typename", "ComposablePeek"},
-                     {"id", 100 + i},
-                     {"uid", "account-scene-" + std::to_string(i)},
-                     {"updated_at", t},
-                     {"nested_updated_at", t},
-                     {"created_at", t},
-                     {"name", "Scene " + std::to_string(i + 1)},
-                     {"current_composable_version_id", 1000 + i},
-                     {"updating_composable_version_id", nullptr},
-                     {"reprocessing_composable_version_id", nullptr},
-                     {"current_composable_version", {{"__typename", "ComposableVersionPeek"}, {"id", 1000 + i}, {"updated_at", t}}},
-                     {"updating_composable_version", nullptr},
-                     {"reprocessing_composable_version", nullptr},
-                     {"asset_tags",
-                      {{{"__typename", "TagPeek"}, {"uid", "tag-" + std::to_string(i)}, {"key", "style"}, {"weight", 1},
-                        {"value", "studio"}, {"featured_collection_uid", nullptr}}}},
-                     {"reality_bridge", false},
-                     {"take_count", 30},
-                     {"completed_take_count", 30},
-                     {"in_default_collection", true},
-                     {"in_favourites_collection", false},
-                     {"thumbnail_download_url", "https://cdn.example/thumbs/" + std::to_string(i) + ".jpg"},
-                     {"background_hex", "#202020"},
-                     {"has_audio", false},
-                     {"has_animations", false},
-                     {"license_type", "VorlaneOpen"},
-                     {"owner_uid", "account"},
-                     {"editing_enabled", true}});
+    items.push_back(
+        {{"__typename", "ComposablePeek"},
+         {"id", 100 + i},
+         {"uid", "account-scene-" + std::to_string(i)},
+         {"updated_at", t},
+         {"nested_updated_at", t},
+         {"created_at", t},
+         {"name", "Scene " + std::to_string(i + 1)},
+         {"current_composable_version_id", 1000 + i},
+         {"updating_composable_version_id", nullptr},
+         {"reprocessing_composable_version_id", nullptr},
+         {"current_composable_version", {{"__typename", "ComposableVersionPeek"}, {"id", 1000 + i}, {"updated_at", t}}},
+         {"updating_composable_version", nullptr},
+         {"reprocessing_composable_version", nullptr},
+         {"asset_tags",
+          {{{"__typename", "TagPeek"},
+            {"uid", "tag-" + std::to_string(i)},
+            {"key", "style"},
+            {"weight", 1},
+            {"value", "studio"},
+            {"featured_collection_uid", nullptr}}}},
+         {"reality_bridge", false},
+         {"take_count", 30},
+         {"completed_take_count", 30},
+         {"in_default_collection", true},
+         {"in_favourites_collection", false},
+         {"thumbnail_download_url", "https://cdn.example/thumbs/" + std::to_string(i) + ".jpg"},
+         {"background_hex", "#202020"},
+         {"has_audio", false},
+         {"has_animations", false},
+         {"license_type", "VorlaneOpen"},
+         {"owner_uid", "account"},
+         {"editing_enabled", true}});
   }
   return gql::Json{{"__typename", "Query"}, {"getComposablesPeekFeed", items}};
 }
@@ -73,9 +78,8 @@ class MapStore final : public api::CacheStore {
 
 struct Page {
   std::string bytes = feedPageJson().dump();
-  std::shared_ptr<const gql::GGetComposableFeedPeekReq> request =
-      gql::composableFeedPageReq(gql::ComposableFeedRequest({.requestId = "scene-feed-global"}), 0, kItems,
-                                 gql::FetchPolicy::CacheAndNetwork);
+  std::shared_ptr<const gql::GGetComposableFeedPeekReq> request = gql::composableFeedPageReq(
+      gql::ComposableFeedRequest({.requestId = "scene-feed-global"}), 0, kItems, gql::FetchPolicy::CacheAndNetwork);
   gql::RecordPtr data = api::NormalizedCache::parseData(*request, gql::Json::parse(bytes));
 };
 
@@ -137,7 +141,8 @@ void BM_BareSqliteUpsert(benchmark::State& state) {
   db.exec("PRAGMA journal_mode=WAL");
   db.exec("PRAGMA synchronous=NORMAL");
   db.exec("CREATE TABLE box (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-  SQLite::Statement upsert(db, "INSERT INTO box (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  SQLite::Statement upsert(
+      db, "INSERT INTO box (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
   for (auto _ : state) {
     SQLite::Transaction tx(db);
     for (const auto& [key, value] : pageEntries()) {

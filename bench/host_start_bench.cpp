@@ -59,7 +59,7 @@ namespace {
 using vorlane::fake_cloud::Json;
 
 vorlane::fake_cloud::FakeCloud* g_hostBenchCloud = nullptr;
-QString g_display;  // the X display the programs draw on; offscreen when empty
+QString g_display;       // the X display the programs draw on; offscreen when empty
 QString g_hostBenchBus;  // the address of this run's session bus
 
 // How long a started program is left alone after its first frame before its memory is read: the
@@ -101,7 +101,9 @@ class PrivateKeyring {
     <allow own="*"/>
   </policy>
 </busconfig>
-)").arg(dir.filePath("bus")).toUtf8());
+)")
+                     .arg(dir.filePath("bus"))
+                     .toUtf8());
     config.close();
 
     bus_.setProgram(QStringLiteral("dbus-daemon"));
@@ -111,17 +113,20 @@ class PrivateKeyring {
     bus_.start();
     if (!bus_.waitForStarted(kPatienceMs)) return fail(error, "dbus-daemon did not start (package dbus-daemon)");
     QDeadlineTimer deadline(kPatienceMs);
-    while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired()) bus_.waitForReadyRead(100);
+    while (!bus_.canReadLine() && bus_.state() == QProcess::Running && !deadline.hasExpired())
+      bus_.waitForReadyRead(100);
     address_ = QString::fromLocal8Bit(bus_.readLine()).trimmed();
     if (!address_.startsWith(QLatin1String("unix:"))) return fail(error, "dbus-daemon gave no address");
 
     keyring_.setProgram(QStringLiteral("gnome-keyring-daemon"));
-    keyring_.setArguments({QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    keyring_.setArguments(
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
     keyring_.setProcessEnvironment(environment(address_));
     keyring_.setStandardOutputFile(QProcess::nullDevice());
     keyring_.setStandardErrorFile(QProcess::nullDevice());
     keyring_.start();
-    if (!keyring_.waitForStarted(kPatienceMs)) return fail(error, "gnome-keyring-daemon did not start (package gnome-keyring)");
+    if (!keyring_.waitForStarted(kPatienceMs))
+      return fail(error, "gnome-keyring-daemon did not start (package gnome-keyring)");
     // It reads the password to its end before it takes the name.
     keyring_.write("throwaway-bench-password");
     keyring_.waitForBytesWritten(kPatienceMs);
@@ -132,10 +137,11 @@ class PrivateKeyring {
     while (!up && keyring_.state() == QProcess::Running && !deadline.hasExpired()) {
       QProcess ask;
       ask.setProcessEnvironment(environment(address_));
-      ask.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                              QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                                              QStringLiteral("string:org.freedesktop.secrets")});
+      ask.start(
+          QStringLiteral("dbus-send"),
+          {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+           QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+           QStringLiteral("string:org.freedesktop.secrets")});
       ask.waitForFinished(kPatienceMs);
       up = ask.readAllStandardOutput().contains("boolean true");
       if (!up) QThread::msleep(100);
@@ -182,11 +188,12 @@ std::optional<qint64> stampOf(const QByteArray& line) {
 struct BenchStart {
   QTemporaryDir home;
   // A desktop session's runtime folder is a tmpfs (/run/user/UID); made closed to others.
-  QTemporaryDir runtime{QDir(QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-                            .filePath(QStringLiteral("vorlane-bench-run-XXXXXX"))};
+  QTemporaryDir runtime{
+      QDir(QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+          .filePath(QStringLiteral("vorlane-bench-run-XXXXXX"))};
   QProcess process;
-  QByteArray err;     // what it wrote before its frame came, for the report of a failed start
-  QByteArray unread;  // the last line, while incomplete
+  QByteArray err;              // what it wrote before its frame came, for the report of a failed start
+  QByteArray unread;           // the last line, while incomplete
   std::vector<qint64> frames;  // when each frame was drawn, on the monotonic clock (ms)
   qint64 startedMs = 0;
 
@@ -210,12 +217,14 @@ struct BenchStart {
     env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
     const QString base = g_hostBenchCloud->baseUrl().toString();
     env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
-    for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
+    for (const char* name :
+         {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
       env.insert(name, base);
     }
     env.insert("VORLANE_AUTH_API_KEY", "fake-api-key");
     env.insert("VORLANE_CDN_DOMAIN_MARKER", g_hostBenchCloud->baseUrl().authority() + "/");
-    env.insert("VORLANE_CRASH_DSN", "http://0123456789abcdef0123456789abcdef@" + g_hostBenchCloud->baseUrl().authority() + "/1");
+    env.insert("VORLANE_CRASH_DSN",
+               "http://0123456789abcdef0123456789abcdef@" + g_hostBenchCloud->baseUrl().authority() + "/1");
     return env;
   }
 
@@ -229,7 +238,8 @@ struct BenchStart {
 
   // Ends the program as the desktop does; its exit code, or -1 when it had to be killed.
   int stop() {
-    if (process.state() == QProcess::NotRunning) return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.state() == QProcess::NotRunning)
+      return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     if (process.waitForFinished(15000)) return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     process.kill();
@@ -323,13 +333,16 @@ std::optional<MemoryKinds> memoryKindsOf(qint64 pid) {
   MemoryKinds kinds;
   QByteArray path;  // the file of the mapping being read, empty for an anonymous one
   double rss = 0;
-  const auto mb = [](const QByteArray& line) { return line.mid(line.indexOf(':') + 1).simplified().split(' ').front().toDouble() / 1024; };
+  const auto mb = [](const QByteArray& line) {
+    return line.mid(line.indexOf(':') + 1).simplified().split(' ').front().toDouble() / 1024;
+  };
   for (const QByteArray& line : smaps.readAll().split('\n')) {
     if (line.isEmpty()) continue;
     if (std::isxdigit(static_cast<unsigned char>(line[0])) && !std::isupper(static_cast<unsigned char>(line[0]))) {
       // A mapping's first line: range, permissions, offset, device, inode, then its name.
       const QList<QByteArray> fields = line.simplified().split(' ');
-      path = fields.size() > 5 && fields[5].startsWith('/') && !fields[5].startsWith("/memfd:") ? fields[5] : QByteArray();
+      path =
+          fields.size() > 5 && fields[5].startsWith('/') && !fields[5].startsWith("/memfd:") ? fields[5] : QByteArray();
     } else if (line.startsWith("Rss:")) {
       rss = mb(line);
     } else if (line.startsWith("Anonymous:")) {
@@ -354,7 +367,10 @@ const char* g_phase = "signed-out";  // which starts run now, in the names of th
 void keepSmaps(qint64 pid, const QString& program, size_t start) {
   if (g_smapsDir.isEmpty()) return;
   QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
-  QFile copy(QDir(g_smapsDir).filePath(QStringLiteral("%1_%2_%3.smaps").arg(QFileInfo(program).fileName(), QLatin1String(g_phase)).arg(start)));
+  QFile copy(
+      QDir(g_smapsDir)
+          .filePath(
+              QStringLiteral("%1_%2_%3.smaps").arg(QFileInfo(program).fileName(), QLatin1String(g_phase)).arg(start)));
   if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(smaps.readAll());
 }
 
@@ -377,10 +393,12 @@ void printMemoryKinds(const char* who, const std::vector<MemoryKinds>& all) {
     for (const MemoryKinds& k : all) values.push_back(k.*kind);
     return median(values);
   };
-  std::printf("  %s: files %.1f MB (the application module %.1f), written library data %.1f MB, heap and other anonymous %.1f MB, "
-              "%.0f threads\n",
-              who, of(&MemoryKinds::moduleFiles) + of(&MemoryKinds::otherFiles), of(&MemoryKinds::moduleFiles),
-              of(&MemoryKinds::libraryData), of(&MemoryKinds::anonymous), of(&MemoryKinds::threads));
+  std::printf(
+      "  %s: files %.1f MB (the application module %.1f), written library data %.1f MB, heap and other anonymous %.1f "
+      "MB, "
+      "%.0f threads\n",
+      who, of(&MemoryKinds::moduleFiles) + of(&MemoryKinds::otherFiles), of(&MemoryKinds::moduleFiles),
+      of(&MemoryKinds::libraryData), of(&MemoryKinds::anonymous), of(&MemoryKinds::threads));
 }
 
 // The hub's sign-in as the keyring of this run holds it: the stored record, or none.
@@ -426,7 +444,8 @@ class GraphqlArrivals {
     std::optional<qint64> operator()() {
       if (found_ || arrivals_.count() == seen_) return found_;
       seen_ = arrivals_.count();
-      const QList<vorlane::fake_cloud::RecordedRequest> requests = g_hostBenchCloud->requests(QStringLiteral("/graphql"));
+      const QList<vorlane::fake_cloud::RecordedRequest> requests =
+          g_hostBenchCloud->requests(QStringLiteral("/graphql"));
       for (qsizetype i = from_; i < requests.size() && i < seen_; ++i) {
         if (requests[i].operationName == operation_) return found_ = arrivals_.arrivals_[static_cast<size_t>(i)];
       }
@@ -502,18 +521,23 @@ bool signIn(const QString& hub, const GraphqlArrivals& arrivals) {
 // The refresh tokens sent to the token endpoint from the `from`th request on.
 std::vector<std::string> refreshTokensSent(qsizetype from) {
   std::vector<std::string> out;
-  const QList<vorlane::fake_cloud::RecordedRequest> sent = g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token"));
+  const QList<vorlane::fake_cloud::RecordedRequest> sent =
+      g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token"));
   for (qsizetype i = from; i < sent.size(); ++i) {
-    out.push_back(QUrlQuery(QString::fromUtf8(sent[i].body)).queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded).toStdString());
+    out.push_back(QUrlQuery(QString::fromUtf8(sent[i].body))
+                      .queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded)
+                      .toStdString());
   }
   return out;
 }
 
 // A start that restores the sign-in from the keyring: seconds to the first frame drawn after the
 // scenes list's first page was answered, and the memory once idle on it.
-bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, Figures& out, int idleMs, int& rowsAsked) {
+bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, Figures& out, int idleMs,
+                          int& rowsAsked) {
   GraphqlArrivals::First scenes(arrivals, "GetComposableFeedPeek");
-  const qsizetype refreshesBefore = g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token")).size();
+  const qsizetype refreshesBefore =
+      g_hostBenchCloud->requests(QStringLiteral("/securetoken.googleapis.com/v1/token")).size();
   const qsizetype codesBefore = g_hostBenchCloud->graphqlRequests("CreateLoginToken").size();
   BenchStart start(hub);
   const double seconds = start.frameAfter(std::ref(scenes));
@@ -525,7 +549,8 @@ bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, F
     }
   }
   if (seconds < 0 || g_hostBenchCloud->graphqlRequests("CreateLoginToken").size() != codesBefore) {
-    std::fprintf(stderr, "signed-in start: the sign-in was not restored (%lld login codes asked for, %zu refreshes)\n%s\n",
+    std::fprintf(stderr,
+                 "signed-in start: the sign-in was not restored (%lld login codes asked for, %zu refreshes)\n%s\n",
                  static_cast<long long>(g_hostBenchCloud->graphqlRequests("CreateLoginToken").size() - codesBefore),
                  refreshTokensSent(refreshesBefore).size(), start.err.constData());
     return false;
@@ -542,7 +567,9 @@ bool measureSignedInStart(const QString& hub, const GraphqlArrivals& arrivals, F
     const Json body = Json::parse(r.body.toStdString(), nullptr, false);
     const Json variables = body.is_object() ? body.value("variables", Json::object()) : Json::object();
     const auto number = [&](const char* key) {
-      return variables.is_object() && variables.contains(key) && variables[key].is_number_integer() ? variables[key].get<int>() : 0;
+      return variables.is_object() && variables.contains(key) && variables[key].is_number_integer()
+                 ? variables[key].get<int>()
+                 : 0;
     };
     rowsAsked = std::max(rowsAsked, number("skip") + number("limit"));
   }
@@ -648,12 +675,13 @@ int main(int argc, char** argv) {
   if (firstFrameOnly) {
     std::printf("starts: %d of each, alternating; medians\n", starts);
     std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
-                hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000, qPrintable(list(bare.frame, 1000)),
-                hubFrame / bareFrame);
+                hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000,
+                qPrintable(list(bare.frame, 1000)), hubFrame / bareFrame);
     if (!versus.frame.empty()) {
       const double versusFrame = median(versus.frame);
       std::printf("versus %s: %.0f ms [%s], ratio to bare %.2f; this build / that one %.2f\n", qPrintable(versusBinary),
-                  versusFrame * 1000, qPrintable(list(versus.frame, 1000)), versusFrame / bareFrame, hubFrame / versusFrame);
+                  versusFrame * 1000, qPrintable(list(versus.frame, 1000)), versusFrame / bareFrame,
+                  hubFrame / versusFrame);
     }
     return 0;
   }
@@ -675,13 +703,16 @@ int main(int argc, char** argv) {
   if (signedInOnly) {
     std::printf("starts: %d of each, alternating; medians\n", starts);
     std::printf("signed-in start: vorlane-hub %.0f ms [%s], bare %.0f ms [%s]\n", median(signedIn.frame) * 1000,
-                qPrintable(list(signedIn.frame, 1000)), median(signedInBare.frame) * 1000, qPrintable(list(signedInBare.frame, 1000)));
-    std::printf("idle memory after %d ms: vorlane-hub signed in %.1f MB [%s], bare %.1f MB [%s], ratio %.2f (goal <= 2)\n", idleMs,
-                median(signedIn.rss), qPrintable(list(signedIn.rss, 1)), median(signedInBare.rss), qPrintable(list(signedInBare.rss, 1)),
-                median(signedIn.rss) / median(signedInBare.rss));
+                qPrintable(list(signedIn.frame, 1000)), median(signedInBare.frame) * 1000,
+                qPrintable(list(signedInBare.frame, 1000)));
+    std::printf(
+        "idle memory after %d ms: vorlane-hub signed in %.1f MB [%s], bare %.1f MB [%s], ratio %.2f (goal <= 2)\n",
+        idleMs, median(signedIn.rss), qPrintable(list(signedIn.rss, 1)), median(signedInBare.rss),
+        qPrintable(list(signedInBare.rss, 1)), median(signedIn.rss) / median(signedInBare.rss));
     printMemoryKinds("bare Qt Quick window", signedInBare.kinds);
     printMemoryKinds("vorlane-hub signed in", signedIn.kinds);
-    std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed in %.1f\n", median(signedIn.idleFps));
+    std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed in %.1f\n",
+                median(signedIn.idleFps));
     return 0;
   }
 
@@ -695,25 +726,31 @@ int main(int argc, char** argv) {
   std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
               hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000, qPrintable(list(bare.frame, 1000)),
               hubFrame / bareFrame);
-  std::printf("idle memory after %d ms: vorlane-hub signed out %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.3x bare + 20 MB = %.1f MB)\n",
-              idleMs, hubRss, bareRss, hubRss / bareRss, 1.3 * bareRss + 20);
-  std::printf("handover start (--open-url to a running instance): %.0f ms wall [%s] (goal < 300 ms)\n", median(handovers) * 1000,
-              qPrintable(list(handovers, 1000)));
+  std::printf(
+      "idle memory after %d ms: vorlane-hub signed out %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.3x bare + 20 MB = "
+      "%.1f MB)\n",
+      idleMs, hubRss, bareRss, hubRss / bareRss, 1.3 * bareRss + 20);
+  std::printf("handover start (--open-url to a running instance): %.0f ms wall [%s] (goal < 300 ms)\n",
+              median(handovers) * 1000, qPrintable(list(handovers, 1000)));
   const double signedInBareFrame = median(signedInBare.frame), signedInFrame = median(signedIn.frame);
   const double signedInBareRss = median(signedInBare.rss), signedInRss = median(signedIn.rss);
-  std::printf("signed-in start (keyring restore, main window with the scenes list): vorlane-hub %.0f ms [%s], bare %.0f ms [%s], "
-              "ratio %.2f (goal <= 3)\n",
-              signedInFrame * 1000, qPrintable(list(signedIn.frame, 1000)), signedInBareFrame * 1000,
-              qPrintable(list(signedInBare.frame, 1000)), signedInFrame / signedInBareFrame);
-  std::printf("idle memory after %d ms: vorlane-hub signed in, %d scenes seeded (%d rows asked for), %.1f MB, bare %.1f MB, "
-              "ratio %.2f (goal <= 2)\n",
-              idleMs, kSignedInScenes, rowsAsked, signedInRss, signedInBareRss, signedInRss / signedInBareRss);
+  std::printf(
+      "signed-in start (keyring restore, main window with the scenes list): vorlane-hub %.0f ms [%s], bare %.0f ms "
+      "[%s], "
+      "ratio %.2f (goal <= 3)\n",
+      signedInFrame * 1000, qPrintable(list(signedIn.frame, 1000)), signedInBareFrame * 1000,
+      qPrintable(list(signedInBare.frame, 1000)), signedInFrame / signedInBareFrame);
+  std::printf(
+      "idle memory after %d ms: vorlane-hub signed in, %d scenes seeded (%d rows asked for), %.1f MB, bare %.1f MB, "
+      "ratio %.2f (goal <= 2)\n",
+      idleMs, kSignedInScenes, rowsAsked, signedInRss, signedInBareRss, signedInRss / signedInBareRss);
   std::printf("resident memory by kind once idle (medians of each kind):\n");
   printMemoryKinds("bare Qt Quick window", bare.kinds);
   printMemoryKinds("vorlane-hub signed out", hub.kinds);
   printMemoryKinds("vorlane-hub signed in", signedIn.kinds);
-  std::printf("frames a second over the idle time's second half (0 at rest): vorlane-hub signed out %.1f, signed in %.1f, "
-              "bare %.1f\n",
-              median(hub.idleFps), median(signedIn.idleFps), median(bare.idleFps));
+  std::printf(
+      "frames a second over the idle time's second half (0 at rest): vorlane-hub signed out %.1f, signed in %.1f, "
+      "bare %.1f\n",
+      median(hub.idleFps), median(signedIn.idleFps), median(bare.idleFps));
   return 0;
 }

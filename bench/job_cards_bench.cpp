@@ -39,27 +39,54 @@ const int kCards = bench::fullOrSmoke(200, 80);
 constexpr int kFirstRender = 20000;
 
 Json benchRender(int id) {
-  return Json{{"id", id}, {"uid", "rn_bench_" + std::to_string(id)}, {"content_version", 1},
-              {"render_type", {{"frame_start", 0}, {"frame_end", 47}, {"render_type_key", "VideoRenderType"}}},
-              {"status", {{"rendered_frames", id % 48}, {"total_frames", 48}, {"status_type", "RenderingRenderStatus"}}},
-              {"created_at", "2024-06-01T09:00:00.000Z"}, {"updated_at", "2024-06-01T09:00:00.000Z"}, {"take_id", 7002},
-              {"artifacts", Json::array()}, {"thumbnail_id", nullptr}, {"scene_name", "Courtyard at Dusk"},
-              {"renderer_settings", {{"render_resolution", "RenderResolution1080"}, {"render_frame_file_format", "PngRenderBatchFrameFormatType"}}},
-              {"flow_consumed", 3.0}, {"composable_version_content_version", 3}, {"take_sequence_number", 3}, {"take_name", nullptr},
-              {"composable_version_id", 3101}, {"aspect_ratio_as_fraction", 1.5}, {"owner_id", 1001}, {"render_duration_seconds", nullptr}};
+  return Json{
+      {"id", id},
+      {"uid", "rn_bench_" + std::to_string(id)},
+      {"content_version", 1},
+      {"render_type", {{"frame_start", 0}, {"frame_end", 47}, {"render_type_key", "VideoRenderType"}}},
+      {"status", {{"rendered_frames", id % 48}, {"total_frames", 48}, {"status_type", "RenderingRenderStatus"}}},
+      {"created_at", "2024-06-01T09:00:00.000Z"},
+      {"updated_at", "2024-06-01T09:00:00.000Z"},
+      {"take_id", 7002},
+      {"artifacts", Json::array()},
+      {"thumbnail_id", nullptr},
+      {"scene_name", "Courtyard at Dusk"},
+      {"renderer_settings",
+       {{"render_resolution", "RenderResolution1080"}, {"render_frame_file_format", "PngRenderBatchFrameFormatType"}}},
+      {"flow_consumed", 3.0},
+      {"composable_version_content_version", 3},
+      {"take_sequence_number", 3},
+      {"take_name", nullptr},
+      {"composable_version_id", 3101},
+      {"aspect_ratio_as_fraction", 1.5},
+      {"owner_id", 1001},
+      {"render_duration_seconds", nullptr}};
 }
 
 Json benchJob(int id) {
   const std::string uid = "rn_bench_" + std::to_string(id);
-  return Json{{"__typename", "Job"}, {"uid", "job_" + uid},
+  return Json{{"__typename", "Job"},
+              {"uid", "job_" + uid},
               {"job_type",
-               {{"__typename", "RenderJobType"}, {"render_uid", uid}, {"take_uid", "tk_courtyard_2"},
+               {{"__typename", "RenderJobType"},
+                {"render_uid", uid},
+                {"take_uid", "tk_courtyard_2"},
                 {"render_peek",
-                 {{"__typename", "RenderPeek"}, {"id", id}, {"uid", uid}, {"created_at", "2024-06-01T09:00:00.000Z"},
-                  {"updated_at", "2024-06-01T09:00:00.000Z"}, {"thumbnail_download_url", nullptr},
-                  {"thumbnail_download_expire", nullptr}, {"aspect_ratio_as_fraction", 1.5}, {"render_type_key", "VideoRenderType"},
+                 {{"__typename", "RenderPeek"},
+                  {"id", id},
+                  {"uid", uid},
+                  {"created_at", "2024-06-01T09:00:00.000Z"},
+                  {"updated_at", "2024-06-01T09:00:00.000Z"},
+                  {"thumbnail_download_url", nullptr},
+                  {"thumbnail_download_expire", nullptr},
+                  {"aspect_ratio_as_fraction", 1.5},
+                  {"render_type_key", "VideoRenderType"},
                   {"render_duration_seconds", nullptr},
-                  {"status", {{"__typename", "RenderingRenderStatus"}, {"message", nullptr}, {"rendered_frames", id % 48}, {"total_frames", 48}}},
+                  {"status",
+                   {{"__typename", "RenderingRenderStatus"},
+                    {"message", nullptr},
+                    {"rendered_frames", id % 48},
+                    {"total_frames", 48}}},
                   {"owner_id", 1001}}}}}};
 }
 
@@ -77,9 +104,9 @@ void BM_ScrollJobCards(benchmark::State& state) {
     f.cloud->control(QStringLiteral("render-api/records"), Json{{"renders", renders}});
     f.cloud->setProcessingJobs(jobs);
     const Duration interval = coalesced ? Duration(std::chrono::milliseconds(500)) : Duration::zero();
-    std::unique_ptr<state::Container> c =
-        f.makeContainer({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
-                         state::overrideWithValue(jobCardVisibilityIntervalProvider, interval)});
+    std::unique_ptr<state::Container> c = f.makeContainer(
+        {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
+         state::overrideWithValue(jobCardVisibilityIntervalProvider, interval)});
     f.signIn(fakes::kAdaFirebaseUid);
     c->notifier(meProvider).login();
     f.pumpUntil([&] { return c->read(meProvider).authenticatedOrNull() != nullptr; });
@@ -87,8 +114,9 @@ void BM_ScrollJobCards(benchmark::State& state) {
     state::Subscription stream = c->listen(sseStateProvider, [](const SSEState&, const SSEState&) {});
     f.pumpUntil([&] { return c->read(sseStateProvider).is<sse_state::Connected>(); });
 
-    const test::LogCapture cardLog(
-        {.logger = "job_render_card", .form = test::LogCapture::Form::message, .levels = {{"job_render_card", LogLevel::Fine}}});
+    const test::LogCapture cardLog({.logger = "job_render_card",
+                                    .form = test::LogCapture::Form::message,
+                                    .levels = {{"job_render_card", LogLevel::Fine}}});
     const int detailsBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail/"));
     const int pushesBefore = f.requests(QStringLiteral("/render-api/v2/renders/detail-ws/"));
 
@@ -135,7 +163,8 @@ void BM_ScrollJobCards(benchmark::State& state) {
       });
     };
     f.pumpUntil(visibleSynced, 4000);
-    settleMs += static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(f.time->now() - before).count());
+    settleMs +=
+        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(f.time->now() - before).count());
 
     std::sort(frameMs.begin(), frameMs.end());
     if (!frameMs.empty()) {

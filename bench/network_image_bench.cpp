@@ -19,7 +19,8 @@ QByteArray imageBenchPhoto() {
     g.setColorAt(0, QColor("#316BFF"));
     g.setColorAt(1, QColor("#3DFCA6"));
     p.fillRect(image.rect(), g);
-    for (int i = 0; i < 400; ++i) p.fillRect((i * 97) % 2900, (i * 53) % 1900, 60, 40, QColor::fromHsv(i % 360, 200, 220));
+    for (int i = 0; i < 400; ++i)
+      p.fillRect((i * 97) % 2900, (i * 53) % 1900, 60, 40, QColor::fromHsv(i % 360, 200, 220));
     p.end();
     QByteArray out;
     QBuffer buffer(&out);

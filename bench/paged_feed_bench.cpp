@@ -28,10 +28,9 @@ void BM_FeedThroughModel(benchmark::State& state) {
     FeedFixture f;
     f.repo->server = feedItems(0, kPages * kLimit);
     f.repo->cache[0] = feedItems(0, kLimit);
-    BenchFeedModel model(f.container, testFeedFamily("feed"), kLimit, {{Qt::UserRole, "rowId"}},
-                         [](const TestFeedNotifier::Row& row, int, int) {
-                           return QVariant(QString::fromStdString(row.result.id));
-                         });
+    BenchFeedModel model(
+        f.container, testFeedFamily("feed"), kLimit, {{Qt::UserRole, "rowId"}},
+        [](const TestFeedNotifier::Row& row, int, int) { return QVariant(QString::fromStdString(row.result.id)); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
     QObject::connect(&model, &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
@@ -47,7 +46,8 @@ void BM_FeedThroughModel(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["time/page"] = benchmark::Counter(runs * kPages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time/page"] =
+      benchmark::Counter(runs * kPages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["inserts"] = inserts / runs;
   state.counters["changes"] = changes / runs;
   state.counters["resets"] = resets / runs;
@@ -63,12 +63,14 @@ void BM_PlainVectorAppend(benchmark::State& state) {
       FeedOperationRequest<FeedVars> op{feedPageRequestId("feed", page * kLimit, kLimit),
                                         FeedVars{"feed", page * kLimit, kLimit}, page * kLimit, kLimit,
                                         gql::FetchPolicy::NetworkOnly};
-      for (int i = 0; i < kLimit; ++i) out.push_back({rows[static_cast<std::size_t>(page * kLimit + i)], DataSource::Link, op});
+      for (int i = 0; i < kLimit; ++i)
+        out.push_back({rows[static_cast<std::size_t>(page * kLimit + i)], DataSource::Link, op});
     }
     benchmark::DoNotOptimize(out.data());
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["time/page"] = benchmark::Counter(runs * kPages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time/page"] =
+      benchmark::Counter(runs * kPages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVectorAppend)->Unit(benchmark::kMillisecond);
 

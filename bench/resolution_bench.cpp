@@ -18,12 +18,8 @@ std::string graphText() {
   Json nodes = Json::array();
   for (int i = 0; i < 500; ++i) {
     const std::string n = std::to_string(i);
-    Json node{{"uid", "asset-" + n},
-              {"tree_identifier", "root/" + n},
-              {"content_version", i % 7},
-              {"name", "Node " + n},
-              {"translation", {i * 0.5, 1.0, -2.25}},
-              {"rotation", {0.0, 0.0, 0.0, 1.0}},
+    Json node{{"uid", "asset-" + n},     {"tree_identifier", "root/" + n},       {"content_version", i % 7},
+              {"name", "Node " + n},     {"translation", {i * 0.5, 1.0, -2.25}}, {"rotation", {0.0, 0.0, 0.0, 1.0}},
               {"scale", {1.0, 1.0, 1.0}}};
     if (i % 10 == 9) {
       node["children"] = {i - 1, i - 2};

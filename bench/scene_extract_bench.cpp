@@ -1,10 +1,9 @@
 // Scene archives on disk: unpacking a generated scene tar (about 256 MB in 2,000 files) with the
 // app's extractor against `bsdtar -xf` (alone, and followed by a sync of the file system it wrote
-// to: the extractor's files are on the disk before their names appear), and rebuilding a final archive from a source and 0, 5 or
-// 20 deltas with the version holder's compaction. Every measured run is a child process (the
-// extraction's own small program, this program again for the compaction, or bsdtar), so that
-// each peak memory is its own; the compaction child also samples its temporary folder for the
-// most disk it held at once.
+// to: the extractor's files are on the disk before their names appear), and rebuilding a final archive from a source
+// and 0, 5 or 20 deltas with the version holder's compaction. Every measured run is a child process (the extraction's
+// own small program, this program again for the compaction, or bsdtar), so that each peak memory is its own; the
+// compaction child also samples its temporary folder for the most disk it held at once.
 //
 // Sizes: VORLANE_EXTRACT_BENCH_MB (default 256), VORLANE_COMPACT_BENCH_MB (default 64; the
 // deltas are made before timing, which takes a while on big archives). --runs=N (default 3)
@@ -165,7 +164,8 @@ void BM_ExtractSceneTar(benchmark::State& state) {
       std::ifstream(inProcessFile) >> seconds;
       const ChildRun b = spawnAndWait({"bsdtar", "-xf", archive, "-C", fresh("bsdtar")});
       // The same with its files on the disk at the end, as ours are before their names appear.
-      const ChildRun bs = spawnAndWait({"sh", "-c", "bsdtar -xf \"$1\" -C \"$2\" && sync -f \"$2\"", "sh", archive, fresh("bsdtar_synced")});
+      const ChildRun bs = spawnAndWait(
+          {"sh", "-c", "bsdtar -xf \"$1\" -C \"$2\" && sync -f \"$2\"", "sh", archive, fresh("bsdtar_synced")});
       ok = ok && o.status == 0 && b.status == 0 && bs.status == 0;
       ours.push_back(o.seconds);
       inProcess.push_back(seconds);
@@ -229,7 +229,8 @@ void BM_CompactVersion(benchmark::State& state) {
   Json status = vorlane::fakes::blendStatusJson("TestingBlendSceneStatus", src, deltaChecksums);
   status["blend_final_checksum"] = finalChecksum;
   const std::string versionFile = dir.filePath("version.json").toStdString();
-  std::ofstream(versionFile) << vorlane::fakes::versionJson(1, "cv-bench", vorlane::fakes::blenderSceneTypeJson(status)).dump();
+  std::ofstream(versionFile)
+      << vorlane::fakes::versionJson(1, "cv-bench", vorlane::fakes::blenderSceneTypeJson(status)).dump();
 
   const std::string tmp = dir.filePath("tmp").toStdString();
   const std::string diskFile = dir.filePath("disk.txt").toStdString();
@@ -237,7 +238,8 @@ void BM_CompactVersion(benchmark::State& state) {
     long peakDisk = 0;
     const Summary s = repeat([&] {
       QDir(QString::fromStdString(tmp)).removeRecursively();
-      const ChildRun r = spawnAndWait({self, "--compact-child", deps.toStdString(), tmp, versionFile, finalChecksum, diskFile});
+      const ChildRun r =
+          spawnAndWait({self, "--compact-child", deps.toStdString(), tmp, versionFile, finalChecksum, diskFile});
       long disk = 0;
       std::ifstream(diskFile) >> disk;
       peakDisk = std::max(peakDisk, disk);
@@ -269,7 +271,8 @@ void sampleDisk(const QString& root, std::atomic<bool>& stop, std::atomic<long>&
 
 QCoro::Task<> compactChild(vorlane::state::Container* c, std::string finalChecksum, QString finalPath,
                            vorlane::ComposableVersion version) {
-  co_await vorlane::ComposableVersionStateController::compactVersion(*c, std::move(finalChecksum), finalPath, std::move(version));
+  co_await vorlane::ComposableVersionStateController::compactVersion(*c, std::move(finalChecksum), finalPath,
+                                                                     std::move(version));
 }
 
 int runChild(int argc, char** argv) {

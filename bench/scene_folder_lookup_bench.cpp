@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/bench_smoke.h"
 #include "app/storage/dep_files.h"
+#include "bench/support/bench_smoke.h"
 #include "tests/support/run_task.h"
 
 using namespace vorlane;
@@ -47,9 +47,8 @@ void buildTree(const QString& root) {
   for (int s = 0; s < kManifests; ++s) {
     const QString folder = root + (s % 3 == 0 ? QStringLiteral("/archive/%1/Scene %2").arg(s % 7).arg(s)
                                               : QStringLiteral("/Scene %1").arg(s));
-    writeFile(folder + "/scene.yaml", QStringLiteral("composable_uid: \"c-%1\"\nversion_uid: \"cv-%1\"\nversion: \"0.0.1\"")
-                                          .arg(s)
-                                          .toUtf8());
+    writeFile(folder + "/scene.yaml",
+              QStringLiteral("composable_uid: \"c-%1\"\nversion_uid: \"cv-%1\"\nversion: \"0.0.1\"").arg(s).toUtf8());
     writeFile(folder + "/scene.blend", "blend");
     written += 2;
     for (int f = 2; f < perFolder; ++f, ++written) {
@@ -79,9 +78,7 @@ int main(int argc, char** argv) {
   qint64 longestGapMs = 0;
   QTimer ticker;
   ticker.setInterval(1);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestGapMs = std::max(longestGapMs, tick.restart());
-  });
+  QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, tick.restart()); });
 
   std::vector<double> lookupMs, findMs;
   for (int run = 0; run < kRuns; ++run) {

@@ -79,8 +79,9 @@ void benchPump(int ms) {
 
 QString benchIdToken(fake_cloud::FakeCloud& cloud) {
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(cloud.baseUrl().toString() +
-                               QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key")));
+  QNetworkRequest request(
+      QUrl(cloud.baseUrl().toString() +
+           QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key")));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   const nlohmann::ordered_json body = {{"token", cloud.customToken().toStdString()}, {"returnSecureToken", true}};
   std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
@@ -139,14 +140,18 @@ void BM_ScenesListScroll(benchmark::State& state) {
     QTemporaryDir dir;
     auto auth = std::make_shared<fakes::ScriptedAuthCell>();
     auth->set(AuthState::loggedIn(test::fakeUser(cloud.accountFirebaseUid(), false, token)));
-    state::Container c({state::overrideWithValue(platformDirectoriesProvider,
-                                                 std::shared_ptr<const PlatformDirectories>(
-                                                     std::make_shared<RootedPlatformDirectories>(dir.filePath("home")))),
-                        state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(cloud.baseUrl())),
-                        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
-                        state::overrideWithValue(localDatabaseDirectoryProvider, dir.path()),
-                        state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("prefs.ini")))),
-                        fakes::scriptedAuth(auth)});
+    state::Container c(
+        {state::overrideWithValue(platformDirectoriesProvider,
+                                  std::shared_ptr<const PlatformDirectories>(
+                                      std::make_shared<RootedPlatformDirectories>(dir.filePath("home")))),
+         state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(cloud.baseUrl())),
+         state::overrideWithValue(restIdTokenSourceProvider,
+                                  std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
+         state::overrideWithValue(localDatabaseDirectoryProvider, dir.path()),
+         state::overrideWithValue(
+             preferencesProvider,
+             std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("prefs.ini")))),
+         fakes::scriptedAuth(auth)});
     WorkspaceBase workspace;
     workspace.id = kBenchWorkspace;
     c.notifier(workspaceSelectorProvider).select(workspace);

@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "app/platform/preferences_store.h"
 #include "app/platform/secret_store.h"
 #include "app/platform/sse_parser.h"
-#include "app/platform/preferences_store.h"
-#include "app/state/directories/directory_providers.h"
-#include "app/state/me/me_controller.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
-#include "app/state/processing_takes/processing_jobs_controller.h"
-#include "app/state/renders/render_state_controller.h"
-#include "app/state/takes/take_state_controller.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/sse/sse_state_controller.h"
+#include "app/state/takes/take_state_controller.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/scripted_auth.h"
 #include "tools/fake_cloud/event_samples.h"
@@ -73,8 +73,9 @@ fake_cloud::CloudState seededState() {
   const QString dir = fake_cloud::FakeCloud::defaultDataDir();
   QString error;
   if (!s.loadSeed(dir, &error)) std::fprintf(stderr, "seed: %s\n", error.toStdString().c_str());
-  for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
-                            std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
+  for (auto [list, name] :
+       {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
+        std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
     QFile file(dir + "/" + name);
     if (file.open(QIODevice::ReadOnly)) *list = Json::parse(file.readAll().toStdString()).get<std::vector<Json>>();
   }
@@ -85,7 +86,8 @@ fake_cloud::CloudState seededState() {
 // jobs snapshots taken.
 std::uint64_t handedOver(state::Container& c) {
   std::uint64_t n = c.notifier(processingTakeStateProvider).snapshotsTaken();
-  for (const auto* work : {&composableWorkProvider, &composableVersionWorkProvider, &takeWorkProvider, &renderWorkProvider}) {
+  for (const auto* work :
+       {&composableWorkProvider, &composableVersionWorkProvider, &takeWorkProvider, &renderWorkProvider}) {
     n += c.read(*work)->update.added();
   }
   return n;
@@ -101,14 +103,21 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const fake_cloud::CloudState seed = seededState();
   // The kinds that go to the record holders, in turn.
-  const std::vector<std::string> kinds{"composable-full-update", "composable-delta-update", "composable-version-full-update",
-                                       "composable-version-delta-update", "take-full-update", "take-delta-update",
-                                       "render-full-update", "render-delta-update", "jobs-full-update"};
+  const std::vector<std::string> kinds{"composable-full-update",
+                                       "composable-delta-update",
+                                       "composable-version-full-update",
+                                       "composable-version-delta-update",
+                                       "take-full-update",
+                                       "take-delta-update",
+                                       "render-full-update",
+                                       "render-delta-update",
+                                       "jobs-full-update"};
   std::vector<std::string> texts;
   std::string wire;
   for (int i = 0; i < kEvents; ++i) {
     const std::string& type = kinds[i % kinds.size()];
-    const Json envelope = fake_cloud::eventEnvelope(type, fake_cloud::sampleEventPayload(seed, type), "ev-" + std::to_string(i), "");
+    const Json envelope =
+        fake_cloud::eventEnvelope(type, fake_cloud::sampleEventPayload(seed, type), "ev-" + std::to_string(i), "");
     Json clean = envelope;
     clean.erase("time");
     texts.push_back(clean.dump());
@@ -124,26 +133,28 @@ int main(int argc, char** argv) {
   const LayoutRoots roots{folder.filePath("support"), folder.filePath("caches"), folder.filePath("documents")};
   // Signed in without a sign-in service, and with secrets in memory: nothing waits on a desktop
   // keyring, whose silence would sign the account out (and close the stream) mid-run.
-  state::Container c({state::overrideWithValue(serviceConfigProvider, config),
-                      state::overrideWithValue(secretStoreProvider, std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
-                      test::scriptedAuth(),
-                      state::overrideWithValue(onDiskLayoutProvider, std::make_shared<OnDiskLayout>(roots)),
-                      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
-                                                                        folder.filePath("prefs.ini")))),
-                      state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
-                      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
-                      state::overrideWithValue(sseClientFactoryProvider,
-                                               SseClientFactory([slot]() -> std::unique_ptr<SseClient> {
-                                                 return std::make_unique<CapturingClient>(slot);
-                                               })),
-                      state::overrideWith(meProvider, [] { return std::make_unique<BenchMe>(); })});
+  state::Container c(
+      {state::overrideWithValue(serviceConfigProvider, config),
+       state::overrideWithValue(secretStoreProvider,
+                                std::shared_ptr<SecretStore>(std::make_shared<MemorySecretStore>())),
+       test::scriptedAuth(), state::overrideWithValue(onDiskLayoutProvider, std::make_shared<OnDiskLayout>(roots)),
+       state::overrideWithValue(
+           preferencesProvider,
+           std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(folder.filePath("prefs.ini")))),
+       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
+       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+       state::overrideWithValue(sseClientFactoryProvider, SseClientFactory([slot]() -> std::unique_ptr<SseClient> {
+                                  return std::make_unique<CapturingClient>(slot);
+                                })),
+       state::overrideWith(meProvider, [] { return std::make_unique<BenchMe>(); })});
   CreatorFull ada;
   ada.id = 1001;
   ada.uid = "cr_ada_lumen";
   ada.username = "ada";
   const auto user = std::make_shared<BenchUser>();
   test::scriptedAuthOf(c).set(AuthState::loggedIn(user));
-  static_cast<BenchMe&>(c.notifier(meProvider)).set(MeState::authenticated("fake-firebase-uid-ada", user, ada, false, false));
+  static_cast<BenchMe&>(c.notifier(meProvider))
+      .set(MeState::authenticated("fake-firebase-uid-ada", user, ada, false, false));
   auto keep = c.listen(sseStateProvider, [](const auto&, const auto&) {});
   for (int i = 0; i < 100 && !slot->handlers.onBlock; ++i) QCoreApplication::processEvents();
   if (!slot->handlers.onBlock) {

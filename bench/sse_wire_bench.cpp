@@ -47,8 +47,8 @@ const SseWireData& sseWireData() {
     SseWireData out;
     for (int i = 0; i < kSseWireEvents; ++i) {
       const std::string& type = types[static_cast<std::size_t>(i) % types.size()];
-      const Json envelope = vorlane::fake_cloud::eventEnvelope(type, vorlane::fake_cloud::sampleEventPayload(state, type),
-                                                               std::to_string(i), "");
+      const Json envelope = vorlane::fake_cloud::eventEnvelope(
+          type, vorlane::fake_cloud::sampleEventPayload(state, type), std::to_string(i), "");
       out.envelopes.push_back(envelope.dump());
       out.stream += "event: " + type + "\ndata: " + out.envelopes.back() + "\n\n";
       if (i % 20 == 0) out.stream += ":heartbeat\n\n";
@@ -63,7 +63,8 @@ void BM_SseRawJsonParse(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& text : data.envelopes) benchmark::DoNotOptimize(Json::parse(text));
   }
-  state.counters["events/s"] = benchmark::Counter(double(kSseWireEvents) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(double(kSseWireEvents) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SseRawJsonParse)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +83,8 @@ void BM_SseFramedAndRead(benchmark::State& state) {
     }
   }
   if (read != static_cast<std::size_t>(kSseWireEvents) * state.iterations()) state.SkipWithError("events lost");
-  state.counters["events/s"] = benchmark::Counter(double(kSseWireEvents) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["events/s"] =
+      benchmark::Counter(double(kSseWireEvents) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SseFramedAndRead)->Unit(benchmark::kMillisecond);
 

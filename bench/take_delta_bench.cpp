@@ -50,11 +50,13 @@ double takeBenchRate(int count, std::chrono::steady_clock::duration took) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir folder;
-  state::Container c({state::overrideWithValue(localDatabaseDirectoryProvider, folder.path()),
-                      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(
-                                                                        folder.filePath("prefs.ini")))),
-                      state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(std::make_shared<TakeBenchNoDelay>())),
-                      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
+  state::Container c(
+      {state::overrideWithValue(localDatabaseDirectoryProvider, folder.path()),
+       state::overrideWithValue(
+           preferencesProvider,
+           std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(folder.filePath("prefs.ini")))),
+       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(std::make_shared<TakeBenchNoDelay>())),
+       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(std::make_shared<SystemClock>()))});
   std::shared_ptr<LocalCacheDatabase> db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
 
   constexpr int kTakes = 50;
@@ -136,20 +138,23 @@ int main(int argc, char** argv) {
     stepKeys += text.size() > 0 ? merged.size() : 0;
     tRead += t1 - t0, tParse += t2 - t1, tMerge += t3 - t2, tRecord += t4 - t3, tWrite += t5 - t4, tDump += t6 - t5;
   }
-  const auto us = [&](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / kSteps; };
+  const auto us = [&](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / kSteps;
+  };
   // The serialize step times a second dump of the merged text: what the write spends on its own.
   const double stepsUs = us(tRead + tParse + tMerge + tRecord + tWrite);
   const auto share = [&](std::chrono::steady_clock::duration d) { return 100.0 * us(d) / stepsUs; };
-  std::printf("per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f), sum %.1f\n",
-              us(tRead), us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump), stepsUs);
+  std::printf(
+      "per update, us: read %.1f, parse %.1f, merge %.1f, record %.1f, write %.1f (of it: serialize %.1f), sum %.1f\n",
+      us(tRead), us(tParse), us(tMerge), us(tRecord), us(tWrite), us(tDump), stepsUs);
   std::printf("share: read %.0f%%, parse %.0f%%, merge %.0f%%, record %.0f%%, write %.0f%% (of it: serialize %.0f%%)\n",
               share(tRead), share(tParse), share(tMerge), share(tRecord), share(tWrite), share(tDump));
 
   const double updates = takeBenchRate(kUpdates, updatesTook), parses = takeBenchRate(kUpdates * kRounds, parseTook);
   std::printf("takes: %d, record bytes: %zu, published: %d, keys: %zu\n", kTakes, bytes.front().size(), published,
               (keys / (kUpdates * kRounds) + stepKeys / kSteps) / 2);
-  std::printf("take partial updates applied: %.0f/s (expected >= 20000/s), last updates missing from the cache: %d\n", updates,
-              lost);
+  std::printf("take partial updates applied: %.0f/s (expected >= 20000/s), last updates missing from the cache: %d\n",
+              updates, lost);
   std::printf("raw parses of the same bytes: %.0f/s\n", parses);
   std::printf("ratio: %.2fx (expected >= 0.25x)\n", updates / parses);
   return lost == 0 ? 0 : 1;

@@ -125,7 +125,8 @@ std::string takeBenchExrFrame(std::size_t bytes, int frame, std::mt19937& rng) {
   std::string data = "v/1\x01";
   data.resize(bytes);
   for (std::size_t j = 4; j + 1 < data.size(); j += 2) {
-    const unsigned v = 0x3c00u + static_cast<unsigned>((j / 64 + static_cast<std::size_t>(frame)) % 512) + (rng() & 0x0f);
+    const unsigned v =
+        0x3c00u + static_cast<unsigned>((j / 64 + static_cast<std::size_t>(frame)) % 512) + (rng() & 0x0f);
     data[j] = static_cast<char>(v & 0xff);
     data[j + 1] = static_cast<char>(v >> 8);
   }

@@ -20,21 +20,22 @@ Json page() {
   for (int i = 0; i < 100; ++i) {
     const std::string n = std::to_string(i);
     if (i % 2) {
-      jobs.push_back({{"job_type",
-                       {{"render_uid", "render-" + n},
-                        {"take_uid", "take-" + n},
-                        {"render_peek",
-                         {{"id", 1000 + i},
-                          {"uid", "render-" + n},
-                          {"created_at", "2024-03-01T10:00:00.000Z"},
-                          {"updated_at", "2024-03-01T10:00:01.000Z"},
-                          {"thumbnail_download_url", "https://cdn.example/r" + n + ".jpg?Signature=abc"},
-                          {"aspect_ratio_as_fraction", 1.7777},
-                          {"render_type_key", "VideoRenderType"},
-                          {"render_duration_seconds", 12},
-                          {"status", {{"rendered_frames", i}, {"total_frames", 240}, {"status_type", "RenderingRenderStatus"}}},
-                          {"owner_id", 7}}},
-                        {"job_type_key", "RenderJobType"}}}});
+      jobs.push_back(
+          {{"job_type",
+            {{"render_uid", "render-" + n},
+             {"take_uid", "take-" + n},
+             {"render_peek",
+              {{"id", 1000 + i},
+               {"uid", "render-" + n},
+               {"created_at", "2024-03-01T10:00:00.000Z"},
+               {"updated_at", "2024-03-01T10:00:01.000Z"},
+               {"thumbnail_download_url", "https://cdn.example/r" + n + ".jpg?Signature=abc"},
+               {"aspect_ratio_as_fraction", 1.7777},
+               {"render_type_key", "VideoRenderType"},
+               {"render_duration_seconds", 12},
+               {"status", {{"rendered_frames", i}, {"total_frames", 240}, {"status_type", "RenderingRenderStatus"}}},
+               {"owner_id", 7}}},
+             {"job_type_key", "RenderJobType"}}}});
     } else {
       jobs.push_back({{"job_type",
                        {{"take_uid", "take-" + n},
@@ -67,7 +68,8 @@ std::optional<T> opt(const Json& j, const char* key) {
 RenderStatus handRenderStatus(const Json& j) {
   const std::string type = j.at("status_type").get<std::string>();
   if (type == "RenderingRenderStatus") {
-    return RenderStatus::rendering(j.at("rendered_frames").get<std::int64_t>(), j.at("total_frames").get<std::int64_t>());
+    return RenderStatus::rendering(j.at("rendered_frames").get<std::int64_t>(),
+                                   j.at("total_frames").get<std::int64_t>());
   }
   if (type == "QueuedRenderStatus") return RenderStatus::queued();
   return RenderStatus::unknown().withText(type);
@@ -93,7 +95,8 @@ Job handJob(const Json& job) {
                     .renderDurationSeconds = opt<std::int64_t>(p, "render_duration_seconds"),
                     .status = handRenderStatus(p.at("status")),
                     .ownerId = p.at("owner_id").get<std::int64_t>()};
-    return Job{JobTypeRender{t.at("render_uid").get<std::string>(), t.at("take_uid").get<std::string>(), std::move(peek)}};
+    return Job{
+        JobTypeRender{t.at("render_uid").get<std::string>(), t.at("take_uid").get<std::string>(), std::move(peek)}};
   }
   const Json& p = t.at("take_peek");
   TakePeek peek{.id = p.at("id").get<std::int64_t>(),

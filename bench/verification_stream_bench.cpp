@@ -60,14 +60,16 @@ int main(int argc, char** argv) {
     state::Container c({state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl())),
                         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
                         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
-                        state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })), test::scriptedAuth()});
+                        state::overrideWithValue(sseJitterProvider, SseJitter([] { return 1.0; })),
+                        test::scriptedAuth()});
     const std::string uid = "lt-bench-" + std::to_string(i), token = "token-" + std::to_string(i);
     // The sign-in follows the stream of the code it shows.
     auto state = [&] { return c.read(verificationSseStateProvider({uid, token})).stream; };
 
     QElapsedTimer t;
     t.start();
-    test::scriptedAuthOf(c).set(auth_state::WaitingForVerification{test::fakeUser(QStringLiteral("anon"), true), token, uid, std::nullopt});
+    test::scriptedAuthOf(c).set(
+        auth_state::WaitingForVerification{test::fakeUser(QStringLiteral("anon"), true), token, uid, std::nullopt});
     if (!benchSpinUntil([&] { return state().is<sse_state::Connected>(); })) return 2;
     open.push_back(double(t.nsecsElapsed()) / 1e6);
 
@@ -103,8 +105,9 @@ int main(int argc, char** argv) {
     delete fresh;
   }
   const double o = benchMedian(open), r = benchMedian(reconnect), f = benchMedian(floor), ff = benchMedian(freshFloor);
-  std::printf("verification stream, median of %d: waiting to connected %.2f ms, cut to connected again %.2f ms, "
-              "bare GET to the first block %.2f ms (%.2f ms on a new network access); ratios %.2f and %.2f\n",
-              rounds, o, r, f, ff, f > 0 ? o / f : 0, f > 0 ? r / f : 0);
+  std::printf(
+      "verification stream, median of %d: waiting to connected %.2f ms, cut to connected again %.2f ms, "
+      "bare GET to the first block %.2f ms (%.2f ms on a new network access); ratios %.2f and %.2f\n",
+      rounds, o, r, f, ff, f > 0 ? o / f : 0, f > 0 ? r / f : 0);
   return 0;
 }

@@ -44,7 +44,8 @@ void startVideo(benchmark::State& state, bool hls) {
   double openMs = 0;
   double readyMs = 0;
   for (auto _ : state) {
-    const QString url = hls ? cloud.signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey) : cloud.signedDownloadUrl(media::kVideoKey);
+    const QString url = hls ? cloud.signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey)
+                            : cloud.signedDownloadUrl(media::kVideoKey);
     MediaHeaders headers;
     for (auto& [name, value] : UrlHelpers::getHeadersFromUrl(url.toStdString())) headers.emplace_back(name, value);
     QElapsedTimer clock;

@@ -59,7 +59,8 @@ void archiveFuzzCheck(const fs::path& scratch, const fs::path& folder, const vor
   if (done && files != done->filesWritten) {
     archiveFuzzFault("wrote " + std::to_string(done->filesWritten) + " files, found " + std::to_string(files));
   }
-  if (done && done->bytesWritten > kArchiveFuzzCap) archiveFuzzFault("past the cap: " + std::to_string(done->bytesWritten));
+  if (done && done->bytesWritten > kArchiveFuzzCap)
+    archiveFuzzFault("past the cap: " + std::to_string(done->bytesWritten));
   fs::remove_all(folder);
 }
 
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString folderPath = QString::fromStdString(folder.string());
   try {
     const vorlane::ArchiveExtraction done = vorlane::ArchiveExtractor::extract(archivePath, folderPath, limits);
-    if (done.skippedCount < static_cast<std::int64_t>(done.skipped.size())) archiveFuzzFault("more skips listed than counted");
+    if (done.skippedCount < static_cast<std::int64_t>(done.skipped.size()))
+      archiveFuzzFault("more skips listed than counted");
     archiveFuzzCheck(scratch, folder, &done);
   } catch (const vorlane::ArchiveError&) {
     archiveFuzzCheck(scratch, folder, nullptr);

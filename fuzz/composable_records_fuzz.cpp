@@ -38,7 +38,8 @@ void composableFuzzRead(std::string_view text) {
     read.emplace(T::fromJson(json));
   } catch (const vorlane::JsonReadError& e) {
     if (e.typeName() != T::kName) composableFuzzFault(T::kName, "failure named " + e.typeName() + ": " + e.what());
-    if (json.is_object() && e.key().empty()) composableFuzzFault(T::kName, std::string("failure names no key: ") + e.what());
+    if (json.is_object() && e.key().empty())
+      composableFuzzFault(T::kName, std::string("failure names no key: ") + e.what());
     return;
   } catch (const std::exception& e) {
     composableFuzzFault(T::kName, std::string("failure of another kind: ") + e.what());

@@ -48,7 +48,9 @@ class DeltaFuzzSink final : public OutputSink {
       bytes_[offset + i] = data[i];
     }
   }
-  bool complete() const { return std::all_of(written_.begin(), written_.end(), [](bool w) { return w; }); }
+  bool complete() const {
+    return std::all_of(written_.begin(), written_.end(), [](bool w) { return w; });
+  }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:

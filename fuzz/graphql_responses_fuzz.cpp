@@ -91,7 +91,8 @@ void graphqlFuzzWrite(const vorlane::gql::RecordData& request, const vorlane::gq
       // One copy of each object is kept: written again, what was read back reads back the same.
       cache.writeQuery(request, *back);
       const vorlane::gql::RecordPtr again = cache.readQuery(request);
-      if (!again || !(*again == *back)) graphqlFuzzFault("a merged result moves when written again: " + back->toJson().dump());
+      if (!again || !(*again == *back))
+        graphqlFuzzFault("a merged result moves when written again: " + back->toJson().dump());
       return;
     }
     if (!(*back == *parsed)) graphqlFuzzFault("read back unequal: " + parsed->toJson().dump());
@@ -105,8 +106,8 @@ void graphqlFuzzWrite(const vorlane::gql::RecordData& request, const vorlane::gq
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto remoteConfig = vorlane::gql::GGetRemoteConfigLatestReq::create([](auto&) {});
-  static const auto feedPage = vorlane::gql::composableFeedPageReq(vorlane::gql::ComposableFeedRequest({.requestId = "feed"}), 0, 20,
-                                                                   vorlane::gql::FetchPolicy::NetworkOnly);
+  static const auto feedPage = vorlane::gql::composableFeedPageReq(
+      vorlane::gql::ComposableFeedRequest({.requestId = "feed"}), 0, 20, vorlane::gql::FetchPolicy::NetworkOnly);
   const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   vorlane::api::LinkResult result;
   try {

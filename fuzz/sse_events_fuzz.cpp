@@ -59,7 +59,8 @@ void sseFuzzEnvelope(std::string_view text) {
   try {
     event.emplace(vorlane::SSEEvent::fromJson(json));
   } catch (const vorlane::JsonReadError& e) {
-    if (e.typeName().rfind("SSEEvent", 0) != 0) sseFuzzFault("envelope failure named " + e.typeName() + ": " + e.what());
+    if (e.typeName().rfind("SSEEvent", 0) != 0)
+      sseFuzzFault("envelope failure named " + e.typeName() + ": " + e.what());
     return;
   } catch (const std::exception& e) {
     sseFuzzFault(std::string("envelope failure of another kind: ") + e.what());

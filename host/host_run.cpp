@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "app/platform/command_line_links.h"
 #include "app/setup.h"
@@ -59,7 +59,8 @@ int run(int argc, char* argv[], int quitSignals) {
   auto links = std::make_shared<QtDeepLinkSource>();
   AppDelegate delegate(links);
   HostWindow::Content content;
-  content.start = [](QQuickView& view, std::shared_ptr<DeepLinkSource> source, std::shared_ptr<NativePluginRegistry> plugins) {
+  content.start = [](QQuickView& view, std::shared_ptr<DeepLinkSource> source,
+                     std::shared_ptr<NativePluginRegistry> plugins) {
     LibraryRun run = startLibrary(view, std::move(source), std::move(plugins));
     run.mediaPlayerChecker = QCoreApplication::applicationFilePath();
     return run;

@@ -17,7 +17,8 @@ QRect HostWindow::defaultFrame() {
   return frame;
 }
 
-HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links) : HostWindow(frame, std::move(links), Content{}) {}
+HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links)
+    : HostWindow(frame, std::move(links), Content{}) {}
 
 HostWindow::HostWindow(QRect frame, std::shared_ptr<QtDeepLinkSource> links, Content content)
     : links_(std::move(links)), content_(std::move(content)), view_(std::make_unique<QQuickView>()) {

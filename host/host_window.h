@@ -20,8 +20,8 @@ class HostWindow {
   // How the engine's library is started and its root view installed: the application's own,
   // unless a test gives other content.
   struct Content {
-    std::function<LibraryRun(QQuickView&, std::shared_ptr<DeepLinkSource>, std::shared_ptr<NativePluginRegistry>)> start =
-        startLibrary;
+    std::function<LibraryRun(QQuickView&, std::shared_ptr<DeepLinkSource>, std::shared_ptr<NativePluginRegistry>)>
+        start = startLibrary;
     std::function<void(QQuickView&, LibraryRun&)> install = loadLibraryView;
   };
   // Where the window opens before the library sets its own size.

@@ -63,7 +63,8 @@ InstanceChannel::Role InstanceChannel::claim(QString* error) {
   const QByteArray lockPath = QFile::encodeName(instanceLockIn(folder_));
   lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd_ < 0) {
-    if (error) *error = QStringLiteral("cannot open the instance lock: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (error)
+      *error = QStringLiteral("cannot open the instance lock: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     return Role::Alone;
   }
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {

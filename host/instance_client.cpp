@@ -47,7 +47,9 @@ int connectToInstance(const QString& folder) {
 
 QByteArray messageOf(const QUrl& link) { return link.toEncoded() + '\n'; }
 
-int remainingMs(const QDeadlineTimer& deadline) { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); }
+int remainingMs(const QDeadlineTimer& deadline) {
+  return static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+}
 
 // Writes the message and waits until the instance closes the connection. False with `error`.
 bool deliver(int fd, const QByteArray& message, const QDeadlineTimer& deadline, QString* error) {
@@ -58,10 +60,12 @@ bool deliver(int fd, const QByteArray& message, const QDeadlineTimer& deadline, 
       if (error) *error = QStringLiteral("the running instance did not take the message: it does not read");
       return false;
     }
-    const ssize_t n = ::send(fd, message.constData() + written, static_cast<size_t>(message.size() - written), MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, message.constData() + written, static_cast<size_t>(message.size() - written), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (error) *error = QStringLiteral("the running instance did not take the message: %1").arg(instanceClientErrno());
+      if (error)
+        *error = QStringLiteral("the running instance did not take the message: %1").arg(instanceClientErrno());
       return false;
     }
     written += n;
@@ -124,7 +128,8 @@ bool instanceListens(const QString& folder) {
 bool instanceLockHeld(const QString& folder) {
   QString why;
   if (!ensurePrivateFolder(folder, &why)) return false;
-  const int fd = ::open(QFile::encodeName(instanceLockIn(folder)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd =
+      ::open(QFile::encodeName(instanceLockIn(folder)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);

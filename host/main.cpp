@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/platform/command_line_links.h"
 #include "app/platform/mpv_library.h"

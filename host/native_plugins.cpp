@@ -32,19 +32,23 @@ void registerNativePlugins(PluginRegistry& registry, const NativePluginContext& 
   registerNew<NativeUpdater, QtNativeUpdater>(registry.registrarFor(n::kAutoUpdater));
   registerNew<DropTarget, DropTarget>(registry.registrarFor(n::kDropTarget));
   registerNew<WebAuthentication, UnavailableWebAuthentication>(registry.registrarFor(n::kWebAuthentication));
-  registerValue<const DeviceInfo>(registry.registrarFor(n::kDeviceInfo), std::make_shared<const DeviceInfo>(DeviceInfo::current()));
+  registerValue<const DeviceInfo>(registry.registrarFor(n::kDeviceInfo),
+                                  std::make_shared<const DeviceInfo>(DeviceInfo::current()));
   registry.registrarFor(n::kAuthService).provide<IdentityService>(restIdentityServiceFor);
   registerValue<const AuthOptions>(registry.registrarFor(n::kAuthServiceCore),
                                    std::make_shared<const AuthOptions>(AuthOptions::fromEnvironment()));
-  registerValue<const TimeZoneInfo>(registry.registrarFor(n::kTimeZone), std::make_shared<const TimeZoneInfo>(TimeZoneInfo::current()));
-  registerValue<const EngineContext>(
-      registry.registrarFor(n::kEngineContext),
-      std::make_shared<const EngineContext>(EngineContext{context.view ? context.view->engine() : nullptr, context.view.data()}));
-  registerValue<const ObjectDatabaseLibrary>(registry.registrarFor(n::kObjectDatabaseLibs), sqliteObjectDatabaseLibrary());
+  registerValue<const TimeZoneInfo>(registry.registrarFor(n::kTimeZone),
+                                    std::make_shared<const TimeZoneInfo>(TimeZoneInfo::current()));
+  registerValue<const EngineContext>(registry.registrarFor(n::kEngineContext),
+                                     std::make_shared<const EngineContext>(EngineContext{
+                                         context.view ? context.view->engine() : nullptr, context.view.data()}));
+  registerValue<const ObjectDatabaseLibrary>(registry.registrarFor(n::kObjectDatabaseLibs),
+                                             sqliteObjectDatabaseLibrary());
   // libmpv is set up by start-up: the component only takes its place.
   (void)registry.registrarFor(n::kMediaVideoLibs);
   registry.registrarFor(n::kMediaVideoOutput).provide<MediaPlayerFactory>(mpvMediaPlayerFactoryFor);
-  registerValue<const PackageInfo>(registry.registrarFor(n::kPackageInfo), std::make_shared<const PackageInfo>(PackageInfo::current()));
+  registerValue<const PackageInfo>(registry.registrarFor(n::kPackageInfo),
+                                   std::make_shared<const PackageInfo>(PackageInfo::current()));
   registerNew<const PlatformDirectories, QtPlatformDirectories>(registry.registrarFor(n::kPlatformDirectories));
   registerNew<ScreenInfo, QtScreenInfo>(registry.registrarFor(n::kScreenInfo));
   registry.registrarFor(n::kCrashReporting).provide<CrashReporter>(httpCrashReporterFor);
@@ -53,9 +57,10 @@ void registerNativePlugins(PluginRegistry& registry, const NativePluginContext& 
   registerNew<UrlOpener, QtUrlOpener>(registry.registrarFor(n::kUrlOpener));
   registerNew<VolumeControl, UnavailableVolumeControl>(registry.registrarFor(n::kVolume));
   registerNew<WakeLock, UnavailableWakeLock>(registry.registrarFor(n::kWakeLock));
-  registry.registrarFor(n::kWindowManager).provide<WindowManager>([](state::Ref& ref) -> std::shared_ptr<WindowManager> {
-    return std::make_shared<QtWindowManager>(ref.watch(mainWindowProvider));
-  });
+  registry.registrarFor(n::kWindowManager)
+      .provide<WindowManager>([](state::Ref& ref) -> std::shared_ptr<WindowManager> {
+        return std::make_shared<QtWindowManager>(ref.watch(mainWindowProvider));
+      });
 }
 
 }  // namespace vorlane::host

@@ -25,14 +25,22 @@ namespace {
 
 QByteArray addonReasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 403: return "Forbidden";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 403:
+      return "Forbidden";
+    case 408:
+      return "Request Timeout";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    default:
+      return "Status";
   }
 }
 
@@ -72,9 +80,7 @@ AddonHttpReply AddonHttpReply::text(int status, const QByteArray& utf8) {
   return {status, "text/plain; charset=utf-8", utf8};
 }
 
-AddonHttpReply AddonHttpReply::json(const QByteArray& utf8) {
-  return {200, "application/json; charset=utf-8", utf8};
-}
+AddonHttpReply AddonHttpReply::json(const QByteArray& utf8) { return {200, "application/json; charset=utf-8", utf8}; }
 
 std::optional<AddonRefusal> refusalOf(const QList<QPair<QByteArray, QByteArray>>& headers, quint16 port) {
   int origins = 0;
@@ -349,7 +355,8 @@ class AddonConnection final : public QObject {
   std::optional<std::chrono::microseconds> lingerSince_;
 };
 
-AddonConnectionTable::AddonConnectionTable(AddonHttpServer::ConnectionCaps caps, std::shared_ptr<const MonotonicClock> clock,
+AddonConnectionTable::AddonConnectionTable(AddonHttpServer::ConnectionCaps caps,
+                                           std::shared_ptr<const MonotonicClock> clock,
                                            std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused)
     : caps_(caps), clock_(std::move(clock)), onRefused_(std::move(onRefused)) {
   sweeper_.setInterval(1000);
@@ -471,17 +478,20 @@ std::uint64_t addonDescriptorLimit() {
 
 }  // namespace
 
-AddonHttpServer::AddonHttpServer(Handler handler, std::shared_ptr<const MonotonicClock> clock, RefusalSink onRefused, QObject* parent)
+AddonHttpServer::AddonHttpServer(Handler handler, std::shared_ptr<const MonotonicClock> clock, RefusalSink onRefused,
+                                 QObject* parent)
     : QObject(parent),
       handler_(std::move(handler)),
       onRefused_(std::make_shared<const RefusalSink>(std::move(onRefused))),
-      table_(std::make_unique<AddonConnectionTable>(connectionCapsFor(addonDescriptorLimit()), std::move(clock), onRefused_)) {}
+      table_(std::make_unique<AddonConnectionTable>(connectionCapsFor(addonDescriptorLimit()), std::move(clock),
+                                                    onRefused_)) {}
 
 // The listener, a child, goes before the reader that reads its connections.
 AddonHttpServer::~AddonHttpServer() { delete tcp_; }
 
 std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 port) {
-  auto* tcp = new GuardedTcpServer(*table_, [this] { ensureReader(); }, this);
+  auto* tcp = new GuardedTcpServer(
+      *table_, [this] { ensureReader(); }, this);
   if (!tcp->listen(QHostAddress::LocalHost, port)) {
     ListenFailure failure{tcp->serverError(), tcp->errorString()};
     delete tcp;
@@ -523,7 +533,8 @@ void AddonHttpServer::handleRequest(AddonHttpHead head, QTcpSocket* socket) {
   launch(serve(handler_, std::move(r), connection->enqueue(closeAfter)), "addon_http_server");
 }
 
-QCoro::Task<> AddonHttpServer::serve(Handler handler, AddonHttpRequest request, std::shared_ptr<AddonPendingReply> slot) {
+QCoro::Task<> AddonHttpServer::serve(Handler handler, AddonHttpRequest request,
+                                     std::shared_ptr<AddonPendingReply> slot) {
   AddonHttpReply reply;
   try {
     reply = co_await handler(std::move(request));

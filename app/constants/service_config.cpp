@@ -28,8 +28,8 @@ ServiceConfig ServiceConfig::fromEnvironment() {
   c.updateUrl = fromEnv("VORLANE_UPDATE_URL", "https://updates.vorlane.app");
   c.addonIndexUrl = fromEnv("VORLANE_ADDON_INDEX_URL", "https://addons.vorlane.app");
   const QByteArray dsn = qgetenv("VORLANE_CRASH_DSN");
-  c.crashDsn = dsn.isEmpty() ? std::string("https://3f1c6d0a9b2e4c7f8a5d1e6b0c9f2a47@crash.vorlane.app/4")
-                             : dsn.toStdString();
+  c.crashDsn =
+      dsn.isEmpty() ? std::string("https://3f1c6d0a9b2e4c7f8a5d1e6b0c9f2a47@crash.vorlane.app/4") : dsn.toStdString();
   const QByteArray marker = qgetenv("VORLANE_CDN_DOMAIN_MARKER");
   c.cdnDomainMarker = marker.isEmpty() ? std::string("cdn.vorlane.app/") : marker.toStdString();
   return c;

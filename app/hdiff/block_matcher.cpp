@@ -116,9 +116,8 @@ class BlockTable {
       return pos > near ? pos - near : near - pos;
     };
     for (size_t n = 0; n < kMaxCandidates && (after != r.last || before != r.first); ++n) {
-      const Entry* next = after != r.last && (before == r.first || distance(after) <= distance(before - 1))
-                              ? after++
-                              : --before;
+      const Entry* next =
+          after != r.last && (before == r.first || distance(after) <= distance(before - 1)) ? after++ : --before;
       if (!visit(next->block * blockSize_)) return;
     }
   }

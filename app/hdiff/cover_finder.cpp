@@ -287,10 +287,8 @@ class Finder {
       mergeStep(merging, &e.held.c, round);
     }
     e.held.has = next != nullptr;
-    if (next)
-      e.held.c = *next;
-    else
-      mergeStep(merging, nullptr, round);
+    if (next) e.held.c = *next;
+    else mergeStep(merging, nullptr, round);
   }
 
   // Joins covers on one diagonal that are close enough.
@@ -304,23 +302,20 @@ class Finder {
       }
     }
     if (h.has) {
-      if (round == 1)
-        selectStep(&h.c);
-      else
-        kept_.push_back(h.c);
+      if (round == 1) selectStep(&h.c);
+      else kept_.push_back(h.c);
     }
     h.has = c != nullptr;
-    if (c)
-      h.c = *c;
-    else if (round == 1)
-      selectStep(nullptr);
+    if (c) h.c = *c;
+    else if (round == 1) selectStep(nullptr);
   }
 
   // Keeps a cover that pays for its own record.
   void selectStep(const Candidate* c) {
     if (c && !c->fixed) {
       const Cover& v = c->cover;
-      const double gain = literal_->of(newWindow_, v.newPos, v.newEnd()) - diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+      const double gain = literal_->of(newWindow_, v.newPos, v.newEnd()) -
+                          diffCost(v.diagonal(), v.newPos, v.newEnd()) -
                           ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
       if (gain < options_.score) return;
     }
@@ -412,9 +407,11 @@ class Finder {
     if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
     uint64_t end = found.newPos + found.length * 2 / 3;
     const uint64_t room = std::min(limit, static_cast<uint64_t>(static_cast<int64_t>(oldSize_) - diagonal));
-    if (end < room) end += compare_.equalRun(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end)), end, room - end);
+    if (end < room)
+      end += compare_.equalRun(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end)), end, room - end);
     while (end > last.newEnd() &&
-           *newWindow_.at(end - 1, 1) != *oldWindow_.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
+           *newWindow_.at(end - 1, 1) !=
+               *oldWindow_.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
       --end;
     if (end <= last.newEnd()) return false;
     last.length = end - last.newPos;
@@ -428,8 +425,10 @@ class Finder {
     for (uint64_t k = 1; k <= room;) {
       // The bytes of steps k to k + take - 1, read forwards or backwards.
       const size_t take = static_cast<size_t>(std::min<uint64_t>(room - k + 1, kCostPiece));
-      const uint8_t* n = direction > 0 ? newWindow_.at(newAt + k - 1, take) : newWindow_.at(newAt - (k + take - 1), take);
-      const uint8_t* o = direction > 0 ? oldWindow_.at(oldAt + k - 1, take) : oldWindow_.at(oldAt - (k + take - 1), take);
+      const uint8_t* n =
+          direction > 0 ? newWindow_.at(newAt + k - 1, take) : newWindow_.at(newAt - (k + take - 1), take);
+      const uint8_t* o =
+          direction > 0 ? oldWindow_.at(oldAt + k - 1, take) : oldWindow_.at(oldAt - (k + take - 1), take);
       for (size_t j = 0; j < take; ++j, ++k) {
         const size_t i = direction > 0 ? j : take - 1 - j;
         if (n[i] == o[i]) {

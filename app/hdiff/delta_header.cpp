@@ -37,12 +37,9 @@ DeltaHeader readDeltaHeader(const InputFile& file) {
   DeltaHeader h;
   std::string version;
   if (!readText(pos, end, '&', &version)) fail(Failure::UnknownFormat, "not a delta file");
-  if (version == "HDIFF13")
-    h.format = DeltaFormat::Hdiff13;
-  else if (version == "HDIFFSF20")
-    h.format = DeltaFormat::HdiffSf20;
-  else
-    fail(Failure::UnknownFormat, "unknown delta format \"" + version.substr(0, 32) + "\"");
+  if (version == "HDIFF13") h.format = DeltaFormat::Hdiff13;
+  else if (version == "HDIFFSF20") h.format = DeltaFormat::HdiffSf20;
+  else fail(Failure::UnknownFormat, "unknown delta format \"" + version.substr(0, 32) + "\"");
   if (!readText(pos, end, '\0', &h.compressType)) fail(Failure::UnknownFormat, "bad compress type in the header");
 
   auto next = [&]() -> uint64_t {

@@ -426,10 +426,8 @@ void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& o
       const DecodedCover c = resolveCover(*oldDelta, newGap->value, length->value, at, h);
       copyLiteral(stream, newGap->value, out);
       --left;
-      if (c.length > 0)
-        copyCover(old, c.oldPos, c.length, diff, out);
-      else if (left != 0)
-        corrupt("empty cover before the last one");
+      if (c.length > 0) copyCover(old, c.oldPos, c.length, diff, out);
+      else if (left != 0) corrupt("empty cover before the last one");
       at.lastOldEnd = c.oldPos + c.length;
       at.lastNewEnd = c.newPos + c.length;
     }
@@ -445,10 +443,8 @@ void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& o
 void DeltaPatcher::apply(const InputFile& delta, const DeltaHeader& header, const OldContent& old, OutputSink& out,
                          unsigned threads) {
   if (header.oldSize != old.size()) fail(Failure::OldSize, "old content is not the size this delta was made for");
-  if (header.format == DeltaFormat::Hdiff13)
-    applyHdiff13(delta, header, old, out, threads);
-  else
-    applySf20(delta, header, old, out);
+  if (header.format == DeltaFormat::Hdiff13) applyHdiff13(delta, header, old, out, threads);
+  else applySf20(delta, header, old, out);
 }
 
 }  // namespace vorlane::hdiff

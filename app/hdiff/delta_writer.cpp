@@ -159,10 +159,8 @@ class DifferenceSource {
             at += zeros;
             continue;
           }
-          if (q.newPos > at)
-            to = q.newPos;
-          else if (e + 1 < equal_.size())
-            to = std::min(to, equal_[e + 1].newPos);
+          if (q.newPos > at) to = q.newPos;
+          else if (e + 1 < equal_.size()) to = std::min(to, equal_[e + 1].newPos);
         }
         compare(c.oldPos + (at - c.newPos), at, to - at, rle);
         at = to;
@@ -208,10 +206,8 @@ class MemorySink final : public ByteSink {
   explicit MemorySink(size_t limit) : limit_(limit) {}
   void write(const uint8_t* data, size_t n) override {
     count_ += n;
-    if (kept_ && count_ <= limit_)
-      bytes_.insert(bytes_.end(), data, data + n);
-    else if (kept_)
-      dropAll();
+    if (kept_ && count_ <= limit_) bytes_.insert(bytes_.end(), data, data + n);
+    else if (kept_) dropAll();
   }
   uint64_t count() const { return count_; }
   bool kept() const { return kept_; }
@@ -292,10 +288,8 @@ void DeltaWriter::writeHdiff13(const InputBytes& oldData, const InputBytes& newD
   uint64_t covered = 0;
   uint64_t lastOldEnd = 0, lastNewEnd = 0;
   for (const Cover& c : covers) {
-    if (c.oldPos >= lastOldEnd)
-      appendPackedUint(coverBytes, c.oldPos - lastOldEnd, 1, 0);
-    else
-      appendPackedUint(coverBytes, lastOldEnd - c.oldPos, 1, 1);
+    if (c.oldPos >= lastOldEnd) appendPackedUint(coverBytes, c.oldPos - lastOldEnd, 1, 0);
+    else appendPackedUint(coverBytes, lastOldEnd - c.oldPos, 1, 1);
     appendPackedUint(coverBytes, c.newPos - lastNewEnd);
     appendPackedUint(coverBytes, c.length);
     lastOldEnd = c.oldEnd();

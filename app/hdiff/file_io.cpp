@@ -80,10 +80,8 @@ std::unique_ptr<uint8_t[], ReadBuffer::Free> ReadBuffer::allocate(size_t n) {
 }
 
 void ReadBuffer::Free::operator()(uint8_t* p) const {
-  if (size < kMapFrom)
-    ::operator delete[](p, kPage);
-  else
-    ::munmap(p, size);
+  if (size < kMapFrom) ::operator delete[](p, kPage);
+  else ::munmap(p, size);
 }
 
 const uint8_t* InputBytes::view(uint64_t pos, size_t n, uint8_t* scratch) const {
@@ -95,10 +93,8 @@ const uint8_t* InputBytes::view(uint64_t pos, size_t n, uint8_t* scratch) const 
 
 void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
   if (pos > size || n > size - pos) fail(Failure::Read, "read past the end of the input");
-  if (fd < 0)
-    std::memcpy(dst, data + pos, n);
-  else
-    readFully(fd, pos, dst, n);
+  if (fd < 0) std::memcpy(dst, data + pos, n);
+  else readFully(fd, pos, dst, n);
 }
 
 void WindowReader::fill(uint64_t pos, size_t n) {

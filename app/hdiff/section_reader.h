@@ -68,7 +68,7 @@ class SectionReader {
   bool compressed_;
   Failure onShort_;
   ZSTD_DCtx_s* dctx_ = nullptr;
-  size_t lastResult_ = 0;  // zstd's hint: the input its next step may take at most
+  size_t lastResult_ = 0;   // zstd's hint: the input its next step may take at most
   bool frameStart_ = true;  // between frames: the previous one, if any, decoded and delivered
   bool mayHoldOutput_ = false;
   std::optional<uint8_t> hostage_;  // the input byte the decoder handed back

@@ -8,10 +8,8 @@ ToolArgs ToolArgs::parse(int argc, const char* const* argv) {
   ToolArgs args;
   for (int i = 1; i < argc && argv; ++i) {
     const std::string a = argv[i] ? argv[i] : "";
-    if (!a.empty() && a[0] == '-')
-      args.options.push_back(a);
-    else
-      args.paths.push_back(a);
+    if (!a.empty() && a[0] == '-') args.options.push_back(a);
+    else args.paths.push_back(a);
   }
   return args;
 }

@@ -21,7 +21,8 @@ class AddonHttpReader final : public QAbstractHttpServer, public AddonHttpReader
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
     AddonHttpHead head;
-    head.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())));
+    head.method =
+        QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())));
     head.path = request.url().path();
     head.headers = request.headers();
     head.body = request.body();

@@ -58,7 +58,8 @@ QCoro::Task<QStringList> indexedBlenderPrograms(BlenderSearchRoots roots, std::c
     programs.append(roots.root + QString::fromLatin1(dir) + QStringLiteral("/blender"));
   }
   const QDir opt(roots.root + QStringLiteral("/opt"));
-  for (const QString& name : opt.entryList({QStringLiteral("blender*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+  for (const QString& name :
+       opt.entryList({QStringLiteral("blender*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
     programs.append(opt.filePath(name) + QStringLiteral("/blender"));
   }
   co_return programs;
@@ -68,7 +69,8 @@ QCoro::Task<QStringList> indexedBlenderPrograms(BlenderSearchRoots roots, std::c
 QString blenderAddonsFolder(const QString& home, const SemVer& version) {
   const QString majorMinor = QString::number(version.major) + QLatin1Char('.') + QString::number(version.minor);
 #if defined(Q_OS_MACOS)
-  return home + QStringLiteral("/Library/Application Support/Blender/") + majorMinor + QStringLiteral("/scripts/addons");
+  return home + QStringLiteral("/Library/Application Support/Blender/") + majorMinor +
+         QStringLiteral("/scripts/addons");
 #else
   return home + QStringLiteral("/.config/blender/") + majorMinor + QStringLiteral("/scripts/addons");
 #endif

@@ -43,7 +43,8 @@ void HttpCrashReporter::addBreadcrumb(Breadcrumb crumb) { ring_.push(std::move(c
 Json HttpCrashReporter::buildEvent(const std::string& type, const std::string& value, std::string_view where) const {
   Json crumbs = Json::array();
   for (const auto& c : ring_.snapshot()) {
-    crumbs.push_back(Json{{"timestamp", c.timestamp.toIso()}, {"message", c.message}, {"level", c.level}, {"data", c.data}});
+    crumbs.push_back(
+        Json{{"timestamp", c.timestamp.toIso()}, {"message", c.message}, {"level", c.level}, {"data", c.data}});
   }
   return Json{
       {"event_id", QUuid::createUuid().toString(QUuid::Id128).toStdString()},

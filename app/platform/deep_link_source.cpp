@@ -36,16 +36,15 @@ bool QtDeepLinkSource::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<> AppLinksStatic::setup(std::shared_ptr<DeepLinkSource> source) {
   try {
     std::weak_ptr<int> gen = generation_;
-    source->subscribe(LinkHandlers{
-        [this, gen](const QUrl& url) {
-          if (!gen.expired()) onLink(url);
-        },
-        [this, gen](const std::string& e) {
-          if (!gen.expired()) onError(e);
-        },
-        [this, gen] {
-          if (!gen.expired()) onDone();
-        }});
+    source->subscribe(LinkHandlers{[this, gen](const QUrl& url) {
+                                     if (!gen.expired()) onLink(url);
+                                   },
+                                   [this, gen](const std::string& e) {
+                                     if (!gen.expired()) onError(e);
+                                   },
+                                   [this, gen] {
+                                     if (!gen.expired()) onDone();
+                                   }});
     source_ = std::move(source);
     setUp_ = true;
   } catch (const std::exception& e) {

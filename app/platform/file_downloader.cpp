@@ -112,7 +112,8 @@ class FileTransfer final : public FileDownloadHandle {
     if (reply_->error() == QNetworkReply::OperationCanceledError || reply_->error() == QNetworkReply::TimeoutError) {
       const std::string wait = stallTimeoutMs_ % 1000 == 0 ? std::to_string(stallTimeoutMs_ / 1000) + " s"
                                                            : std::to_string(stallTimeoutMs_) + " ms";
-      fail(FileDownloadFailure::downloadFailure("The download timed out: nothing arrived for " + wait + " at " + where()));
+      fail(FileDownloadFailure::downloadFailure("The download timed out: nothing arrived for " + wait + " at " +
+                                                where()));
       return;
     }
     if (reply_->error() != QNetworkReply::NoError) {

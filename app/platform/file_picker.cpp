@@ -16,9 +16,10 @@ namespace vorlane {
 QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStringList nameFilters) {
   if (!engine_) throw std::runtime_error("file picker has no engine");
   QQmlComponent component(engine_);
-  component.setData("import QtQuick.Dialogs\nFileDialog { signal done(int ok)\n fileMode: FileDialog.OpenFile\n"
-                    " onAccepted: done(1)\n onRejected: done(0) }",
-                    QUrl());
+  component.setData(
+      "import QtQuick.Dialogs\nFileDialog { signal done(int ok)\n fileMode: FileDialog.OpenFile\n"
+      " onAccepted: done(1)\n onRejected: done(0) }",
+      QUrl());
   std::unique_ptr<QObject> dialog(component.create());
   if (!dialog) throw std::runtime_error("file picker failed: " + component.errorString().toStdString());
   dialog->setProperty("title", title);

@@ -15,15 +15,19 @@ KeySide keyboardSideOf(const QKeyEvent& e) {
   // Virtual key codes of the left and right Shift and Command keys.
   switch (e.nativeVirtualKey()) {
     case 0x3C:
-    case 0x36: return KeySide::Right;
-    default: return KeySide::Left;
+    case 0x36:
+      return KeySide::Right;
+    default:
+      return KeySide::Left;
   }
 #else
   // X11 and Wayland report key symbols: Shift_R and Control_R.
   switch (e.nativeVirtualKey()) {
     case 0xffe2:
-    case 0xffe4: return KeySide::Right;
-    default: return KeySide::Left;
+    case 0xffe4:
+      return KeySide::Right;
+    default:
+      return KeySide::Left;
   }
 #endif
 }
@@ -57,7 +61,8 @@ bool QtHardwareKeyboard::eventFilter(QObject* watched, QEvent* event) {
         leftShift_ = leftCommand_ = false;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return QObject::eventFilter(watched, event);
 }

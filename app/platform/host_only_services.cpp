@@ -10,7 +10,9 @@ namespace {
 }  // namespace
 }  // namespace host_only
 
-QUrl UnavailableWebAuthentication::authenticate(const QUrl&, const QString&) { host_only::serviceMissing("Web-view authentication"); }
+QUrl UnavailableWebAuthentication::authenticate(const QUrl&, const QString&) {
+  host_only::serviceMissing("Web-view authentication");
+}
 double UnavailableVolumeControl::volume() { host_only::serviceMissing("Volume control"); }
 void UnavailableVolumeControl::setVolume(double) { host_only::serviceMissing("Volume control"); }
 void UnavailableWakeLock::setEnabled(bool) { host_only::serviceMissing("The wake lock"); }

@@ -31,9 +31,7 @@ int quantBlue(int c) { return c & 31; }
 int quantized(QRgb rgb) {
   return wordWidth(qRed(rgb), 8, 5) << 10 | wordWidth(qGreen(rgb), 8, 5) << 5 | wordWidth(qBlue(rgb), 8, 5);
 }
-QRgb approximate(int r, int g, int b) {
-  return qRgb(wordWidth(r, 5, 8), wordWidth(g, 5, 8), wordWidth(b, 5, 8));
-}
+QRgb approximate(int r, int g, int b) { return qRgb(wordWidth(r, 5, 8), wordWidth(g, 5, 8), wordWidth(b, 5, 8)); }
 QRgb approximate(int c) { return approximate(quantRed(c), quantGreen(c), quantBlue(c)); }
 
 bool ignored(QRgb rgb) {
@@ -119,7 +117,9 @@ class Quantizer {
       g += static_cast<long long>(pop) * quantGreen(c);
       b += static_cast<long long>(pop) * quantBlue(c);
     }
-    const auto mean = [&](long long sum) { return static_cast<int>(std::lround(static_cast<float>(sum) / static_cast<float>(total))); };
+    const auto mean = [&](long long sum) {
+      return static_cast<int>(std::lround(static_cast<float>(sum) / static_cast<float>(total)));
+    };
     return {approximate(mean(r), mean(g), mean(b)), static_cast<int>(total)};
   }
 
@@ -229,9 +229,10 @@ ImagePalette paletteFromPixels(const std::vector<QRgb>& pixels, int maxColors) {
     for (const PaletteSwatch& s : out.swatches) {
       const PaletteHsl hsl = paletteHslOf(s.rgb);
       if (hsl.s < t.minS || hsl.s > t.maxS || hsl.l < t.minL || hsl.l > t.maxL || used.count(s.rgb)) continue;
-      const float score = palette::kWeightSaturation * (1 - std::fabs(hsl.s - t.targetS)) +
-                          palette::kWeightLuma * (1 - std::fabs(hsl.l - t.targetL)) +
-                          palette::kWeightPopulation * (static_cast<float>(s.population) / static_cast<float>(maxPopulation));
+      const float score =
+          palette::kWeightSaturation * (1 - std::fabs(hsl.s - t.targetS)) +
+          palette::kWeightLuma * (1 - std::fabs(hsl.l - t.targetL)) +
+          palette::kWeightPopulation * (static_cast<float>(s.population) / static_cast<float>(maxPopulation));
       if (!best || score > bestScore) {
         best = s;
         bestScore = score;
@@ -264,7 +265,8 @@ ImagePalette paletteFromFile(const QString& path) {
                                std::max(1, static_cast<int>(std::ceil(size.height() * ratio)))));
   }
   QImage image = reader.read();
-  if (image.isNull()) throw PaletteError("Cannot decode image " + path.toStdString() + ": " + reader.errorString().toStdString());
+  if (image.isNull())
+    throw PaletteError("Cannot decode image " + path.toStdString() + ": " + reader.errorString().toStdString());
   image = image.convertToFormat(QImage::Format_ARGB32);
   std::vector<QRgb> pixels;
   pixels.reserve(static_cast<std::size_t>(image.width()) * image.height());

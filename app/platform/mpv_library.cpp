@@ -58,7 +58,8 @@ MpvLibrary loadMpv() {
 void setMpvOption(const MpvApi& api, mpv_handle* handle, const char* name, const char* value) {
   const int status = api.set_option_string(handle, name, value);
   if (status < 0) {
-    throw MediaPlayerError(std::string("The media player refused its option ") + name + ": " + api.error_string(status));
+    throw MediaPlayerError(std::string("The media player refused its option ") + name + ": " +
+                           api.error_string(status));
   }
 }
 
@@ -94,7 +95,8 @@ MpvCore::MpvCore(const QString& audioOutput) {
     setMpvOption(mpv(), handle_, "keep-open", "yes");
     if (!audioOutput.isEmpty()) setMpvOption(mpv(), handle_, "ao", audioOutput.toUtf8().constData());
     const int status = mpv().initialize(handle_);
-    if (status < 0) throw MediaPlayerError(std::string("The media player did not start: ") + mpv().error_string(status));
+    if (status < 0)
+      throw MediaPlayerError(std::string("The media player did not start: ") + mpv().error_string(status));
     mpv().request_log_messages(handle_, "warn");
   } catch (...) {
     mpv().terminate_destroy(handle_);

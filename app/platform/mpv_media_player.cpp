@@ -105,7 +105,8 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
     // One list entry per header: a comma inside a value must not start another header.
     std::vector<std::string> lines;
     for (const auto& [name, value] : headers) {
-      if (name.empty() || name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+      if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+          value.find_first_of("\r\n") != std::string::npos) {
         return failedOpen("A media request header is malformed: " + name);
       }
       lines.push_back(name + ": " + value);
@@ -161,7 +162,8 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
   static void wakeup(void* context) {
     auto* self = static_cast<MpvMediaPlayer*>(context);
     if (self->drainQueued_.exchange(true)) return;
-    QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self] { self->drain(); }, Qt::QueuedConnection);
   }
 
   void setPause(bool paused) {
@@ -191,7 +193,8 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
       guardedCall("media player event", [&] { handle(*event); });
     }
     if (keep && keep.use_count() == 1) {
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [last = std::move(keep)] {}, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [last = std::move(keep)] {}, Qt::QueuedConnection);
     }
   }
 
@@ -227,10 +230,18 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
 
   void onProperty(std::uint64_t id, const mpv_event_property& property) {
     const bool present = property.format != MPV_FORMAT_NONE && property.data;
-    const auto flag = [&] { return present && property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data) != 0; };
+    const auto flag = [&] {
+      return present && property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data) != 0;
+    };
     switch (id) {
-      case kPause: paused_ = flag(); updatePlaying(); break;
-      case kCoreIdle: coreIdle_ = flag(); updatePlaying(); break;
+      case kPause:
+        paused_ = flag();
+        updatePlaying();
+        break;
+      case kCoreIdle:
+        coreIdle_ = flag();
+        updatePlaying();
+        break;
       case kEofReached:
         if (const bool value = flag(); value != completed_) {
           completed_ = value;
@@ -244,14 +255,16 @@ class MpvMediaPlayer final : public MediaPlayer, public std::enable_shared_from_
         }
         break;
       case kCacheDuration: {
-        const double seconds = present && property.format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(property.data) : 0.0;
+        const double seconds =
+            present && property.format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(property.data) : 0.0;
         buffered_ = Duration(static_cast<std::int64_t>(seconds * 1e6));
         emit bufferedDurationChanged(buffered_);
         break;
       }
       case kWidth: {
         std::optional<int> value;
-        if (present && property.format == MPV_FORMAT_INT64) value = static_cast<int>(*static_cast<const std::int64_t*>(property.data));
+        if (present && property.format == MPV_FORMAT_INT64)
+          value = static_cast<int>(*static_cast<const std::int64_t*>(property.data));
         if (value != width_) {
           width_ = value;
           emit widthChanged(value);
@@ -383,13 +396,16 @@ class MpvSoftwareFrames {
       latest_ = std::move(image);
       fresh_ = true;
     }
-    QMetaObject::invokeMethod(&loop_, [this] {
-      if (item_) item_->update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop_,
+        [this] {
+          if (item_) item_->update();
+        },
+        Qt::QueuedConnection);
   }
 
   std::shared_ptr<MpvCore> core_;
-  QObject loop_;  // on the loop; calls posted to it die with it, after the thread has ended
+  QObject loop_;               // on the loop; calls posted to it die with it, after the thread has ended
   QPointer<QQuickItem> item_;  // loop only
   std::thread thread_;
   std::mutex mutex_;
@@ -478,7 +494,9 @@ MpvMediaPlayerFactory::MpvMediaPlayerFactory(MpvPlayerOptions options) : options
   });
 }
 
-std::shared_ptr<MediaPlayer> MpvMediaPlayerFactory::createPlayer() { return std::make_shared<MpvMediaPlayer>(options_); }
+std::shared_ptr<MediaPlayer> MpvMediaPlayerFactory::createPlayer() {
+  return std::make_shared<MpvMediaPlayer>(options_);
+}
 
 std::shared_ptr<MediaVideoOutput> MpvMediaPlayerFactory::createVideoOutput(const std::shared_ptr<MediaPlayer>& player) {
   auto* own = dynamic_cast<MpvMediaPlayer*>(player.get());

@@ -18,8 +18,8 @@ QCoro::Task<> QtNativeUpdater::setFeedUrl(QUrl url) {
 QCoro::Task<> QtNativeUpdater::setScheduledCheckInterval(int) { co_return; }
 
 QCoro::Task<> QtNativeUpdater::checkForUpdates(bool inBackground) {
-  native_updater::log().info("no native updater on this platform; check skipped (inBackground=" + std::string(inBackground ? "true" : "false") +
-             ")");
+  native_updater::log().info("no native updater on this platform; check skipped (inBackground=" +
+                             std::string(inBackground ? "true" : "false") + ")");
   co_return;
 }
 

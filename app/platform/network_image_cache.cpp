@@ -10,9 +10,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
-#include <QPointer>
 #include <QtConcurrent>
 
 #include <QCoro/QCoroFuture>
@@ -78,7 +78,8 @@ auto onWorkers(QThreadPool* workers, Work work, Args... args) {
 }
 
 bool isImageCacheFileName(const QString& name) {
-  if (name.size() != 64 + int(sizeof(kImageFileSuffix)) - 1 || !name.endsWith(QLatin1String(kImageFileSuffix))) return false;
+  if (name.size() != 64 + int(sizeof(kImageFileSuffix)) - 1 || !name.endsWith(QLatin1String(kImageFileSuffix)))
+    return false;
   for (int i = 0; i < 64; ++i) {
     const QChar c = name[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
@@ -120,7 +121,8 @@ qint64 trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
   byAge.reserve(static_cast<std::size_t>(files.size()));
   for (const QFileInfo& f : files) {
     std::error_code error;
-    const auto modified = std::filesystem::last_write_time(QFile::encodeName(f.absoluteFilePath()).toStdString(), error);
+    const auto modified =
+        std::filesystem::last_write_time(QFile::encodeName(f.absoluteFilePath()).toStdString(), error);
     byAge.emplace_back(error ? std::filesystem::file_time_type::min() : modified, f);
   }
   std::stable_sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -138,8 +140,8 @@ qint64 trimImageFolder(const QString& folder, qint64 cap, const QString& keep) {
 // when the count of its bytes passes the cap: a listing per write stats every file each time, and
 // a grid that downloads hundreds of thumbnails would keep the cache's threads, and the cores the
 // frames need, busy with it.
-bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, NetworkImageCache::Options::WriteFile write, QString folder,
-                    QString path, QByteArray bytes, qint64 cap) {
+bool writeImageFile(std::shared_ptr<ImageFolderUsage> usage, NetworkImageCache::Options::WriteFile write,
+                    QString folder, QString path, QByteArray bytes, qint64 cap) {
   if (!write || bytes.size() > cap) return false;
   if (!QDir().mkpath(folder)) return false;
   const QFileInfo earlier(path);
@@ -242,8 +244,9 @@ void NetworkImageCache::evict(const QString& key) {
 QString NetworkImageCache::cacheKeyOf(const QString& url, const QString& suffix) const {
   const std::string address = url.toStdString();
   const std::string tail = suffix.toStdString();
-  return QString::fromStdString(CacheKeys::getCacheUrl(
-      address, options_.services.cdnDomainMarker, suffix.isEmpty() ? std::nullopt : std::optional<std::string_view>(tail)));
+  return QString::fromStdString(
+      CacheKeys::getCacheUrl(address, options_.services.cdnDomainMarker,
+                             suffix.isEmpty() ? std::nullopt : std::optional<std::string_view>(tail)));
 }
 
 QString NetworkImageCache::diskFileNameOf(const QString& key) {
@@ -281,11 +284,13 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url, QString key, QSize decodeS
   return loadImage(shared_from_this(), std::move(url), std::move(key), decodeSize);
 }
 
-QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key, QSize size) {
+QCoro::Task<QImage> NetworkImageCache::loadImage(std::shared_ptr<NetworkImageCache> self, QUrl url, QString key,
+                                                 QSize size) {
   if (auto hit = self->inMemory(key, size)) co_return QImage(*hit);
   if (self->stopped_) co_return QImage();
   const quint64 evictionsAtStart = self->evictions_;
-  QFuture<QImage> fromDisk = image_cache::onWorkers(&self->workers_, image_cache::readImageFile, self->diskFileOf(key), size);
+  QFuture<QImage> fromDisk =
+      image_cache::onWorkers(&self->workers_, image_cache::readImageFile, self->diskFileOf(key), size);
   QImage image = co_await fromDisk;
   if (!image.isNull()) {
     if (self->evictions_ == evictionsAtStart) self->remember(key, size, image);
@@ -325,12 +330,13 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
   const image_cache::HeldReply reply(self->network_->get(request));
   const qint64 cap = self->options_.maxDownloadBytes;
   bool tooBig = false;
-  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get(), cap, &tooBig](qint64 got, qint64 total) {
-    if (got > cap || total > cap) {
-      tooBig = true;
-      r->abort();
-    }
-  });
+  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                   [r = reply.get(), cap, &tooBig](qint64 got, qint64 total) {
+                     if (got > cap || total > cap) {
+                       tooBig = true;
+                       r->abort();
+                     }
+                   });
   if (!reply->isFinished()) {
     auto finished = qCoro(reply.get(), &QNetworkReply::finished);
     co_await finished;
@@ -359,8 +365,9 @@ QCoro::Task<QByteArray> NetworkImageCache::download(std::shared_ptr<NetworkImage
     }
   }
   if (!bytes.isEmpty() && self->evictions_ == evictionsAtStart && !self->stopped_) {
-    QFuture<bool> writing = image_cache::onWorkers(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.writeFile,
-                                              self->options_.diskFolder, self->diskFileOf(key), bytes, self->options_.diskCapBytes);
+    QFuture<bool> writing =
+        image_cache::onWorkers(&self->workers_, image_cache::writeImageFile, self->diskUsage_, self->options_.writeFile,
+                               self->options_.diskFolder, self->diskFileOf(key), bytes, self->options_.diskCapBytes);
     if (!co_await writing) image_cache::log().warning("image not kept on disk: " + key.toStdString());
   }
   inFlight.end(bytes);

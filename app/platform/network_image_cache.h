@@ -9,9 +9,9 @@
 
 #include <QByteArrayView>
 #include <QCache>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
-#include <QFuture>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -102,7 +102,7 @@ class NetworkImageCache final : public QObject, public std::enable_shared_from_t
   QHash<QString, QFuture<QByteArray>> inFlight_;
   // What the disk folder holds, shared with the writes under way.
   std::shared_ptr<ImageFolderUsage> diskUsage_;
-  quint64 evictions_ = 0;         // a download that ends after an eviction is not kept
+  quint64 evictions_ = 0;  // a download that ends after an eviction is not kept
   bool stopped_ = false;
 };
 

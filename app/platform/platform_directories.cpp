@@ -8,11 +8,15 @@ namespace vorlane {
 QString QtPlatformDirectories::applicationSupport() const {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
-QString QtPlatformDirectories::caches() const { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
+QString QtPlatformDirectories::caches() const {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
 QString QtPlatformDirectories::documents() const {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
-QString QtPlatformDirectories::temporary() const { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
+QString QtPlatformDirectories::temporary() const {
+  return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
 
 QString RootedPlatformDirectories::applicationSupport() const { return QDir(root_).filePath("Application Support"); }
 QString RootedPlatformDirectories::caches() const { return QDir(root_).filePath("Caches"); }

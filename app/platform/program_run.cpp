@@ -56,8 +56,8 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
   if (!finished) {
     process.kill();
     process.waitForFinished(5000);
-    throw ProgramRunError(program_run::nameOf(program) + " did not end within " + std::to_string(timeout.count() / 1000) +
-                          " s and was stopped");
+    throw ProgramRunError(program_run::nameOf(program) + " did not end within " +
+                          std::to_string(timeout.count() / 1000) + " s and was stopped");
   }
   QString output = QString::fromUtf8(process.readAllStandardOutput());
   while (output.endsWith(QLatin1Char('\n')) || output.endsWith(QLatin1Char('\r'))) output.chop(1);
@@ -65,8 +65,8 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
     throw ProgramRunError(program_run::nameOf(program) + " ended abnormally\n" + output.toStdString());
   }
   if (process.exitCode() != 0) {
-    throw ProgramRunError(program_run::nameOf(program) + " exited with code " + std::to_string(process.exitCode()) + "\n" +
-                          output.toStdString());
+    throw ProgramRunError(program_run::nameOf(program) + " exited with code " + std::to_string(process.exitCode()) +
+                          "\n" + output.toStdString());
   }
   co_return output;
 }

@@ -221,7 +221,8 @@ class RestIdentityUser final : public IdentityUser, public std::enable_shared_fr
   QCoro::Task<> refresh(std::shared_ptr<Core> core);
 
   std::string persisted() const {
-    return Json{{"uid", uid_.toStdString()}, {"anonymous", anonymous_}, {"refresh_token", refreshToken_.toStdString()}}.dump();
+    return Json{{"uid", uid_.toStdString()}, {"anonymous", anonymous_}, {"refresh_token", refreshToken_.toStdString()}}
+        .dump();
   }
 
  private:
@@ -325,8 +326,8 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
 }
 
 // A user from a sign-in answer (idToken, refreshToken, expiresIn).
-std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdentityService::Core>& core, const Json& body,
-                                                 const QString& uid, bool anonymous) {
+std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdentityService::Core>& core,
+                                                 const Json& body, const QString& uid, bool anonymous) {
   const std::string idToken = textField(body, "idToken");
   const std::string refreshToken = textField(body, "refreshToken");
   if (idToken.empty() || refreshToken.empty() || uid.isEmpty()) throw unreadableAnswer();
@@ -335,18 +336,21 @@ std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdent
   return user;
 }
 
-QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
+QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core,
+                                          std::shared_ptr<RestIdentityUser> user) {
   co_await persist(core, user);
   core->setCurrent(user);
   co_return IdentityUserPtr(user);
 }
 
 // The user of a stored sign-in record; none when it cannot be read.
-std::shared_ptr<RestIdentityUser> userFromRecord(const std::shared_ptr<RestIdentityService::Core>& core, const QString& stored) {
+std::shared_ptr<RestIdentityUser> userFromRecord(const std::shared_ptr<RestIdentityService::Core>& core,
+                                                 const QString& stored) {
   const Json record = json::parseOrDiscarded(stored.toStdString());
   const std::string uid = textField(record, "uid");
   const std::string refreshToken = textField(record, "refresh_token");
-  if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean()) return nullptr;
+  if (uid.empty() || refreshToken.empty() || !record.contains("anonymous") || !record["anonymous"].is_boolean())
+    return nullptr;
   return std::make_shared<RestIdentityUser>(core, QString::fromStdString(uid), record["anonymous"].get<bool>(),
                                             QString::fromStdString(refreshToken));
 }
@@ -415,7 +419,7 @@ QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
   finishRestore(core);
 }
 
-}  // namespace
+}  // namespace rest_identity
 
 void RestIdentityService::Core::publish() {
   std::erase_if(subscriptions, [](const auto& s) { return s.expired(); });
@@ -451,7 +455,6 @@ QCoro::Task<> RestIdentityService::restored() {
   co_await *group;
 }
 
-
 QCoro::Task<IdentityUserPtr> RestIdentityService::signInAnonymously() {
   const auto core = core_;
   co_await restored();
@@ -466,11 +469,12 @@ QCoro::Task<IdentityUserPtr> RestIdentityService::signInWithCustomToken(QString 
   const auto core = core_;
   co_await restored();
   identityLog().fine("signing in with a custom token");
-  const ServiceReply reply = co_await postJson(
-      core, QString::fromLatin1("signInWithCustomToken"), customTokenBody(customToken));
+  const ServiceReply reply =
+      co_await postJson(core, QString::fromLatin1("signInWithCustomToken"), customTokenBody(customToken));
   if (reply.status / 100 != 2) throw failureOf(reply);
   // The answer does not name the user: the account lookup does.
-  const ServiceReply lookup = co_await postJson(core, QString::fromLatin1("lookup"), lookupBody(textField(reply.body, "idToken")));
+  const ServiceReply lookup =
+      co_await postJson(core, QString::fromLatin1("lookup"), lookupBody(textField(reply.body, "idToken")));
   if (lookup.status / 100 != 2) throw failureOf(lookup);
   std::string uid;
   if (lookup.body.contains("users") && lookup.body["users"].is_array() && !lookup.body["users"].empty()) {

@@ -21,8 +21,8 @@ class RestIdentityService final : public IdentityService {
   // `baseUrl` holds the service's paths ("/identitytoolkit.googleapis.com/v1/...",
   // "/securetoken.googleapis.com/v1/token"); every call carries `apiKey`. Restoring the last
   // sign-in starts at once; `delay` times its patience (real time when none).
-  RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets, std::shared_ptr<const Clock> clock,
-                      std::shared_ptr<Delay> delay = nullptr);
+  RestIdentityService(QUrl baseUrl, QString apiKey, std::shared_ptr<SecretStore> secrets,
+                      std::shared_ptr<const Clock> clock, std::shared_ptr<Delay> delay = nullptr);
   ~RestIdentityService() override;
 
   std::shared_ptr<void> listenUsers(UserListener listener) override;

@@ -101,7 +101,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
   if (!co_await run(job.get())) {
     job.release();
     secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
-                             " ms: going on without a stored " + what);
+                                " ms: going on without a stored " + what);
     co_return std::nullopt;
   }
   if (job->error() == QKeychain::NoError) {
@@ -113,7 +113,8 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     co_return std::nullopt;
   }
   keyringAnswered_ = false;
-  secret_store::log().warning("cannot read " + what + " from the keyring (" + secret_store::keychainFailure(*job) + ")");
+  secret_store::log().warning("cannot read " + what + " from the keyring (" + secret_store::keychainFailure(*job) +
+                              ")");
   co_return std::nullopt;
 }
 
@@ -128,8 +129,8 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
     job->setTextData(secret);
     if (!co_await run(job.get())) {
       job.release();
-      secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) + " ms: " +
-                               what + " is kept in memory for this run");
+      secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
+                                  " ms: " + what + " is kept in memory for this run");
     } else if (job->error() == QKeychain::NoError) {
       keyringAnswered_ = true;
       inMemory_.erase(key);
@@ -138,7 +139,7 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
     } else {
       keyringAnswered_ = false;
       secret_store::log().warning("the keyring did not take " + what + " (" + secret_store::keychainFailure(*job) +
-                               "); it is kept in memory for this run");
+                                  "); it is kept in memory for this run");
     }
   }
   inMemory_.insert(key);
@@ -159,7 +160,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key) {
   if (!co_await run(job.get())) {
     job.release();
     secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
-                             " ms to the removal of " + what);
+                                " ms to the removal of " + what);
     co_return;
   }
   if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
@@ -167,7 +168,8 @@ QCoro::Task<> KeychainSecretStore::remove(QString key) {
     co_return;
   }
   keyringAnswered_ = false;
-  secret_store::log().warning("cannot remove " + what + " from the keyring (" + secret_store::keychainFailure(*job) + ")");
+  secret_store::log().warning("cannot remove " + what + " from the keyring (" + secret_store::keychainFailure(*job) +
+                              ")");
 }
 
 }  // namespace vorlane

@@ -95,7 +95,8 @@ struct QtSseClient::Run {
     if (!status.isValid()) return true;
     headSeen = true;
     if (status.toInt() != 200) {
-      fail(SseErrorKind::BadStatus, "bad status code " + std::to_string(status.toInt()) + " from SSE provider", status.toInt());
+      fail(SseErrorKind::BadStatus, "bad status code " + std::to_string(status.toInt()) + " from SSE provider",
+           status.toInt());
       return false;
     }
     return true;

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-
-
 namespace vorlane {
 
 struct DeviceInfo {

@@ -37,7 +37,8 @@ bool isJsonContentType(const QString& contentType) {
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+         a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+             b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 TransportError transportErrorOf(const QNetworkReply& reply, bool requestSent) {
@@ -109,9 +110,9 @@ class OneShotBody final : public QIODevice {
 struct ApiClient::Attempt {
   std::optional<RestReply> reply;  // set on success
   AttemptFailure failure;
-  std::optional<Json> data;        // the body of a failed reply
+  std::optional<Json> data;  // the body of a failed reply
   QString reasonPhrase;
-  bool authorized = false;         // it carried an ID token
+  bool authorized = false;  // it carried an ID token
 };
 
 ApiClient::ApiClient(ApiClientOptions options)
@@ -159,7 +160,8 @@ QCoro::Task<RestReply> ApiClient::post(QString path, std::optional<Json> data, R
     }
     const int status = failure.status.value_or(0);
     if (failure.error) throw ApiException(failure.error->message, status, std::move(result.data), std::nullopt);
-    const std::string reason = result.reasonPhrase.isEmpty() ? std::string("Unknown error") : result.reasonPhrase.toStdString();
+    const std::string reason =
+        result.reasonPhrase.isEmpty() ? std::string("Unknown error") : result.reasonPhrase.toStdString();
     throw ApiException(reason + " (" + std::to_string(status) + ")", status, std::move(result.data), std::nullopt);
   }
 }
@@ -175,7 +177,8 @@ QCoro::Task<std::optional<QString>> ApiClient::idToken(bool forceRefresh) {
   co_return std::nullopt;
 }
 
-QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, RequestKind kind, std::optional<QString> token) {
+QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, RequestKind kind,
+                                                    std::optional<QString> token) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
   // The token is for the service's own host only.
@@ -270,7 +273,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
       } else if (success) {
         // The transport worked; sending again would get the same bytes.
         out.failure.status = status;
-        out.failure.error = TransportError{TransportError::Kind::DataFormat, "FormatException: reply is not valid JSON", true};
+        out.failure.error =
+            TransportError{TransportError::Kind::DataFormat, "FormatException: reply is not valid JSON", true};
         out.data = Json(bytes.toStdString());
         co_return out;
       } else {
@@ -297,7 +301,8 @@ QCoro::Task<Json> ApiClient::postForJsonObject(QString path, RequestKind kind) {
   co_return Json(body);
 }
 
-ApiException ApiClient::conversionFailure(const std::string& typeName, const RestReply& reply, const std::string& what) {
+ApiException ApiClient::conversionFailure(const std::string& typeName, const RestReply& reply,
+                                          const std::string& what) {
   api_client::log().severe(redactForLog("converting the reply to " + typeName + " failed: " + what));
   return ApiException(rest_texts::kFailedToConvert + typeName, reply.status, reply.body, std::nullopt);
 }

@@ -17,10 +17,10 @@ struct TransportError {
     ConnectTimeout,
     SendTimeout,
     ReceiveTimeout,
-    Connection,      // refused, unreachable, closed, no network
+    Connection,  // refused, unreachable, closed, no network
     BadCertificate,
     Cancel,
-    DataFormat,      // a 2xx body that could not be decoded
+    DataFormat,  // a 2xx body that could not be decoded
     Other,
   };
   Kind kind = Kind::Other;

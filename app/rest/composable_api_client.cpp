@@ -22,56 +22,64 @@ QString pathOf(const char* format, std::int64_t id) { return QString::fromLatin1
 }  // namespace composable_client
 
 QCoro::Task<Composable> ComposableApiClient::getComposable(std::int64_t id) {
-  return postFor<Composable>(composable_client::pathOf("/composable-api/v2/composables/detail/%1", id), std::nullopt, RequestKind::Read,
-                       composable_client::composableOf, composable_client::kComposable);
+  return postFor<Composable>(composable_client::pathOf("/composable-api/v2/composables/detail/%1", id), std::nullopt,
+                             RequestKind::Read, composable_client::composableOf, composable_client::kComposable);
 }
 
 QCoro::Task<Json> ComposableApiClient::getComposableWsV2(std::int64_t id) {
-  return postForJsonObject(composable_client::pathOf("/composable-api/v2/composables/detail-ws/%1", id), RequestKind::Read);
+  return postForJsonObject(composable_client::pathOf("/composable-api/v2/composables/detail-ws/%1", id),
+                           RequestKind::Read);
 }
 
 QCoro::Task<Composable> ComposableApiClient::updateComposableV2(std::int64_t id, Json body) {
   return postFor<Composable>(composable_client::pathOf("/composable-api/v2/composables/%1/update", id), std::move(body),
-                       RequestKind::Command, composable_client::composableOf, composable_client::kComposable);
+                             RequestKind::Command, composable_client::composableOf, composable_client::kComposable);
 }
 
 QCoro::Task<Composable> ComposableApiClient::deleteComposableV2(std::int64_t id) {
   return postFor<Composable>(composable_client::pathOf("/composable-api/v2/composables/%1/delete", id), std::nullopt,
-                       RequestKind::Command, composable_client::composableOf, composable_client::kComposable);
+                             RequestKind::Command, composable_client::composableOf, composable_client::kComposable);
 }
 
 QCoro::Task<Composable> ComposableApiClient::resetVersion(std::int64_t id, std::int64_t versionId) {
   return postFor<Composable>(composable_client::pathOf("/composable-api/v2/composables/%1/reset-to-version", id),
-                       Json{{"version_id", versionId}}, RequestKind::Command, composable_client::composableOf, composable_client::kComposable);
+                             Json{{"version_id", versionId}}, RequestKind::Command, composable_client::composableOf,
+                             composable_client::kComposable);
 }
 
 QCoro::Task<ComposableVersion> ComposableApiClient::getComposableVersionV2(std::int64_t id) {
-  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/detail/%1", id), std::nullopt,
-                       RequestKind::Read, composable_client::versionOf, composable_client::kComposableVersion);
+  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/detail/%1", id),
+                                    std::nullopt, RequestKind::Read, composable_client::versionOf,
+                                    composable_client::kComposableVersion);
 }
 
 QCoro::Task<Json> ComposableApiClient::getComposableVersionWsV2(std::int64_t id) {
-  return postForJsonObject(composable_client::pathOf("/composable-api/v2/composable-versions/detail-ws/%1", id), RequestKind::Read);
+  return postForJsonObject(composable_client::pathOf("/composable-api/v2/composable-versions/detail-ws/%1", id),
+                           RequestKind::Read);
 }
 
 QCoro::Task<ComposableVersion> ComposableApiClient::createComposableVersionV2(Json body) {
   return postFor<ComposableVersion>(QStringLiteral("/composable-api/v2/composable-versions/create"), std::move(body),
-                       RequestKind::Command, composable_client::versionOf, composable_client::kComposableVersion);
+                                    RequestKind::Command, composable_client::versionOf,
+                                    composable_client::kComposableVersion);
 }
 
 QCoro::Task<ComposableVersion> ComposableApiClient::updateComposableVersionV2(std::int64_t id, Json body) {
-  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/update", id), std::move(body),
-                       RequestKind::Command, composable_client::versionOf, composable_client::kComposableVersion);
+  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/update", id),
+                                    std::move(body), RequestKind::Command, composable_client::versionOf,
+                                    composable_client::kComposableVersion);
 }
 
 QCoro::Task<ComposableVersion> ComposableApiClient::retryComposableVersionV2(std::int64_t id) {
-  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/retry", id), std::nullopt,
-                       RequestKind::Command, composable_client::versionOf, composable_client::kComposableVersion);
+  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/retry", id),
+                                    std::nullopt, RequestKind::Command, composable_client::versionOf,
+                                    composable_client::kComposableVersion);
 }
 
 QCoro::Task<ComposableVersion> ComposableApiClient::cancelComposableVersionV2(std::int64_t id) {
-  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/cancel", id), std::nullopt,
-                       RequestKind::Command, composable_client::versionOf, composable_client::kComposableVersion);
+  return postFor<ComposableVersion>(composable_client::pathOf("/composable-api/v2/composable-versions/%1/cancel", id),
+                                    std::nullopt, RequestKind::Command, composable_client::versionOf,
+                                    composable_client::kComposableVersion);
 }
 
 QCoro::Task<std::vector<ComposableVersionPeekV2>> ComposableApiClient::listVersions(std::int64_t composableId) {

@@ -29,15 +29,19 @@ bool CustomRetryEvaluator::evaluate(const AttemptFailure& failure, RequestKind k
   if (kind == RequestKind::Read) return true;
   // A command is sent again only when none of it left: after a send or receive time-out, or a
   // connection lost on the way, the service may already have acted.
-  if (error.kind == TransportError::Kind::SendTimeout || error.kind == TransportError::Kind::ReceiveTimeout) return false;
+  if (error.kind == TransportError::Kind::SendTimeout || error.kind == TransportError::Kind::ReceiveTimeout)
+    return false;
   return !error.requestSent;
 }
 
 std::chrono::milliseconds CustomRetryEvaluator::delayBefore(int attempt) {
   switch (attempt) {
-    case 1: return std::chrono::milliseconds(500);
-    case 2: return std::chrono::milliseconds(2000);
-    default: return std::chrono::milliseconds(4000);
+    case 1:
+      return std::chrono::milliseconds(500);
+    case 2:
+      return std::chrono::milliseconds(2000);
+    default:
+      return std::chrono::milliseconds(4000);
   }
 }
 

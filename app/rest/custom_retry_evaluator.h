@@ -15,8 +15,8 @@ enum class RequestKind { Read, Command };
 
 // One failed attempt: a reply with a status outside 200-299, or no reply at all.
 struct AttemptFailure {
-  std::optional<int> status;              // a reply's status
-  std::optional<TransportError> error;    // set when there was no usable reply
+  std::optional<int> status;            // a reply's status
+  std::optional<TransportError> error;  // set when there was no usable reply
 };
 
 class CustomRetryEvaluator {

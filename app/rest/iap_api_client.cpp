@@ -22,8 +22,8 @@ QCoro::Task<std::vector<CreditsBundleOffer>> IapApiClient::getCreditsBundleOffer
 }
 
 QCoro::Task<StripeCheckoutResponse> IapApiClient::createStripeCheckoutSession(StripeCheckoutIn checkout) {
-  return postFor<StripeCheckoutResponse>(QStringLiteral("/iap-api/v1/stripe/create-checkout-session"), checkout.toJson(),
-                                         RequestKind::Command, &StripeCheckoutResponse::fromJson,
+  return postFor<StripeCheckoutResponse>(QStringLiteral("/iap-api/v1/stripe/create-checkout-session"),
+                                         checkout.toJson(), RequestKind::Command, &StripeCheckoutResponse::fromJson,
                                          "StripeCheckoutResponse");
 }
 

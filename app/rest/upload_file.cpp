@@ -134,7 +134,8 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
       aborted = true;
       // Later, so that the caller of abort() is not re-entered by this upload's end.
       QMetaObject::invokeMethod(
-          &context, [&] {
+          &context,
+          [&] {
             if (!reply->isFinished()) reply->abort();
           },
           Qt::QueuedConnection);
@@ -161,8 +162,7 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
   }
   if (!status.isValid()) {
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-      throw UploadError("Upload stalled: no data moved for " + std::to_string(options.transferTimeout.count()) +
-                        " ms");
+      throw UploadError("Upload stalled: no data moved for " + std::to_string(options.transferTimeout.count()) + " ms");
     }
     throw UploadError("Upload failed: " + redactForLog(reply->errorString().toStdString()));
   }

@@ -46,9 +46,12 @@ class AsyncValue {
   template <typename Loading, typename Data, typename Error>
   auto when(Loading&& loading, Data&& data, Error&& error) const {
     switch (v_.index()) {
-      case 1: return data(std::get<1>(v_));
-      case 2: return error(std::get<2>(v_));
-      default: return loading();
+      case 1:
+        return data(std::get<1>(v_));
+      case 2:
+        return error(std::get<2>(v_));
+      default:
+        return loading();
     }
   }
 

@@ -56,7 +56,10 @@ void Subscription::close() {
 bool Subscription::active() const { return listener_ && listener_->active && !element_.expired(); }
 
 Element::Element(Container& container, Key key, std::string name, Lifetime lifetime)
-    : container_(container), key_(std::move(key)), name_(std::move(name)), keepAlive_(lifetime == Lifetime::KeepAlive) {}
+    : container_(container),
+      key_(std::move(key)),
+      name_(std::move(name)),
+      keepAlive_(lifetime == Lifetime::KeepAlive) {}
 
 Element::~Element() = default;
 
@@ -125,7 +128,8 @@ Container::~Container() {
   destroying_ = true;
   // Dependents go before what they depend on.
   while (!elements_.empty()) {
-    auto it = std::find_if(elements_.begin(), elements_.end(), [](const auto& e) { return e.second->dependents_.empty(); });
+    auto it =
+        std::find_if(elements_.begin(), elements_.end(), [](const auto& e) { return e.second->dependents_.empty(); });
     if (it == elements_.end()) it = elements_.begin();
     discard(*it->second);
   }

@@ -392,7 +392,8 @@ struct Override {
 
 template <typename P>
 Override overrideWith(const P& provider, std::function<std::unique_ptr<typename P::Holder>()> make) {
-  return Override{&provider, [make = std::move(make)](const ArgBase*) -> std::unique_ptr<HolderBase> { return make(); }};
+  return Override{&provider,
+                  [make = std::move(make)](const ArgBase*) -> std::unique_ptr<HolderBase> { return make(); }};
 }
 
 template <typename T>
@@ -495,7 +496,7 @@ class Element : public std::enable_shared_from_this<Element> {
   bool visiting_ = false;  // on the stack of holders being settled
   bool queued_ = false;    // its listeners are due to be told
   bool disposed_ = false;
-  bool fresh_ = false;     // first built by a read still under way: kept even if unobserved
+  bool fresh_ = false;  // first built by a read still under way: kept even if unobserved
   // While queued: the state the listeners saw last, in a retired holder or in toldOwner_.
   const void* toldState_ = nullptr;
   std::shared_ptr<const void> toldOwner_;
@@ -518,7 +519,8 @@ class Ref {
   typename P::Holder& notifier(const P& provider);
   // Calls back on changes of another holder for as long as this holder lives.
   template <typename P>
-  void listen(const P& provider, std::function<void(const typename P::State& previous, const typename P::State& next)> cb);
+  void listen(const P& provider,
+              std::function<void(const typename P::State& previous, const typename P::State& next)> cb);
 
   void onDispose(std::function<void()> fn) { element_.disposers_.push_back(std::move(fn)); }
   // Keeps this holder even when nothing observes it.
@@ -550,9 +552,9 @@ class Container {
 
   // Calls back after every change of the holder's state; keeps the holder while subscribed.
   template <typename P>
-  [[nodiscard]] Subscription listen(const P& provider,
-                                    std::function<void(const typename P::State& previous, const typename P::State& next)> cb,
-                                    bool fireImmediately = false) {
+  [[nodiscard]] Subscription listen(
+      const P& provider, std::function<void(const typename P::State& previous, const typename P::State& next)> cb,
+      bool fireImmediately = false) {
     Element& e = ensure(provider);
     auto listener = std::make_shared<Subscription::Listener>();
     listener->callback = [cb](const void* previous, const void* next) {

@@ -16,7 +16,8 @@ namespace {
 
 Logger& log() { return Logger::get("box_store"); }
 
-constexpr const char* kBoxSchema = "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
+constexpr const char* kBoxSchema =
+    "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
 
 }  // namespace
 }  // namespace box_store
@@ -41,7 +42,7 @@ BoxStore::BoxStore(const QString& folder, const std::string& name) {
     entries_.clear();
     replaced_ = path_ + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
     box_store::log().severe("box " + path_.toStdString() + " cannot be opened (" + e.what() + "), moved aside to " +
-                         replaced_.toStdString() + " and started anew");
+                            replaced_.toStdString() + " and started anew");
     QFile::rename(path_, replaced_);
     QFile::remove(path_ + QStringLiteral("-wal"));
     QFile::remove(path_ + QStringLiteral("-shm"));
@@ -119,8 +120,8 @@ void BoxStore::flush() {
   flushTimer_.stop();
   if (pending_.empty()) return;
   SQLite::Transaction tx(*db_);
-  SQLite::Statement upsert(*db_,
-                           "INSERT INTO box (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  SQLite::Statement upsert(
+      *db_, "INSERT INTO box (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
   SQLite::Statement erase(*db_, "DELETE FROM box WHERE key = ?");
   for (const auto& key : pending_) {
     auto it = entries_.find(key);

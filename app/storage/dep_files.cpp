@@ -196,7 +196,8 @@ QCoro::Task<bool> DepFiles::takeFilesPresent(std::vector<FileDownloadRequest> cv
   co_return !presence.missingUnpacked;
 }
 
-std::vector<DepFiles::TakeOnDisk> DepFiles::takesOnDisk(const std::vector<TakeOfVersion>& takes, const QString& depsFolder) {
+std::vector<DepFiles::TakeOnDisk> DepFiles::takesOnDisk(const std::vector<TakeOfVersion>& takes,
+                                                        const QString& depsFolder) {
   std::map<const ComposableVersion*, bool> versionsPresent;
   std::vector<TakeOnDisk> out(takes.size());
   for (std::size_t i = 0; i < takes.size(); ++i) {
@@ -207,7 +208,8 @@ std::vector<DepFiles::TakeOnDisk> DepFiles::takesOnDisk(const std::vector<TakeOf
     if (versionPresent == versionsPresent.end()) {
       std::vector<QString> cvFiles;
       if (version) {
-        for (const FileDownloadRequest& dep : DepHelpers::getTakeCvDeps(*version)) cvFiles.push_back(DepHelpers::depPath(dep, depsFolder));
+        for (const FileDownloadRequest& dep : DepHelpers::getTakeCvDeps(*version))
+          cvFiles.push_back(DepHelpers::depPath(dep, depsFolder));
       }
       versionPresent = versionsPresent.emplace(version, firstMissingFile(cvFiles) == cvFiles.size()).first;
     }
@@ -222,7 +224,8 @@ std::vector<DepFiles::TakeOnDisk> DepFiles::takesOnDisk(const std::vector<TakeOf
     }
     const TakePresence presence = checkTakeFiles(files, unpackFolders);
     if (presence.missingFile >= 0) {
-      out[i].missingLine = missingTakeDepLine(take.isStill() ? "still" : "video", takeDeps[static_cast<std::size_t>(presence.missingFile)]);
+      out[i].missingLine = missingTakeDepLine(take.isStill() ? "still" : "video",
+                                              takeDeps[static_cast<std::size_t>(presence.missingFile)]);
     } else {
       out[i].present = !presence.missingUnpacked;
     }
@@ -236,10 +239,10 @@ void DepFiles::logTakesOnDisk(const std::vector<TakeOnDisk>& answers) {
   }
 }
 
-QCoro::Task<bool> DepFiles::takeIsDownloaded(Take take, std::optional<ComposableVersion> version,
-                                             QString depsFolder) {
+QCoro::Task<bool> DepFiles::takeIsDownloaded(Take take, std::optional<ComposableVersion> version, QString depsFolder) {
   if (!take.isStill() && !take.isVideo()) co_return false;
-  std::vector<FileDownloadRequest> cvDeps = version ? DepHelpers::getTakeCvDeps(*version) : std::vector<FileDownloadRequest>{};
+  std::vector<FileDownloadRequest> cvDeps =
+      version ? DepHelpers::getTakeCvDeps(*version) : std::vector<FileDownloadRequest>{};
   std::vector<FileDownloadRequest> takeDeps = DepHelpers::getTakeDeps(take, depsFolder);
   std::string kind = take.isStill() ? "still" : "video";
   co_return co_await takeFilesPresent(std::move(cvDeps), std::move(takeDeps), std::move(kind), std::move(depsFolder));
@@ -305,8 +308,8 @@ std::vector<QString> DepFiles::listManifests(const QString& scenesRoot) {
 }
 
 QCoro::Task<std::optional<QString>> DepFiles::_getBlendSceneFolder(Folders folders,
-                                                                  std::optional<std::string> composableUid,
-                                                                  std::optional<std::string> versionUid) {
+                                                                   std::optional<std::string> composableUid,
+                                                                   std::optional<std::string> versionUid) {
   const QString root = requireScenesRoot(folders);
   QElapsedTimer timer;
   timer.start();
@@ -325,13 +328,12 @@ QCoro::Task<std::optional<QString>> DepFiles::_getBlendSceneFolder(Folders folde
   co_return QFileInfo(*match.path).path();
 }
 
-QCoro::Task<std::optional<QString>> DepFiles::getBlendSceneFolderByVersionUid(Folders folders,
-                                                                             std::string versionUid) {
+QCoro::Task<std::optional<QString>> DepFiles::getBlendSceneFolderByVersionUid(Folders folders, std::string versionUid) {
   co_return co_await _getBlendSceneFolder(std::move(folders), std::nullopt, std::move(versionUid));
 }
 
 QCoro::Task<std::optional<QString>> DepFiles::getBlendSceneFolderByComposableUid(std::string composableUid,
-                                                                                Folders folders) {
+                                                                                 Folders folders) {
   co_return co_await _getBlendSceneFolder(std::move(folders), std::move(composableUid), std::nullopt);
 }
 

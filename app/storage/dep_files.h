@@ -83,7 +83,7 @@ class DepFiles {
   // are logged and skipped.
   static QCoro::Task<std::optional<QString>> getBlendSceneFolderByVersionUid(Folders folders, std::string versionUid);
   static QCoro::Task<std::optional<QString>> getBlendSceneFolderByComposableUid(std::string composableUid,
-                                                                               Folders folders);
+                                                                                Folders folders);
   static QCoro::Task<int> getBlendSceneFolderMatchCountByVersionUid(Folders folders, std::string versionUid);
 
   // The path of a new scene folder for the composable; neither created nor tested.

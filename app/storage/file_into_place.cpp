@@ -3,17 +3,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,7 +78,8 @@ void sweepUnheldTemps(int folder) {
     if (!fd.valid()) continue;
     // Held: its writer is at work. Where locks are not supported nothing is taken.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat locked {}, now {};
+    struct stat locked {
+    }, now{};
     if (::fstat(fd.get(), &locked) != 0 || ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (locked.st_dev == now.st_dev && locked.st_ino == now.st_ino) ::unlinkat(folder, name.c_str(), 0);
   }
@@ -114,7 +115,9 @@ int openParent(const QString& target) {
   const QString parent = QFileInfo(target).absolutePath();
   const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
-  if (errno == ENOENT) throw FileSystemError("cannot write " + target.toStdString() + ": the folder " + parent.toStdString() + " does not exist");
+  if (errno == ENOENT)
+    throw FileSystemError("cannot write " + target.toStdString() + ": the folder " + parent.toStdString() +
+                          " does not exist");
   throw errnoError("cannot open the folder " + parent.toStdString());
 }
 

@@ -68,9 +68,9 @@ class StagedFile {
 // Many files placed together, flushed to disk at once rather than one flush each: every temporary
 // is written and closed as it is added, and `place` flushes the file systems they are on, renames
 // each into place, then flushes again for the names (on kernels whose whole-file-system flush
-// does not report write errors, each file and folder is flushed by itself). The same guarantees as StagedFile: a name holds its old
-// file or the whole new one, and no temporary outlives the batch. Open descriptors are one per
-// folder involved, not one per file.
+// does not report write errors, each file and folder is flushed by itself). The same guarantees as StagedFile: a name
+// holds its old file or the whole new one, and no temporary outlives the batch. Open descriptors are one per folder
+// involved, not one per file.
 class StagedBatch {
  public:
   using Fill = StagedFile::Fill;
@@ -85,7 +85,8 @@ class StagedBatch {
   // Writes a temporary in the folder open as `folderFd`, to go to `name` in the folder open as
   // `dirFd` (the same file system); `what` names the file in errors. Descriptors are duplicated.
   // Raises FileSystemError, the batch staying as it was.
-  void add(int folderFd, const std::string& what, const Fill& fill, int dirFd, const std::string& name, Existing existing);
+  void add(int folderFd, const std::string& what, const Fill& fill, int dirFd, const std::string& name,
+           Existing existing);
 
   std::size_t size() const { return files_.size(); }
   // The folders the batch holds open.

@@ -12,7 +12,8 @@ namespace {
 
 QString checkedRoot(const QString& path, const char* what) {
   if (path.isEmpty() || QDir::isRelativePath(path)) {
-    throw FileSystemError(std::string("The platform's ") + what + " folder is unknown (\"" + path.toStdString() + "\")");
+    throw FileSystemError(std::string("The platform's ") + what + " folder is unknown (\"" + path.toStdString() +
+                          "\")");
   }
   return QDir::cleanPath(path);
 }
@@ -23,7 +24,8 @@ void makePath(const QString& path) {
 
 // A folder of the program's own below `root` (the support or the caches folder, also its own).
 void makeOwnPath(const QString& root, const QString& path) {
-  if (!makePrivateFolder(root) || !makePrivateFolder(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
+  if (!makePrivateFolder(root) || !makePrivateFolder(path))
+    throw FileSystemError("Cannot create folder " + path.toStdString());
 }
 
 // Removes a folder and what it holds; links are removed, never followed.

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-
 namespace vorlane {
 
 // The platform folders the layout sits below (the state layer reads them from the platform).
@@ -35,14 +34,14 @@ class OnDiskLayout {
   QString persistedLogDirectory();   // "<support>/logs/", created
   QString localDatabaseDirectory();  // "<support>/local_database", created
   QString cachePath() const;
-  QString boxStorePath();           // "<caches>/box_store/", created
-  QString tmpDirectory();           // "<caches>/tmp": emptied and created on first use
-  QString tmpDownloadDirectory();   // "<tmp>/downloads", created
-  QString tmpLogDirectory();        // "<tmp>/logs", created
+  QString boxStorePath();          // "<caches>/box_store/", created
+  QString tmpDirectory();          // "<caches>/tmp": emptied and created on first use
+  QString tmpDownloadDirectory();  // "<tmp>/downloads", created
+  QString tmpLogDirectory();       // "<tmp>/logs", created
   QString documentsPath() const;
-  QString scenesFolder();           // "<documents>/Vorlane/Scenes", created
-  QString backupScenesFolder();     // "<documents>/Vorlane/Scene Backups", created
-  QString imageCachePath() const;   // "<caches>/cacheimage", not created here
+  QString scenesFolder();          // "<documents>/Vorlane/Scenes", created
+  QString backupScenesFolder();    // "<documents>/Vorlane/Scene Backups", created
+  QString imageCachePath() const;  // "<caches>/cacheimage", not created here
 
  private:
   QString created(std::optional<QString>& slot, const QString& path, bool trailingSlash);

@@ -24,7 +24,8 @@ QCoro::Task<> watch(QCoro::Task<> task, std::string where) {
 void launch(QCoro::Task<> task, std::string where) { watch(std::move(task), std::move(where)); }
 
 void resumeOnNextTurn(std::coroutine_handle<> handle, QObject& context) {
-  QMetaObject::invokeMethod(&context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &context, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 void resumeOnNextTurn(std::coroutine_handle<> handle) {

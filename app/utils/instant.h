@@ -27,8 +27,7 @@ class Instant {
   constexpr Instant() = default;
   static constexpr Instant fromMicros(std::int64_t micros) { return Instant(micros); }
   static constexpr Instant fromMillis(std::int64_t millis) { return Instant(millis * 1000); }
-  static Instant fromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                           int micro = 0);
+  static Instant fromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int micro = 0);
   static Instant fromQDateTime(const QDateTime& dt);
 
   // Reads an ISO 8601 timestamp: date, "T" (or a space), time with an optional fraction of up to

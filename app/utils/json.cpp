@@ -29,16 +29,25 @@ namespace json {
 
 std::string typeNameOf(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "array";
-    case Json::value_t::string: return "string";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "object";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::boolean:
+      return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "real";
-    case Json::value_t::binary: return "binary";
-    case Json::value_t::discarded: return "discarded";
+    case Json::value_t::number_unsigned:
+      return "integer";
+    case Json::value_t::number_float:
+      return "real";
+    case Json::value_t::binary:
+      return "binary";
+    case Json::value_t::discarded:
+      return "discarded";
   }
   return "unknown";
 }
@@ -102,7 +111,9 @@ void buildFrom(simdjson::dom::element e, Json& out) {
           }
         }
         if (!slot) {
-          slot = &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key), std::forward_as_tuple()).second;
+          slot =
+              &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key), std::forward_as_tuple())
+                   .second;
         }
         buildFrom(field.value, *slot);
       }
@@ -116,7 +127,9 @@ void buildFrom(simdjson::dom::element e, Json& out) {
       for (const auto item : items) buildFrom(item, values.emplace_back());
       return;
     }
-    case Type::STRING: out = std::string(std::string_view(e)); return;
+    case Type::STRING:
+      out = std::string(std::string_view(e));
+      return;
     case Type::INT64: {
       // nlohmann keeps every integer without a sign unsigned.
       const std::int64_t v = std::int64_t(e);
@@ -127,10 +140,18 @@ void buildFrom(simdjson::dom::element e, Json& out) {
       }
       return;
     }
-    case Type::UINT64: out = std::uint64_t(e); return;
-    case Type::DOUBLE: out = double(e); return;
-    case Type::BOOL: out = bool(e); return;
-    case Type::NULL_VALUE: out = nullptr; return;
+    case Type::UINT64:
+      out = std::uint64_t(e);
+      return;
+    case Type::DOUBLE:
+      out = double(e);
+      return;
+    case Type::BOOL:
+      out = bool(e);
+      return;
+    case Type::NULL_VALUE:
+      out = nullptr;
+      return;
   }
 }
 

@@ -18,7 +18,8 @@ namespace vorlane {
 class LibraryOnFirstUse {
  public:
   // `shown` names the library in failures, e.g. "libmpv".
-  LibraryOnFirstUse(const QString& name, int soversion, std::string shown) : library_(name, soversion), shown_(std::move(shown)) {
+  LibraryOnFirstUse(const QString& name, int soversion, std::string shown)
+      : library_(name, soversion), shown_(std::move(shown)) {
     library_.setLoadHints(QLibrary::PreventUnloadHint);
   }
   // An object of our own, by its file's path.

@@ -16,9 +16,9 @@ QRegularExpression homePattern(std::string_view homeFolder) {
   QString home = QString::fromUtf8(homeFolder.data(), static_cast<qsizetype>(homeFolder.size()));
   while (home.size() > 1 && (home.endsWith('/') || home.endsWith('\\'))) home.chop(1);
   if (home.size() <= 1) return QRegularExpression(QStringLiteral("(?!)"));
-  return QRegularExpression(QStringLiteral(R"((?<![\w.~-])%1(?=$|[^\w.~-]|\.(?:$|[^\w.~-])))")
-                                .arg(QRegularExpression::escape(home)),
-                            QRegularExpression::UseUnicodePropertiesOption);
+  return QRegularExpression(
+      QStringLiteral(R"((?<![\w.~-])%1(?=$|[^\w.~-]|\.(?:$|[^\w.~-])))").arg(QRegularExpression::escape(home)),
+      QRegularExpression::UseUnicodePropertiesOption);
 }
 
 std::string redactWith(std::string_view text, const QRegularExpression& homePath) {

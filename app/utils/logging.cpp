@@ -21,14 +21,22 @@ int g_rootSubscription = 0;
 
 std::string_view levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Finest: return "FINEST";
-    case LogLevel::Finer: return "FINER";
-    case LogLevel::Fine: return "FINE";
-    case LogLevel::Config: return "CONFIG";
-    case LogLevel::Info: return "INFO";
-    case LogLevel::Warning: return "WARNING";
-    case LogLevel::Severe: return "SEVERE";
-    case LogLevel::Shout: return "SHOUT";
+    case LogLevel::Finest:
+      return "FINEST";
+    case LogLevel::Finer:
+      return "FINER";
+    case LogLevel::Fine:
+      return "FINE";
+    case LogLevel::Config:
+      return "CONFIG";
+    case LogLevel::Info:
+      return "INFO";
+    case LogLevel::Warning:
+      return "WARNING";
+    case LogLevel::Severe:
+      return "SEVERE";
+    case LogLevel::Shout:
+      return "SHOUT";
   }
   return "UNKNOWN";
 }

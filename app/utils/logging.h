@@ -64,19 +64,42 @@ class Logger {
 
   void log(LogLevel level, std::string_view message);
   template <typename T>
-    requires(!std::convertible_to<const T&, std::string_view>)
-  void log(LogLevel level, const T& object) {
+  requires(!std::convertible_to<const T&, std::string_view>) void log(LogLevel level, const T& object) {
     if (isLoggable(level)) log(level, std::string_view(text::of(object)));
   }
 
-  template <typename T> void finest(const T& m) { log(LogLevel::Finest, m); }
-  template <typename T> void finer(const T& m) { log(LogLevel::Finer, m); }
-  template <typename T> void fine(const T& m) { log(LogLevel::Fine, m); }
-  template <typename T> void config(const T& m) { log(LogLevel::Config, m); }
-  template <typename T> void info(const T& m) { log(LogLevel::Info, m); }
-  template <typename T> void warning(const T& m) { log(LogLevel::Warning, m); }
-  template <typename T> void severe(const T& m) { log(LogLevel::Severe, m); }
-  template <typename T> void shout(const T& m) { log(LogLevel::Shout, m); }
+  template <typename T>
+  void finest(const T& m) {
+    log(LogLevel::Finest, m);
+  }
+  template <typename T>
+  void finer(const T& m) {
+    log(LogLevel::Finer, m);
+  }
+  template <typename T>
+  void fine(const T& m) {
+    log(LogLevel::Fine, m);
+  }
+  template <typename T>
+  void config(const T& m) {
+    log(LogLevel::Config, m);
+  }
+  template <typename T>
+  void info(const T& m) {
+    log(LogLevel::Info, m);
+  }
+  template <typename T>
+  void warning(const T& m) {
+    log(LogLevel::Warning, m);
+  }
+  template <typename T>
+  void severe(const T& m) {
+    log(LogLevel::Severe, m);
+  }
+  template <typename T>
+  void shout(const T& m) {
+    log(LogLevel::Shout, m);
+  }
 
   Logger(std::string fullName, Logger* parent) : fullName_(std::move(fullName)), parent_(parent) {}
 

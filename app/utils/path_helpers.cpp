@@ -141,8 +141,8 @@ QString base64ToHex(const QString& checksum) {
   compact.remove('\n').remove('\r');
   // Checksums may come in the URL-safe alphabet; both name the same digest.
   compact.replace('-', '+').replace('_', '/');
-  const auto decoded =
-      QByteArray::fromBase64Encoding(compact.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded = QByteArray::fromBase64Encoding(
+      compact.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || compact.isEmpty() || compact.size() % 4 != 0) {
     throw FormatError("Invalid base64 checksum: " + checksum.left(64).toStdString());
   }
@@ -157,7 +157,9 @@ QString checksumToFilePath2(const QString& checksum, const QString& folder, cons
   return QDir(folder).filePath(base64ToHex(checksum) + QLatin1String(kDependencyNameMarker) + extension);
 }
 
-QString checksumToFileDirectory(const QString& checksum, const QString& folder) { return folder + base64ToHex(checksum); }
+QString checksumToFileDirectory(const QString& checksum, const QString& folder) {
+  return folder + base64ToHex(checksum);
+}
 
 QString sceneManifestLocator(const QString& folder) { return QDir(folder).filePath("scene.yaml"); }
 QString sceneBlendLocator(const QString& folder) { return QDir(folder).filePath("scene.blend"); }

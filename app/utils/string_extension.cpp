@@ -39,7 +39,8 @@ QString StringExtension::toStackTraceSanitized(const QString& text) {
       {QRegularExpression(QStringLiteral(R"([A-Za-z]+Exception:.*)")), {}},
       {QRegularExpression(QStringLiteral(R"(from .* import .*)")), {}},
       {QRegularExpression(QStringLiteral(R"(import .*)")), {}},
-      {QRegularExpression(QRegularExpression::escape(QStringLiteral("could not get a list of mounted file-systems"))), {}},
+      {QRegularExpression(QRegularExpression::escape(QStringLiteral("could not get a list of mounted file-systems"))),
+       {}},
       {QRegularExpression(
            QRegularExpression::escape(QStringLiteral("unknown argument, loading as file: --frame_start"))),
        {}},

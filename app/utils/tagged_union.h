@@ -137,9 +137,7 @@ class UnionStorage {
     return visitFrom<0>(f);
   }
 
-  friend bool operator==(const UnionStorage& a, const UnionStorage& b)
-    requires(std::equality_comparable<Alts> && ...)
-  {
+  friend bool operator==(const UnionStorage& a, const UnionStorage& b) requires(std::equality_comparable<Alts>&&...) {
     if (a.index_ != b.index_) return false;
     bool same = false;
     onIndex(a.index_, [&](auto i) { same = a.template get<i>() == b.template get<i>(); });
@@ -156,7 +154,8 @@ class UnionStorage {
   static void onIndex(std::size_t index, F&& f) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((index == I ? (f(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
-    }(std::make_index_sequence<kSize>{});
+    }
+    (std::make_index_sequence<kSize>{});
   }
   template <std::size_t I, typename F>
   decltype(auto) visitFrom(F& f) const {
@@ -181,8 +180,7 @@ class TaggedUnion {
   using Alternative = typename Storage::template Alternative<I>;
 
   template <typename T>
-    requires(std::same_as<std::remove_cvref_t<T>, Alts> || ...)
-  TaggedUnion(T&& alt)
+  requires(std::same_as<std::remove_cvref_t<T>, Alts> || ...) TaggedUnion(T&& alt)
       : value_(std::in_place_index<Storage::template kIndexOf<std::remove_cvref_t<T>>>, std::forward<T>(alt)) {}
 
   std::size_t index() const { return value_.index(); }

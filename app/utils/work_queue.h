@@ -5,8 +5,8 @@
 // is awaited by nobody: its failure is reported as uncaught and the queue goes on. One given to
 // `run` is awaited by its caller, who gets its result or its failure.
 
-#include <cstddef>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -28,7 +28,8 @@ class WorkQueue {
   enum class Order { arrival, newestFirst };
   using Task = std::function<QCoro::Task<>()>;
 
-  WorkQueue(std::string name, std::size_t concurrency, Order order, std::optional<Duration> pause, std::shared_ptr<Delay> delay);
+  WorkQueue(std::string name, std::size_t concurrency, Order order, std::optional<Duration> pause,
+            std::shared_ptr<Delay> delay);
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 

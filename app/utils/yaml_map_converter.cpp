@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 #include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
@@ -18,7 +18,9 @@ namespace vorlane::YamlMapConverter {
 
 namespace {
 
-bool matches(const std::string& text, const QRegularExpression& re) { return re.match(QString::fromStdString(text)).hasMatch(); }
+bool matches(const std::string& text, const QRegularExpression& re) {
+  return re.match(QString::fromStdString(text)).hasMatch();
+}
 
 QRegularExpression anchored(const char* pattern) {
   return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
@@ -82,7 +84,8 @@ constexpr int kMaxExpandedNodes = 10000;
 void requireUniqueKeys(const YAML::Node& node, int depth, int& nodesLeft) {
   if (--nodesLeft < 0) throw FormatError("Invalid YAML: more than " + std::to_string(kMaxExpandedNodes) + " nodes");
   if (!node.IsMap() && !node.IsSequence()) return;
-  if (depth >= json::kMaxDepth) throw FormatError("Invalid YAML: nested deeper than " + std::to_string(json::kMaxDepth) + " levels");
+  if (depth >= json::kMaxDepth)
+    throw FormatError("Invalid YAML: nested deeper than " + std::to_string(json::kMaxDepth) + " levels");
   if (node.IsMap()) {
     std::set<std::string> keys;
     for (const auto& entry : node) {
@@ -135,7 +138,8 @@ YAML::Node parse(const std::string& text) {
   if (utf8.hasError()) throw FormatError("Invalid YAML: not UTF-8");
   // Only the characters YAML allows: yaml-cpp mis-reads a NUL, giving texts that are not UTF-8.
   for (const unsigned char c : text) {
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) throw FormatError("Invalid YAML: a control character");
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+      throw FormatError("Invalid YAML: a control character");
   }
   try {
     YAML::Node root = YAML::Load(text);

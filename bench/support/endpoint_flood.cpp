@@ -57,9 +57,7 @@ int connectTo(int port) {
   return fd;
 }
 
-std::string headStart(int port) {
-  return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Pad: ";
-}
+std::string headStart(int port) { return "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Pad: "; }
 
 bool sendAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -151,6 +149,7 @@ int main(int argc, char** argv) {
   }
   stopping = true;
   for (std::thread& t : threads) t.join();
-  std::printf("connections %ld, held ones closed %ld, long heads closed %ld\n", made.load(), heldClosed.load(), headsClosed.load());
+  std::printf("connections %ld, held ones closed %ld, long heads closed %ld\n", made.load(), heldClosed.load(),
+              headsClosed.load());
   return 0;
 }

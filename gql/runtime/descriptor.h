@@ -13,7 +13,20 @@ class RecordData;
 struct Value;
 
 // Callback: a function member that takes no part in equality, hash, text form or JSON.
-enum class Kind : uint8_t { Text, Int, Real, Bool, Enum, Record, Union, List, JsonObject, Document, Operation, Callback };
+enum class Kind : uint8_t {
+  Text,
+  Int,
+  Real,
+  Bool,
+  Enum,
+  Record,
+  Union,
+  List,
+  JsonObject,
+  Document,
+  Operation,
+  Callback
+};
 
 // What a record kind is, as the generator's listing names it.
 enum class Family : uint8_t { OpReq, FragReq, Vars, Data, Nested, Base, As, Input, Scalar };

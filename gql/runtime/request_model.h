@@ -42,7 +42,7 @@ class RequestModel {
 }  // namespace vorlane::gql
 
 template <class M>
-  requires std::derived_from<M, vorlane::gql::RequestModel<M>>
+requires std::derived_from<M, vorlane::gql::RequestModel<M>>
 struct std::hash<M> {
   std::size_t operator()(const M& m) const { return m.hash(); }
 };

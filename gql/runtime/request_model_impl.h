@@ -43,7 +43,8 @@ bool RequestModel<M>::operator==(const RequestModel& o) const {
   const auto theirs = static_cast<const M&>(o).fieldList();
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (modelValueEqual(std::get<I>(mine).value, std::get<I>(theirs).value) && ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(mine)>>());
+  }
+  (std::make_index_sequence<std::tuple_size_v<decltype(mine)>>());
 }
 
 template <class M>

@@ -34,8 +34,8 @@ int enumIndex(const EnumDesc& e, std::string_view text) {
   for (int i = 0; i < e.count; ++i)
     if (text == e.values[i]) return i;
   qCWarning(lcGqlRecords).noquote() << QStringLiteral("Unknown value \"%1\" for enumeration %2")
-                                            .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
-                                                 QString::fromLatin1(e.name));
+                                           .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                                QString::fromLatin1(e.name));
   throw ArgumentError(std::string(text));
 }
 
@@ -70,9 +70,11 @@ Serializers::Serializers() {
   areas.insert(areas.end(), extraAreas().begin(), extraAreas().end());
   for (const AreaTables* area : areas) {
     const AreaTables& t = *area;
-    for (int i = 0; i < t.recordCount; ++i) add(Serializer{t.records[i]->name, t.records[i], nullptr, nullptr}, t.records[i]);
+    for (int i = 0; i < t.recordCount; ++i)
+      add(Serializer{t.records[i]->name, t.records[i], nullptr, nullptr}, t.records[i]);
     for (int i = 0; i < t.enumCount; ++i) add(Serializer{t.enums[i]->name, nullptr, t.enums[i], nullptr}, t.enums[i]);
-    for (int i = 0; i < t.unionCount; ++i) add(Serializer{t.unions[i]->name, nullptr, nullptr, t.unions[i]}, t.unions[i]);
+    for (int i = 0; i < t.unionCount; ++i)
+      add(Serializer{t.unions[i]->name, nullptr, nullptr, t.unions[i]}, t.unions[i]);
     for (int i = 0; i < t.listMakerCount; ++i) addListMaker(&t.listMakers[i]);
   }
 }
@@ -100,26 +102,35 @@ namespace {
 // The name a value of this type is read under, in listings and deserialization errors.
 std::string typeName(const TypeDesc& type) {
   switch (type.kind) {
-    case Kind::Text: return "String";
-    case Kind::Int: return "Int";
-    case Kind::Real: return "Float";
-    case Kind::Bool: return "Boolean";
-    case Kind::Enum: return type.enumDesc()->name;
-    case Kind::Record: return type.recordDesc()->name;
-    case Kind::Union: return type.unionDesc()->name;
-    case Kind::List: return listKindName(*type.element);
-    case Kind::JsonObject: return "JsonObject";
-    case Kind::Operation: return "Operation";
+    case Kind::Text:
+      return "String";
+    case Kind::Int:
+      return "Int";
+    case Kind::Real:
+      return "Float";
+    case Kind::Bool:
+      return "Boolean";
+    case Kind::Enum:
+      return type.enumDesc()->name;
+    case Kind::Record:
+      return type.recordDesc()->name;
+    case Kind::Union:
+      return type.unionDesc()->name;
+    case Kind::List:
+      return listKindName(*type.element);
+    case Kind::JsonObject:
+      return "JsonObject";
+    case Kind::Operation:
+      return "Operation";
     case Kind::Document:
-    case Kind::Callback: break;
+    case Kind::Callback:
+      break;
   }
   return "?";
 }
 }  // namespace
 
-std::string listKindName(const TypeDesc& element) {
-  return "[" + typeName(element) + (element.nullable ? "]" : "!]");
-}
+std::string listKindName(const TypeDesc& element) { return "[" + typeName(element) + (element.nullable ? "]" : "!]"); }
 
 void Serializers::add(Serializer s, const void* descriptor) {
   auto [it, inserted] = byWireName_.emplace(s.wireName, s);
@@ -146,15 +157,23 @@ namespace {
 
 std::string jsonKindName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a real number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unsupported value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a real number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -220,12 +239,18 @@ Json Serializers::write(const RecordData& record) const {
 Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
   if (value.isNull()) return nullptr;
   switch (type.kind) {
-    case Kind::Text: return std::get<std::string>(value.v);
-    case Kind::Int: return std::get<int64_t>(value.v);
-    case Kind::Real: return writeReal(std::get<double>(value.v));
-    case Kind::Bool: return std::get<bool>(value.v);
-    case Kind::Enum: return std::get<EnumVal>(value.v).name();
-    case Kind::Record: return write(*std::get<RecordPtr>(value.v));
+    case Kind::Text:
+      return std::get<std::string>(value.v);
+    case Kind::Int:
+      return std::get<int64_t>(value.v);
+    case Kind::Real:
+      return writeReal(std::get<double>(value.v));
+    case Kind::Bool:
+      return std::get<bool>(value.v);
+    case Kind::Enum:
+      return std::get<EnumVal>(value.v).name();
+    case Kind::Record:
+      return write(*std::get<RecordPtr>(value.v));
     case Kind::Union: {
       // A kind is written only under the type names that select it.
       const RecordData& r = *std::get<RecordPtr>(value.v);
@@ -243,7 +268,8 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       for (const auto& e : *std::get<ListPtr>(value.v)) arr.push_back(writeValue(*type.element, e));
       return arr;
     }
-    case Kind::JsonObject: return std::get<Json>(value.v);
+    case Kind::JsonObject:
+      return std::get<Json>(value.v);
     case Kind::Operation: {
       const auto& op = *std::get<OperationPtr>(value.v);
       Json o = {{"document", graphql::print(op.document)}};
@@ -251,7 +277,8 @@ Json Serializers::writeValue(const TypeDesc& type, const Value& value) const {
       return o;
     }
     case Kind::Document:
-    case Kind::Callback: break;
+    case Kind::Callback:
+      break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }
@@ -273,15 +300,18 @@ Value Serializers::readValueUnwrapped(const TypeDesc& type, const Json& j) const
     case Kind::Text:
       if (!j.is_string()) typeError("a string", j);
       return j.get<std::string>();
-    case Kind::Int: return readInt(j);
-    case Kind::Real: return readReal(j);
+    case Kind::Int:
+      return readInt(j);
+    case Kind::Real:
+      return readReal(j);
     case Kind::Bool:
       if (!j.is_boolean()) typeError("a boolean", j);
       return j.get<bool>();
     case Kind::Enum:
       if (!j.is_string()) typeError("a string", j);
       return EnumVal{type.enumDesc(), enumIndex(*type.enumDesc(), j.get_ref<const std::string&>())};
-    case Kind::Record: return read(*type.recordDesc(), j);
+    case Kind::Record:
+      return read(*type.recordDesc(), j);
     case Kind::Union: {
       const UnionDesc& u = *type.unionDesc();
       require(*this, &u, u.name);
@@ -329,7 +359,8 @@ Value Serializers::readValueUnwrapped(const TypeDesc& type, const Json& j) const
       return OperationPtr(std::move(op));
     }
     case Kind::Document:
-    case Kind::Callback: break;
+    case Kind::Callback:
+      break;
   }
   throw NoSerializerError("No serializer for 'DocumentNode'");
 }

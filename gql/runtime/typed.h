@@ -163,9 +163,7 @@ class ListView {
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size()); }
 
-  std::vector<std::decay_t<typename Conv<T>::Get>> toVector() const
-    requires(!RecordKind<T> && !InterfaceKind<T>)
-  {
+  std::vector<std::decay_t<typename Conv<T>::Get>> toVector() const requires(!RecordKind<T> && !InterfaceKind<T>) {
     std::vector<std::decay_t<typename Conv<T>::Get>> out;
     for (const auto& v : *items_) out.push_back(Conv<T>::get(v));
     return out;

@@ -167,11 +167,11 @@ struct TypeDefinition {
   bool extension = false;
   std::string description;
   std::string name;
-  std::vector<std::string> interfaces;          // Object, Interface
+  std::vector<std::string> interfaces;  // Object, Interface
   std::vector<Directive> directives;
-  std::vector<FieldDefinition> fields;          // Object, Interface
-  std::vector<std::string> members;             // Union
-  std::vector<EnumValueDefinition> values;      // Enum
+  std::vector<FieldDefinition> fields;            // Object, Interface
+  std::vector<std::string> members;               // Union
+  std::vector<EnumValueDefinition> values;        // Enum
   std::vector<InputValueDefinition> inputFields;  // InputObject
   bool operator==(const TypeDefinition&) const = default;
 };

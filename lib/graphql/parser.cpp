@@ -113,9 +113,7 @@ class Lexer {
     fail(std::string("unexpected character '") + c + "'");
   }
 
-  [[noreturn]] void fail(const std::string& msg) const {
-    throw ParseError(msg, line_, int(pos_ - lineStart_) + 1);
-  }
+  [[noreturn]] void fail(const std::string& msg) const { throw ParseError(msg, line_, int(pos_ - lineStart_) + 1); }
 
  private:
   void newline() {
@@ -227,14 +225,30 @@ class Lexer {
       if (pos_ >= src_.size()) fail("unterminated string");
       char e = src_[pos_++];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           uint32_t cp = hex4();
           if (cp >= 0xD800 && cp <= 0xDBFF && src_.substr(pos_, 2) == "\\u") {
@@ -248,7 +262,8 @@ class Lexer {
           appendUtf8(out, cp);
           break;
         }
-        default: fail(std::string("invalid escape \\") + e);
+        default:
+          fail(std::string("invalid escape \\") + e);
       }
     }
     t.kind = Tok::String;
@@ -292,10 +307,13 @@ class Parser {
   }
   std::string describe() const {
     switch (tok_.kind) {
-      case Tok::End: return "end of document";
+      case Tok::End:
+        return "end of document";
       case Tok::String:
-      case Tok::BlockString: return "a string";
-      default: return "\"" + tok_.text + "\"";
+      case Tok::BlockString:
+        return "a string";
+      default:
+        return "\"" + tok_.text + "\"";
     }
   }
   std::string name() {
@@ -495,7 +513,8 @@ class Parser {
         v.text = tok_.text;
         advance();
         return v;
-      case Tok::End: break;
+      case Tok::End:
+        break;
     }
     fail("expected a value, found " + describe());
   }
@@ -555,12 +574,12 @@ class Parser {
     t.extension = extension;
     const std::string kw = name();
     using K = TypeDefinition::Kind;
-    t.kind = kw == "scalar" ? K::Scalar
-             : kw == "type" ? K::Object
+    t.kind = kw == "scalar"      ? K::Scalar
+             : kw == "type"      ? K::Object
              : kw == "interface" ? K::Interface
-             : kw == "union" ? K::Union
-             : kw == "enum" ? K::Enum
-                            : K::InputObject;
+             : kw == "union"     ? K::Union
+             : kw == "enum"      ? K::Enum
+                                 : K::InputObject;
     t.name = name();
     if ((t.kind == K::Object || t.kind == K::Interface) && peekName("implements")) {
       advance();
@@ -571,7 +590,8 @@ class Parser {
     }
     t.directives = directives(true);
     switch (t.kind) {
-      case K::Scalar: break;
+      case K::Scalar:
+        break;
       case K::Object:
       case K::Interface:
         if (skipPunct("{")) {
@@ -607,7 +627,9 @@ class Parser {
           }
         }
         break;
-      case K::InputObject: t.inputFields = inputValues("{", "}"); break;
+      case K::InputObject:
+        t.inputFields = inputValues("{", "}");
+        break;
     }
     return t;
   }

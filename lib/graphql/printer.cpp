@@ -10,13 +10,27 @@ std::string quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -51,9 +65,15 @@ class Printer {
 
   void value(const Value& v) {
     switch (v.kind) {
-      case Value::Kind::Variable: out += "$" + v.text; break;
-      case Value::Kind::String: out += quote(v.text); break;
-      case Value::Kind::Null: out += "null"; break;
+      case Value::Kind::Variable:
+        out += "$" + v.text;
+        break;
+      case Value::Kind::String:
+        out += quote(v.text);
+        break;
+      case Value::Kind::Null:
+        out += "null";
+        break;
       case Value::Kind::List: {
         out += "[";
         for (size_t i = 0; i < v.list.size(); ++i) {
@@ -73,13 +93,16 @@ class Printer {
         out += "}";
         break;
       }
-      default: out += v.text;
+      default:
+        out += v.text;
     }
   }
 
   void type(const TypeRef& t) {
     switch (t.kind) {
-      case TypeRef::Kind::Named: out += t.name; break;
+      case TypeRef::Kind::Named:
+        out += t.name;
+        break;
       case TypeRef::Kind::List:
         out += "[";
         type(*t.inner);
@@ -231,7 +254,8 @@ class Printer {
     }
     directives(t.directives);
     switch (t.kind) {
-      case K::Scalar: break;
+      case K::Scalar:
+        break;
       case K::Object:
       case K::Interface:
         if (t.fields.empty()) break;

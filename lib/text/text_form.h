@@ -37,10 +37,7 @@ inline std::string of(std::string_view v) { return std::string(v); }
 inline std::string of(const char* v) { return v; }
 inline std::string of(bool v) { return v ? "true" : "false"; }
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-std::string of(T v) {
-  return std::to_string(v);
-}
+requires(!std::same_as<T, bool>) std::string of(T v) { return std::to_string(v); }
 // Reals always show a fraction (5.0), as the service's own texts do.
 inline std::string of(double v) { return realText(v); }
 
@@ -121,7 +118,9 @@ class TextForm {
     return *this;
   }
   // A field whose value must not reach logs: only whether it is set is shown.
-  TextForm& secret(std::string_view name, bool isSet) { return field(name, std::string(isSet ? "<redacted>" : "null")); }
+  TextForm& secret(std::string_view name, bool isSet) {
+    return field(name, std::string(isSet ? "<redacted>" : "null"));
+  }
 
   std::string str() const { return out_ + ')'; }
 

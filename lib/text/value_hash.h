@@ -28,10 +28,7 @@ concept HasHash = requires(const T& t) {
 inline uint32_t hashOf(const std::string& v) { return textHash(v); }
 inline uint32_t hashOf(bool v) { return boolHash(v); }
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-uint32_t hashOf(T v) {
-  return intHash(static_cast<int64_t>(v));
-}
+requires(!std::same_as<T, bool>) uint32_t hashOf(T v) { return intHash(static_cast<int64_t>(v)); }
 inline uint32_t hashOf(double v) { return realHash(v); }
 template <HasHash T>
 uint32_t hashOf(const T& v) {

@@ -33,18 +33,28 @@ Json filled(const RecordDesc& d, int depth) {
 
 Json sample(const TypeDesc& t, const std::string& field, int depth) {
   switch (t.kind) {
-    case Kind::Text: return "text of " + field;
-    case Kind::Int: return int64_t(3 + int64_t(field.size()));
-    case Kind::Real: return 0.25 * double(field.size());
-    case Kind::Bool: return field.size() % 2 == 0;
-    case Kind::Enum: return t.enumDesc()->values[t.enumDesc()->count - 1];
-    case Kind::Record: return filled(*t.recordDesc(), depth);
-    case Kind::Union: return filled(*t.unionDesc()->variants[0].record, depth);
+    case Kind::Text:
+      return "text of " + field;
+    case Kind::Int:
+      return int64_t(3 + int64_t(field.size()));
+    case Kind::Real:
+      return 0.25 * double(field.size());
+    case Kind::Bool:
+      return field.size() % 2 == 0;
+    case Kind::Enum:
+      return t.enumDesc()->values[t.enumDesc()->count - 1];
+    case Kind::Record:
+      return filled(*t.recordDesc(), depth);
+    case Kind::Union:
+      return filled(*t.unionDesc()->variants[0].record, depth);
     case Kind::List:
       if (depth > 3) return Json::array();
       return Json::array({sample(*t.element, field, depth), sample(*t.element, field + "2", depth)});
-    case Kind::JsonObject: return Json{{"key of " + field, 1}};
-    default: ADD_FAILURE() << "unexpected kind in " << field; return nullptr;
+    case Kind::JsonObject:
+      return Json{{"key of " + field, 1}};
+    default:
+      ADD_FAILURE() << "unexpected kind in " << field;
+      return nullptr;
   }
 }
 
@@ -54,7 +64,8 @@ Json filledRequest(const RecordDesc& d) {
   for (int i = 0; i < d.fieldCount; ++i) {
     const FieldDesc& f = d.fields[i];
     if (f.type.kind == Kind::Callback) continue;
-    j[f.name] = f.type.kind == Kind::Operation ? serializers().writeValue(f.type, f.preset()) : sample(f.type, f.name, 1);
+    j[f.name] =
+        f.type.kind == Kind::Operation ? serializers().writeValue(f.type, f.preset()) : sample(f.type, f.name, 1);
   }
   return j;
 }
@@ -81,7 +92,7 @@ TEST(EveryRecord, EveryKindRoundTripsThroughJson) {
         ++covered[d.family];
         continue;
       }
-      const Json in = d.family == Family::Scalar ? Json("text of value")
+      const Json in = d.family == Family::Scalar  ? Json("text of value")
                       : d.family == Family::OpReq ? filledRequest(d)
                                                   : filled(d, 0);
       RecordPtr r = serializers().read(d, in);

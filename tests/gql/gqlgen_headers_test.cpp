@@ -38,11 +38,20 @@ bool includes(const std::string& header, const std::string& path) {
 
 TEST_F(GqlgenHeaders, EachDefinitionHasAHeaderThatIncludesOnlyWhatItUses) {
   ASSERT_EQ(generate(), 0) << errors();
-  const std::set<std::string> expected = {
-      "gql/one.cpp",         "gql/one.h",          "gql/one_fwd.h",    "gql/one/a_part.h",
-      "gql/two.cpp",         "gql/two.h",          "gql/two_fwd.h",    "gql/two/get_job_part.h",
-      "gql/schema.cpp",      "gql/schema.h",       "gql/schema_fwd.h", "gql/schema/job_kind.h",
-      "gql/schema/job_filter_input.h", "gql/registry.cpp"};
+  const std::set<std::string> expected = {"gql/one.cpp",
+                                          "gql/one.h",
+                                          "gql/one_fwd.h",
+                                          "gql/one/a_part.h",
+                                          "gql/two.cpp",
+                                          "gql/two.h",
+                                          "gql/two_fwd.h",
+                                          "gql/two/get_job_part.h",
+                                          "gql/schema.cpp",
+                                          "gql/schema.h",
+                                          "gql/schema_fwd.h",
+                                          "gql/schema/job_kind.h",
+                                          "gql/schema/job_filter_input.h",
+                                          "gql/registry.cpp"};
   EXPECT_EQ(written(), expected);
 
   const std::string query = out("gql/two/get_job_part.h");

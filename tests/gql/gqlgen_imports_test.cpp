@@ -23,11 +23,13 @@ TEST_F(GqlgenImports, ImportedFilesComeFirstThenFilesByUse) {
   // By use alone APart would come first; the import puts BPart's file ahead of it.
   std::ofstream(dir_ / "docs" / "one" / "fragments" / "job.graphql")
       << "#import \"../../two/b.graphql\"\nfragment JobPart on Job { a { ...APart } b { ...BPart } }\n";
-  std::ofstream(dir_ / "docs" / "one" / "q.graphql") << "# import \"fragments/job.graphql\"\nquery Q { job { ...JobPart } }\n";
+  std::ofstream(dir_ / "docs" / "one" / "q.graphql")
+      << "# import \"fragments/job.graphql\"\nquery Q { job { ...JobPart } }\n";
   ASSERT_EQ(generate(), 0) << errors();
   const std::string src = slurp(dir_ / "out" / "gql" / "one.cpp");
-  const std::string block = "fragment JobPart on Job {\n  a {\n    ...APart\n  }\n  b {\n    ...BPart\n  }\n}\n\n"
-                            "fragment BPart on B {\n  y\n}\n\nfragment APart on A {\n  x\n}";
+  const std::string block =
+      "fragment JobPart on Job {\n  a {\n    ...APart\n  }\n  b {\n    ...BPart\n  }\n}\n\n"
+      "fragment BPart on B {\n  y\n}\n\nfragment APart on A {\n  x\n}";
   EXPECT_NE(src.find("kDocumentJobPart = R\"gql(" + block + ")gql\""), std::string::npos) << src;
   EXPECT_NE(src.find("kDocumentQ = R\"gql(query Q {\n  job {\n    ...JobPart\n  }\n}\n\n" + block + ")gql\""),
             std::string::npos)

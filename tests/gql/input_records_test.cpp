@@ -45,13 +45,21 @@ RecordPtr filled(const RecordDesc& d, int depth) {
 
 Value sample(const TypeDesc& t, const std::string& field, int depth) {
   switch (t.kind) {
-    case Kind::Text: return "text of " + field;
-    case Kind::Int: return int64_t(-7 - int64_t(field.size()));
-    case Kind::Real: return 0.25 * double(field.size());
-    case Kind::Bool: return false;
-    case Kind::Enum: return EnumVal{t.enumDesc(), t.enumDesc()->count - 1};
-    case Kind::Record: return filled(*t.recordDesc(), depth + 1);
-    default: ADD_FAILURE() << "unexpected kind in an input record"; return {};
+    case Kind::Text:
+      return "text of " + field;
+    case Kind::Int:
+      return int64_t(-7 - int64_t(field.size()));
+    case Kind::Real:
+      return 0.25 * double(field.size());
+    case Kind::Bool:
+      return false;
+    case Kind::Enum:
+      return EnumVal{t.enumDesc(), t.enumDesc()->count - 1};
+    case Kind::Record:
+      return filled(*t.recordDesc(), depth + 1);
+    default:
+      ADD_FAILURE() << "unexpected kind in an input record";
+      return {};
   }
 }
 
@@ -85,8 +93,14 @@ TEST(InputRecords, EveryFilledRecordRoundTripsThroughJson) {
 }
 
 TEST(InputRecords, FieldsOfAnotherKindNeverMakeRecordsEqual) {
-  auto del = GTakeBatchDeleteInput::create([](auto& b) { b.uids().add("a"); b.set_uid_type(GUidType::TakeUidType); });
-  auto exp = GTakeBatchExportInput::create([](auto& b) { b.uids().add("a"); b.set_uid_type(GUidType::TakeUidType); });
+  auto del = GTakeBatchDeleteInput::create([](auto& b) {
+    b.uids().add("a");
+    b.set_uid_type(GUidType::TakeUidType);
+  });
+  auto exp = GTakeBatchExportInput::create([](auto& b) {
+    b.uids().add("a");
+    b.set_uid_type(GUidType::TakeUidType);
+  });
   EXPECT_FALSE(static_cast<const RecordData&>(*del) == *exp);
   auto v = GVector2Input::create([](auto& b) { b.set_x(3.0).set_y(4.0); });
   auto s = GSensorSizeInput::create([](auto& b) { b.set_x(3.0).set_y(4.0); });
@@ -157,11 +171,14 @@ TEST(InputRecords, GoldensOfTheSentInputs) {
     const char* json;
   };
   const Golden goldens[] = {
-      {GUploadSlotIn::create([](auto& b) { b.set_checksum("1B2M2Y8AsgTpgAmY7PhCfg==").set_file_class(GFileClass::scene_blend_delta); }),
+      {GUploadSlotIn::create(
+           [](auto& b) { b.set_checksum("1B2M2Y8AsgTpgAmY7PhCfg==").set_file_class(GFileClass::scene_blend_delta); }),
        R"({"checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","file_class":"scene_blend_delta"})"},
       {GComposableFeedFilterInput::create([](GComposableFeedFilterInputBuilder& b) {
          b.set_feed_scope(GFeedScope::owned);
-         b.status_types().add(GComposableStatusType::PrivateComposableStatus).add(GComposableStatusType::PublishedComposableStatus);
+         b.status_types()
+             .add(GComposableStatusType::PrivateComposableStatus)
+             .add(GComposableStatusType::PublishedComposableStatus);
          b.composable_types().add(GComposableTypeKey::SceneComposableType);
          b.set_ordering(GOrdering::descending).set_workspace_id(12).set_name_match("kit");
          b.set_filter_block(std::nullopt);
@@ -187,7 +204,8 @@ TEST(InputRecords, GoldensOfTheSentInputs) {
        R"({"take_uids":["t1","t2"],"composable_uid":"c1","status_types":["DefaultRenderStatus"],)"
        R"("render_types":["StillRenderType","VideoRenderType"],"ordering":"descending"})"},
       {GJobsFeedFilterInput::create([](auto& b) {
-         b.set_include_processing(true).set_include_completed(false).set_include_failed(true).set_include_cancelled(true);
+         b.set_include_processing(true).set_include_completed(false).set_include_failed(true).set_include_cancelled(
+             true);
        }),
        R"({"include_processing":true,"include_completed":false,"include_failed":true,"include_cancelled":true})"},
       {GJobsQueryInput::create(), R"({"take_jobs_to_query":[]})"},
@@ -242,7 +260,8 @@ TEST(InputRecords, GoldensOfTheSentInputs) {
 TEST(InputRecords, WrittenOrderPutsRequiredFieldsFirst) {
   auto placeholder = GTakePlaceholderInput::create([](GTakePlaceholderInputBuilder& b) {
     b.set_composable_uid("c").set_placeholder_uid("p").set_composable_version_uid("v").set_frame_count(5);
-    b.set_composable_version_content_version(1).set_placeholder_type(GTakePlaceholderTypeKey::StillARTakePlaceholderType);
+    b.set_composable_version_content_version(1).set_placeholder_type(
+        GTakePlaceholderTypeKey::StillARTakePlaceholderType);
     b.frame_settings()
         .set_orientation(GTakeOrientation::landscape)
         .set_orientation_capture_direction(GTakeOrientationCaptureDirection::down)
@@ -259,9 +278,8 @@ TEST(InputRecords, WrittenOrderPutsRequiredFieldsFirst) {
                                             "frame_count"}));
   auto rgb = GRGBValueInput::create([](auto& b) { b.set_red(1).set_green(0.5).set_blue(0.25); });
   EXPECT_EQ(rgb->toJson().dump(), R"({"red":1.0,"blue":0.25,"green":0.5})");
-  auto comment = GResponseCommentInput::create([](auto& b) {
-    b.set_uid("u").set_post_uid("p").set_parent_response_uid("r").set_comment("c");
-  });
+  auto comment = GResponseCommentInput::create(
+      [](auto& b) { b.set_uid("u").set_post_uid("p").set_parent_response_uid("r").set_comment("c"); });
   EXPECT_EQ(comment->toJson().dump(), R"({"post_uid":"p","comment":"c","uid":"u","parent_response_uid":"r"})");
   auto hdri = GGenerateHDRIInput::create([](auto& b) { b.set_unity_raw_cubemap_upload_slot_uid("s"); });
   EXPECT_EQ(hdri->toJson().dump(), R"({"lanet_config_in":{},"unity_raw_cubemap_upload_slot_uid":"s"})");
@@ -283,8 +301,8 @@ TEST(InputRecords, RealsWriteNaNAndInfinitiesAsTexts) {
 
 TEST(InputRecords, RealsInTextFormsAreDecimalsUntilTheExponentRange) {
   const std::pair<double, const char*> cases[] = {
-      {2.0, "2.0"},          {0.5, "0.5"},           {1e-6, "0.000001"},         {1e-7, "1e-7"},
-      {1e16, "10000000000000000.0"}, {1e21, "1e+21"}, {-1.5e-7, "-1.5e-7"},    {123456.789, "123456.789"}};
+      {2.0, "2.0"},    {0.5, "0.5"},         {1e-6, "0.000001"},        {1e-7, "1e-7"}, {1e16, "10000000000000000.0"},
+      {1e21, "1e+21"}, {-1.5e-7, "-1.5e-7"}, {123456.789, "123456.789"}};
   for (const auto& [x, text] : cases) {
     auto v = GVector2Input::create([&](auto& b) { b.set_x(x).set_y(0); });
     EXPECT_EQ(v->toString(), std::string("GVector2Input {\n  x=") + text + ",\n  y=0.0,\n}") << text;
@@ -307,14 +325,19 @@ TEST(InputRecords, BuildFailuresNameRecordAndField) {
   };
   const std::string fs = "Tried to build class \"GFrameSettingsInput\" but nested builder for field ";
   const Case cases[] = {
-      {[] { GStillRenderInput::create([](auto& b) { b.set_take_uid("t").set_composable_version_uid("v").set_composable_version_content_version(1); }); },
+      {[] {
+         GStillRenderInput::create([](auto& b) {
+           b.set_take_uid("t").set_composable_version_uid("v").set_composable_version_content_version(1);
+         });
+       },
        "Tried to construct class \"GStillRenderInput\" with null for non-nullable field \"frame_start\"."},
       {[] { GResponseFeedFilterInput::create(); },
        "Tried to construct class \"GResponseFeedFilterInput\" with null for non-nullable field \"feed_scope\"."},
       {[] { GDirectChildInput::create(); },
        "Tried to construct class \"GDirectChildInput\" with null for non-nullable field \"uid\"."},
       {[] { GFrameSettingsInput::create([](auto& b) { b.aspect_ratio().set_y(1); }); },
-       fs + "\"aspect_ratio\" threw: Tried to construct class \"GVector2IntInput\" with null for non-nullable field \"x\"."},
+       fs + "\"aspect_ratio\" threw: Tried to construct class \"GVector2IntInput\" with null for non-nullable field "
+            "\"x\"."},
       {[] { GArCameraIntrinsicsInput::create([](auto& b) { b.set_screen_aspect_ratio(1.5); }); },
        "Tried to build class \"GArCameraIntrinsicsInput\" but nested builder for field \"focal_length\" threw: "
        "Tried to construct class \"GVector2Input\" with null for non-nullable field \"x\"."},
@@ -327,7 +350,13 @@ TEST(InputRecords, BuildFailuresNameRecordAndField) {
       {[] { GComposableVersionInput::create([](auto& b) { b.set_uid("u").set_composable_uid("c").set_name("n"); }); },
        "Tried to build class \"GComposableVersionInput\" but nested builder for field \"composable_type_in\" threw: "
        "Tried to construct class \"GComposableTypeInput\" with null for non-nullable field \"composable_type_key\"."},
-      {[] { GDirectChildInput::create([](auto& b) { b.set_uid("u").set_content_version(1); b.translation(); }); }, "built"},
+      {[] {
+         GDirectChildInput::create([](auto& b) {
+           b.set_uid("u").set_content_version(1);
+           b.translation();
+         });
+       },
+       "built"},
       {[] { GRenderFeedTakeFilterInput::create([](auto& b) { b.set_take_content_version(2); }); },
        "Tried to construct class \"GRenderFeedTakeFilterInput\" with null for non-nullable field \"take_uid\"."},
   };
@@ -350,7 +379,8 @@ TEST(InputRecords, ReadFailuresAreWrappedOncePerLevel) {
        "Deserializing to 'GComposableInput' failed due to: Deserializing to 'GComposableTypeInput' failed due to: "
        "Deserializing to 'GComposableAssetTypeInput' failed due to: Tried to construct class "
        "\"GComposableAssetTypeInput\" with null for non-nullable field \"asset_type_key\"."},
-      {GStillARTakeInput::descriptor(), R"({"frame_data_upload_slot_uid":"f","still_ar_backplate_upload_slot_uid":"b"})",
+      {GStillARTakeInput::descriptor(),
+       R"({"frame_data_upload_slot_uid":"f","still_ar_backplate_upload_slot_uid":"b"})",
        "Deserializing to 'GStillARTakeInput' failed due to: Tried to build class \"GStillARTakeInput\" but nested "
        "builder for field \"frame_settings\" threw: Tried to build class \"GFrameSettingsInput\" but nested builder "
        "for field \"aspect_ratio\" threw: Tried to construct class \"GVector2IntInput\" with null for non-nullable "
@@ -400,7 +430,8 @@ TEST(InputRecords, BuildersSeedLazilyAndShareInstalledBuilders) {
   for (GComposableStatusType t : *types) names.push_back(t.name());
   EXPECT_EQ(names, std::vector<std::string>{"DraftComposableStatus"});
   auto rebuilt = changed->rebuild([](auto& c) { c.set_ordering(GOrdering::ascending); });
-  EXPECT_EQ(rebuilt->toJson().dump(), R"({"feed_scope":"public","status_types":["DraftComposableStatus"],"ordering":"ascending"})");
+  EXPECT_EQ(rebuilt->toJson().dump(),
+            R"({"feed_scope":"public","status_types":["DraftComposableStatus"],"ordering":"ascending"})");
   EXPECT_EQ(GUploadSlotIn::serializer().record, &GUploadSlotIn::descriptor());
   EXPECT_EQ(serializers().forWireName("GUploadSlotIn"), serializers().forKind<GUploadSlotIn>());
 }

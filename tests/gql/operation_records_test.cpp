@@ -8,17 +8,17 @@
 #include <sstream>
 #include <type_traits>
 
+#include "gql/login_tokens.h"
 #include "gql/login_tokens/create_login_token.h"
 #include "gql/login_tokens/generate_auth_token.h"
 #include "gql/login_tokens/verify_login_token.h"
+#include "gql/remote_config.h"
 #include "gql/remote_config/get_remote_config_latest.h"
+#include "gql/upload_slots.h"
 #include "gql/upload_slots/create_upload_slot.h"
-#include "tests/support/gql_records.h"
 #include "lib/graphql/parser.h"
 #include "lib/graphql/printer.h"
-#include "gql/login_tokens.h"
-#include "gql/remote_config.h"
-#include "gql/upload_slots.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
@@ -100,9 +100,8 @@ TEST(OperationRequests, EqualityFollowsEveryMemberButTheStoredDocumentIsShared) 
 TEST(OperationRequests, UpdateResultStaysOutOfValueAndForms) {
   auto plain = slotRequest();
   EXPECT_EQ(plain->updateResult(), nullptr);
-  auto hooked = plain->rebuild([](auto& b) {
-    b.set_updateResult([](const RecordPtr&, const RecordPtr& result) { return result; });
-  });
+  auto hooked = plain->rebuild(
+      [](auto& b) { b.set_updateResult([](const RecordPtr&, const RecordPtr& result) { return result; }); });
   ASSERT_NE(hooked->updateResult(), nullptr);
   auto answer = GCreateLoginTokenData::fromJson(
       Json::parse(R"({"createLoginToken":{"uid":"u","verified":true,"token":"t","created_at":"c"}})"));
@@ -135,9 +134,7 @@ TEST(OperationRequests, AMissingRequiredInputFailsThreeLevelsDeep) {
        nestedField("GCreateUploadSlotReq", "vars",
                    nestedField("GCreateUploadSlotVars", "upload_slot_in", nullField("GUploadSlotIn", "file_class")))},
       // A broken optimistic response is reported on its own field.
-      {[] {
-         GCreateLoginTokenReq::create([](auto& b) { b.optimisticResponse().createLoginToken().set_uid("u"); });
-       },
+      {[] { GCreateLoginTokenReq::create([](auto& b) { b.optimisticResponse().createLoginToken().set_uid("u"); }); },
        nestedField("GCreateLoginTokenReq", "optimisticResponse",
                    nestedField("GCreateLoginTokenData", "createLoginToken",
                                nullField("GCreateLoginTokenData_createLoginToken", "verified")))},
@@ -160,7 +157,8 @@ TEST(OperationAnswers, AnswersWithoutTypenameKeepThePresets) {
   EXPECT_EQ(login->createLoginToken().G__typename(), "LoginToken");
   EXPECT_FALSE(login->createLoginToken().verified());
   EXPECT_FALSE(login->createLoginToken().updated_at());
-  EXPECT_EQ(keysOf(login->toJson()["createLoginToken"]), (Keys{"__typename", "uid", "verified", "token", "created_at"}));
+  EXPECT_EQ(keysOf(login->toJson()["createLoginToken"]),
+            (Keys{"__typename", "uid", "verified", "token", "created_at"}));
 
   auto auth = GGenerateAuthTokenReq::parseData(Json::parse(R"({"generateAuthToken":{"custom_firebase_token":"x"}})"));
   EXPECT_EQ(auth->generateAuthToken().G__typename(), "AuthTokenResponse");
@@ -192,10 +190,10 @@ TEST(OperationAnswers, ReadFailuresNameEveryLevel) {
       // A missing object is built from its preset alone and fails on its first required field.
       {[] { GCreateLoginTokenData::fromJson(Json::object()); },
        wrapped("GCreateLoginTokenData",
-                  nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
+               nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
       {[] { GCreateLoginTokenData::fromJson(Json::parse(R"({"createLoginToken":null})")); },
        wrapped("GCreateLoginTokenData",
-                  nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
+               nestedField("GCreateLoginTokenData", "createLoginToken", nullField(loginRecord, "uid")))},
       // A present object fails in its own read, wrapped once per level.
       {[] {
          GCreateLoginTokenData::fromJson(
@@ -204,17 +202,14 @@ TEST(OperationAnswers, ReadFailuresNameEveryLevel) {
        wrapped("GCreateLoginTokenData", wrapped(loginRecord, nullField(loginRecord, "uid")))},
       {[] { GGetRemoteConfigLatestData::fromJson(Json::object()); },
        wrapped("GGetRemoteConfigLatestData",
-                  nestedField("GGetRemoteConfigLatestData", "getRemoteConfigLatest", nullField(configRecord, "version")))},
+               nestedField("GGetRemoteConfigLatestData", "getRemoteConfigLatest", nullField(configRecord, "version")))},
       {[] {
          GGetRemoteConfigLatestData::fromJson(Json::parse(R"({"getRemoteConfigLatest":{"version":1,"data":"{}"}})"));
        },
        wrapped("GGetRemoteConfigLatestData", wrapped(configRecord, nullField(configRecord, "created_at")))},
-      {[] {
-         GGenerateAuthTokenData::fromJson(Json::parse(R"({"generateAuthToken":{"custom_firebase_token":7}})"));
-       },
-       wrapped("GGenerateAuthTokenData",
-                  wrapped("GGenerateAuthTokenData_generateAuthToken",
-                             wrapped("String", "Expected a string, found an integer: 7")))},
+      {[] { GGenerateAuthTokenData::fromJson(Json::parse(R"({"generateAuthToken":{"custom_firebase_token":7}})")); },
+       wrapped("GGenerateAuthTokenData", wrapped("GGenerateAuthTokenData_generateAuthToken",
+                                                 wrapped("String", "Expected a string, found an integer: 7")))},
   };
   for (const auto& c : cases) EXPECT_EQ(failureOf(c.read), c.expected);
 
@@ -223,8 +218,8 @@ TEST(OperationAnswers, ReadFailuresNameEveryLevel) {
                           R"({"getRemoteConfigLatest":{"version":1.5,"created_at":"c","data":"{}"}})"}) {
     EXPECT_THROW(GGetRemoteConfigLatestData::fromJson(Json::parse(bad)), DeserializationError) << bad;
   }
-  EXPECT_THROW(GCreateLoginTokenData::fromJson(Json::parse(
-                   R"({"createLoginToken":{"uid":"u","verified":"yes","token":"t","created_at":"c"}})")),
+  EXPECT_THROW(GCreateLoginTokenData::fromJson(
+                   Json::parse(R"({"createLoginToken":{"uid":"u","verified":"yes","token":"t","created_at":"c"}})")),
                DeserializationError);
 }
 
@@ -259,8 +254,9 @@ TEST(FragmentRecords, FragmentRequestsNeedTheirIdFields) {
   EXPECT_EQ(req->fragmentName(), "RemoteConfig");
   ASSERT_EQ(req->document().document.definitions.size(), 1u);
   EXPECT_NE(req->document().document.fragment("RemoteConfig"), nullptr);
-  EXPECT_TRUE(GLoginTokenReq::create([](auto& b) { b.set_idFields(Json::object()).set_fragmentName(std::nullopt); })
-                  ->fragmentName() == std::nullopt);
+  EXPECT_TRUE(GLoginTokenReq::create([](auto& b) {
+                b.set_idFields(Json::object()).set_fragmentName(std::nullopt);
+              })->fragmentName() == std::nullopt);
   // The verification document carries its operation alone.
   auto verify = GVerifyLoginTokenReq::create([](auto& b) { b.vars().verify_in().set_token("t"); });
   EXPECT_EQ(verify->operation().document.definitions.size(), 1u);
@@ -268,8 +264,8 @@ TEST(FragmentRecords, FragmentRequestsNeedTheirIdFields) {
 
 // Record text forms are for logs: secrets stay out of them.
 TEST(SecretFields, AreRedactedInTextFormsOnly) {
-  auto login = GCreateLoginTokenData::fromJson(Json::parse(
-      R"({"createLoginToken":{"uid":"lt-1","verified":false,"token":"qr-secret","created_at":"c"}})"));
+  auto login = GCreateLoginTokenData::fromJson(
+      Json::parse(R"({"createLoginToken":{"uid":"lt-1","verified":false,"token":"qr-secret","created_at":"c"}})"));
   const std::string text = login->toString();
   EXPECT_EQ(text.find("qr-secret"), std::string::npos) << text;
   EXPECT_NE(text.find("    token=<redacted>,\n"), std::string::npos) << text;
@@ -281,7 +277,8 @@ TEST(SecretFields, AreRedactedInTextFormsOnly) {
   EXPECT_EQ(auth->toString().find("=ct"), std::string::npos) << auth->toString();
   auto verify = GVerifyLoginTokenReq::create([](auto& b) { b.vars().verify_in().set_token("qr-secret"); });
   EXPECT_EQ(verify->toString().find("qr-secret"), std::string::npos) << verify->toString();
-  auto params = GUploadSlotData_upload_params::fromJson(Json::parse(R"({"url":"https://up","fields":"{\"sig\":\"s\"}"})"));
+  auto params =
+      GUploadSlotData_upload_params::fromJson(Json::parse(R"({"url":"https://up","fields":"{\"sig\":\"s\"}"})"));
   EXPECT_EQ(params->toString(),
             "GUploadSlotData_upload_params {\n  G__typename=UploadUrl,\n  url=https://up,\n  fields=<redacted>,\n}");
 }
@@ -299,10 +296,9 @@ TEST(SentDocument, CreateUploadSlotBeforeAndAfterTypenameInsertion) {
   EXPECT_EQ(req->operation().sentText() + "\n", readGolden("create_upload_slot.sent.graphql"));
   // Printed once per operation: every request of it shares the same text.
   EXPECT_EQ(&req->operation().sentText(), &slotRequest("x")->operation().sentText());
-  EXPECT_EQ(req->execRequest().httpBody(),
-            (Json{{"query", req->operation().sentText()},
-                  {"operationName", "CreateUploadSlot"},
-                  {"variables", req->toJson()["vars"]}}));
+  EXPECT_EQ(req->execRequest().httpBody(), (Json{{"query", req->operation().sentText()},
+                                                 {"operationName", "CreateUploadSlot"},
+                                                 {"variables", req->toJson()["vars"]}}));
   // The stored document itself selects __typename only under status.
   EXPECT_EQ(graphql::parse(req->toJson()["operation"]["document"].get<std::string>()), req->operation().document);
 }

@@ -22,7 +22,8 @@ struct Mutation {
   using NestedT = Nested;
 };
 
-struct Create : Mutation<GCreateFCMTokenReq, GCreateFCMTokenVars, GCreateFCMTokenData, GCreateFCMTokenData_createFCMToken> {
+struct Create
+    : Mutation<GCreateFCMTokenReq, GCreateFCMTokenVars, GCreateFCMTokenData, GCreateFCMTokenData_createFCMToken> {
   static constexpr const char* name = "CreateFCMToken";
   static constexpr const char* root = "createFCMToken";
   static const GCreateFCMTokenData_createFCMToken& token(const DataT& d) { return d.createFCMToken(); }
@@ -33,7 +34,8 @@ struct Refresh
   static constexpr const char* root = "refreshFCMToken";
   static const GRefreshFCMTokenData_refreshFCMToken& token(const DataT& d) { return d.refreshFCMToken(); }
 };
-struct Delete : Mutation<GDeleteFCMTokenReq, GDeleteFCMTokenVars, GDeleteFCMTokenData, GDeleteFCMTokenData_deleteFCMToken> {
+struct Delete
+    : Mutation<GDeleteFCMTokenReq, GDeleteFCMTokenVars, GDeleteFCMTokenData, GDeleteFCMTokenData_deleteFCMToken> {
   static constexpr const char* name = "DeleteFCMToken";
   static constexpr const char* root = "deleteFCMToken";
   static const GDeleteFCMTokenData_deleteFCMToken& token(const DataT& d) { return d.deleteFCMToken(); }
@@ -64,7 +66,8 @@ TYPED_TEST(PushTokenMutation, SharesOneShapeUnderItsOwnNames) {
             "Tried to construct class \"" + vars + "\" with null for non-nullable field \"token\".");
   EXPECT_EQ(failureOf([] { Req::create(); }), "Tried to build class \"" + req +
                                                   "\" but nested builder for field \"vars\" threw: Tried to construct "
-                                                  "class \"" + vars + "\" with null for non-nullable field \"token\".");
+                                                  "class \"" +
+                                                  vars + "\" with null for non-nullable field \"token\".");
 
   // Answers: no or null type names keep the presets; extra keys are ignored at both levels.
   Json token = {{"token", "t"}, {"created_at", "c"}, {"updated_at", "u"}, {"extra", 1}};
@@ -83,7 +86,9 @@ TYPED_TEST(PushTokenMutation, SharesOneShapeUnderItsOwnNames) {
   absent.erase("updated_at");
   null["updated_at"] = nullptr;
   for (const Json& partial : {absent, null}) {
-    EXPECT_EQ(failureOf([&] { Data::fromJson(Json{{root, partial}}); }),
+    EXPECT_EQ(failureOf([&] {
+                Data::fromJson(Json{{root, partial}});
+              }),
               "Deserializing to '" + data + "' failed due to: Deserializing to '" + nested +
                   "' failed due to: Tried to construct class \"" + nested +
                   "\" with null for non-nullable field \"updated_at\".");
@@ -99,7 +104,8 @@ TYPED_TEST(PushTokenMutation, SharesOneShapeUnderItsOwnNames) {
   EXPECT_THROW(Data::fromJson(Json{{root, wrongType}}), DeserializationError);
   EXPECT_THROW(Data::fromJson(Json{{root, "t"}}), DeserializationError);
 
-  for (const std::string& record : {req, vars, data, nested}) EXPECT_NE(serializers().forWireName(record), nullptr) << record;
+  for (const std::string& record : {req, vars, data, nested})
+    EXPECT_NE(serializers().forWireName(record), nullptr) << record;
 }
 
 TEST(PushTokenFragment, RecordsOfTheFragment) {
@@ -111,7 +117,8 @@ TEST(PushTokenFragment, RecordsOfTheFragment) {
   EXPECT_FALSE(req->fragmentName());
   auto data = GFCMTokenData::fromJson(Json{{"token", "t"}, {"created_at", "c"}, {"updated_at", "u"}});
   EXPECT_EQ(data->G__typename(), "FCMToken");
-  for (const char* name : {"GFCMTokenData", "GFCMTokenReq", "GFCMTokenVars"}) EXPECT_NE(serializers().forWireName(name), nullptr);
+  for (const char* name : {"GFCMTokenData", "GFCMTokenReq", "GFCMTokenVars"})
+    EXPECT_NE(serializers().forWireName(name), nullptr);
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ TEST(GqlgenListing, CountsTheSchemaKindsAndMatchesTheBuild) {
 
   // The listing mode prints the same, from the same inputs.
   const std::string root = VORLANE_TEST_DATA_DIR "/../..";
-  const std::string cmd = VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + root + "/gql/schema.graphql --docs " +
-                          root + "/gql --list";
+  const std::string cmd =
+      VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + root + "/gql/schema.graphql --docs " + root + "/gql --list";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string listed;
@@ -133,9 +133,9 @@ TEST(GqlgenListing, RejectsDocumentsTheSchemaCannotAnswer) {
     const char* doc;
     const char* error;
   };
-  for (const Case& c : {Case{"query Q { a { c } }", "type Thing has no field c"},
-                        Case{"query Q { a { ...Missing } }", "unknown fragment Missing"},
-                        Case{"query Q { a { b }", "syntax error"}}) {
+  for (const Case& c :
+       {Case{"query Q { a { c } }", "type Thing has no field c"},
+        Case{"query Q { a { ...Missing } }", "unknown fragment Missing"}, Case{"query Q { a { b }", "syntax error"}}) {
     std::ofstream(dir / "docs" / "area" / "doc.graphql") << c.doc;
     int status = 0;
     std::string out = run(VORLANE_BINARY_DIR "/tools/gqlgen/gqlgen --schema " + (dir / "schema.graphql").string() +
@@ -147,7 +147,6 @@ TEST(GqlgenListing, RejectsDocumentsTheSchemaCannotAnswer) {
   EXPECT_FALSE(fs::exists(dir / "out"));
   fs::remove_all(dir);
 }
-
 
 TEST(GqlgenListing, JoinsTheSchemaPartsOfAreas) {
   namespace fs = std::filesystem;

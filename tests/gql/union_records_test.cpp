@@ -27,14 +27,16 @@ Json slot(Json status) {
 }
 
 TEST(UnionRecords, TypeNameChoosesTheVariantOrTheFallback) {
-  auto consumed = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
+  auto consumed =
+      GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
   ASSERT_NE(consumed->status(), nullptr);
   const FixtureConsumed* c = consumed->status()->as<FixtureConsumed>();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->consumed_at(), "t");
   EXPECT_EQ(consumed->status()->as<FixtureFallback>(), nullptr);
 
-  auto unknown = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ExpiredUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
+  auto unknown =
+      GUploadSlotFixtureData::fromJson(slot({{"__typename", "ExpiredUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
   const FixtureFallback* f = unknown->status()->as<FixtureFallback>();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->G__typename(), "ExpiredUploadSlotFixtureStatus");
@@ -153,7 +155,8 @@ TEST(UnionRecords, ListsOfObjectsReadThroughTheFragmentInterface) {
 }
 
 TEST(UnionRecords, TextFormNestsTwoSpacesPerLevel) {
-  auto own = GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
+  auto own =
+      GUploadSlotFixtureData::fromJson(slot({{"__typename", "ConsumedUploadSlotFixtureStatus"}, {"consumed_at", "t"}}));
   EXPECT_EQ(own->toString(),
             "GUploadSlotFixtureData {\n"
             "  G__typename=UploadSlotFixtureType,\n"

@@ -11,12 +11,12 @@
 
 #include <functional>
 
+#include "gql/upload_slots.h"
 #include "gql/upload_slots/create_upload_slot.h"
-#include "tests/support/fake_crash_reporter.h"
-#include "tests/support/gql_records.h"
 #include "lib/graphql/parser.h"
 #include "lib/graphql/printer.h"
-#include "gql/upload_slots.h"
+#include "tests/support/fake_crash_reporter.h"
+#include "tests/support/gql_records.h"
 
 namespace vorlane::gql {
 namespace {
@@ -76,7 +76,10 @@ TEST(UploadSlotStatus, TypeNameTableAndFallback) {
     EXPECT_EQ(*GCreateUploadSlotData::fromJson(data->toJson()), *data);
   }
   EXPECT_EQ(answer(Json::parse(R"({"__typename":"ConsumedUploadSlotStatus","size_bytes":512})"))
-                ->createUploadSlot().status().as<Consumed>()->size_bytes(),
+                ->createUploadSlot()
+                .status()
+                .as<Consumed>()
+                ->size_bytes(),
             512);
 
   const Serializer* u = serializers().forWireName("GCreateUploadSlotData_createUploadSlot_status");
@@ -89,7 +92,8 @@ TEST(UploadSlotStatus, TypeNameTableAndFallback) {
   EXPECT_EQ(u->unionField->variants[1].record, &Consumed::descriptor());
   const Serializer* fragmentUnion = serializers().forWireName("GUploadSlotData_status");
   ASSERT_NE(fragmentUnion, nullptr);
-  EXPECT_EQ(fragmentUnion->unionField->variants[1].record, &GUploadSlotData_status__asConsumedUploadSlotStatus::descriptor());
+  EXPECT_EQ(fragmentUnion->unionField->variants[1].record,
+            &GUploadSlotData_status__asConsumedUploadSlotStatus::descriptor());
 }
 
 TEST(UploadSlotStatus, KindsAreValuesOfTheirOwn) {
@@ -103,9 +107,10 @@ TEST(UploadSlotStatus, KindsAreValuesOfTheirOwn) {
 
   // A kind under a type name that selects another kind builds but cannot be written.
   auto wrong = Unconsumed::create([](auto& b) { b.set_G__typename("ConsumedUploadSlotStatus"); });
-  auto slot = answer(Json::parse(R"({"__typename":"UnconsumedUploadSlotStatus"})"))
-                  ->createUploadSlot()
-                  .rebuild([&](auto& b) { b.set_status(wrong); });
+  auto slot =
+      answer(Json::parse(R"({"__typename":"UnconsumedUploadSlotStatus"})"))->createUploadSlot().rebuild([&](auto& b) {
+        b.set_status(wrong);
+      });
   EXPECT_THROW(slot->toJson(), JsonTypeError);
   EXPECT_NO_THROW(wrong->toJson());
 }
@@ -147,16 +152,19 @@ TEST(UploadSlotAnswer, FailuresComeInTheOrderOfTheWalk) {
   const std::vector<Case> cases = {
       // A missing nested object is reported before a missing plain field.
       {"no uid, no upload_params", without({"uid", "upload_params"}),
-       outer + inSlot + "Tried to build class \"" + slot + "\" but nested builder for field \"upload_params\" threw: " +
-           nullUrl},
+       outer + inSlot + "Tried to build class \"" + slot +
+           "\" but nested builder for field \"upload_params\" threw: " + nullUrl},
       {"no uid", without({"uid"}), outer + inSlot + nullUid},
-      {"upload_params without url", noUrl, outer + inSlot + "Deserializing to '" + params + "' failed due to: " + nullUrl},
+      {"upload_params without url", noUrl,
+       outer + inSlot + "Deserializing to '" + params + "' failed due to: " + nullUrl},
       // An empty slot builder fails on its empty upload parameters before its uid, too.
       {"createUploadSlot null", Json{{"createUploadSlot", nullptr}},
-       outer + "Tried to build class \"GCreateUploadSlotData\" but nested builder for field \"createUploadSlot\" threw: " +
+       outer +
+           "Tried to build class \"GCreateUploadSlotData\" but nested builder for field \"createUploadSlot\" threw: " +
            "Tried to build class \"" + slot + "\" but nested builder for field \"upload_params\" threw: " + nullUrl},
   };
-  for (const auto& c : cases) EXPECT_EQ(failureOf([&] { GCreateUploadSlotData::fromJson(c.data); }), c.expected) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(failureOf([&] { GCreateUploadSlotData::fromJson(c.data); }), c.expected) << c.what;
 
   // The upload form fields are text, stored undecoded; an object there fails.
   Json objectFields = without({});
@@ -200,8 +208,9 @@ TEST(UploadSlotRequest, LoopbackPeerReceivesTheRequestAndTheAnswerParses) {
 
   ASSERT_TRUE(received.is_object());
   EXPECT_EQ(received["operationName"], "CreateUploadSlot");
-  EXPECT_EQ(received["variables"],
-            Json::parse(R"({"upload_slot_in":{"checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","file_class":"asset_thumbnail"}})"));
+  EXPECT_EQ(
+      received["variables"],
+      Json::parse(R"({"upload_slot_in":{"checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","file_class":"asset_thumbnail"}})"));
   // The peer reads the document the client sends: the stored one with __typename added.
   const auto sent = graphql::parse(received["query"].get<std::string>());
   ASSERT_NE(sent.operation("CreateUploadSlot"), nullptr);

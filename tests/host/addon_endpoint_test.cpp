@@ -50,18 +50,18 @@ TEST(HostAddonEndpoint, TheProgramAnswersTheFirstAddonRequest) {
   ASSERT_TRUE(hub.waitForStarted(5000));
   QTcpSocket socket;
   QByteArray reply;
-  const QByteArray request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n";
-  const bool answered = fakes::processEventsUntil(
-      [&] {
-        if (hub.state() != QProcess::Running) return true;
-        if (socket.state() == QAbstractSocket::UnconnectedState) {
-          socket.connectToHost(QHostAddress::LocalHost, port);
-          if (socket.waitForConnected(100)) socket.write(request);
-          return false;
-        }
-        reply += socket.readAll();
-        return reply.contains("VORLANE_IS_ALIVE");
-      });
+  const QByteArray request =
+      "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nConnection: close\r\n\r\n";
+  const bool answered = fakes::processEventsUntil([&] {
+    if (hub.state() != QProcess::Running) return true;
+    if (socket.state() == QAbstractSocket::UnconnectedState) {
+      socket.connectToHost(QHostAddress::LocalHost, port);
+      if (socket.waitForConnected(100)) socket.write(request);
+      return false;
+    }
+    reply += socket.readAll();
+    return reply.contains("VORLANE_IS_ALIVE");
+  });
   const QByteArray said = hub.state() == QProcess::Running ? QByteArray() : hub.readAllStandardError();
   ::kill(static_cast<pid_t>(hub.processId()), SIGTERM);
   hub.waitForFinished(15000);

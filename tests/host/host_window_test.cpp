@@ -86,7 +86,8 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
   auto subscription = window.container()->listen(
       appLinksStateProvider,
       [&results](const AppLinksState&, const AppLinksState& next) {
-        if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
+        if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult)
+          results.push_back(*loaded->checkoutResult);
       },
       true);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }));
@@ -107,13 +108,16 @@ TEST(AppDelegate, ContinueUserActivityHandsTheLinkItCarriesOnceAndOnlyThat) {
   const std::vector<ActivityCase> cases = {
       {"no link", std::nullopt, false, {}},
       {"a link", QUrl(QString::fromStdString(checkout)), true, {checkout}},
-      {"an address with a path and a query", QUrl("https://vorlane.app/links/checkout?success=false&offer_uid=o%202"), true,
+      {"an address with a path and a query",
+       QUrl("https://vorlane.app/links/checkout?success=false&offer_uid=o%202"),
+       true,
        {"https://vorlane.app/links/checkout?success=false&offer_uid=o%202"}},
   };
   for (const ActivityCase& c : cases) {
     auto links = std::make_shared<QtDeepLinkSource>();
     std::vector<std::string> handed;
-    links->subscribe(LinkHandlers{[&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }, {}, {}});
+    links->subscribe(LinkHandlers{
+        [&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }, {}, {}});
     host::AppDelegate delegate(links);
     EXPECT_EQ(delegate.continueUserActivity(host::UserActivity{c.url}), c.handled) << c.label;
     EXPECT_EQ(handed, c.handed) << c.label;
@@ -129,9 +133,11 @@ TEST(AppDelegate, ALinkBeforeTheDeepLinkHolderStartsReachesItOnceFromTheBuffer) 
   EXPECT_EQ(container.read(appLinksStaticProvider)->buffered(), 1u);
 
   std::vector<CheckoutResult> results;
-  auto subscription = container.listen(appLinksStateProvider, [&results](const AppLinksState&, const AppLinksState& next) {
-    if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult) results.push_back(*loaded->checkoutResult);
-  });
+  auto subscription =
+      container.listen(appLinksStateProvider, [&results](const AppLinksState&, const AppLinksState& next) {
+        if (const auto* loaded = next.as<AppLinksStateLoaded>(); loaded && loaded->checkoutResult)
+          results.push_back(*loaded->checkoutResult);
+      });
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }));
   EXPECT_TRUE(results[0].success);
   EXPECT_EQ(results[0].offerUid, "o1");

@@ -14,7 +14,8 @@ inline QProcessEnvironment servicesEnvironment(const QUrl& cloud) {
   QProcessEnvironment env;
   const QString base = cloud.toString();
   env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
-  for (const char* name : {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
+  for (const char* name :
+       {"VORLANE_REST_URL", "VORLANE_SSE_URL", "VORLANE_AUTH_URL", "VORLANE_UPDATE_URL", "VORLANE_ADDON_INDEX_URL"}) {
     env.insert(name, base);
   }
   env.insert("VORLANE_AUTH_API_KEY", "fake-api-key");

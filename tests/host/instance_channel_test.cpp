@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 
-#include <csignal>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
 
 #include "host/app_delegate.h"
 #include "host/instance_channel.h"
@@ -38,7 +38,8 @@ class InstanceFixture : public ::testing::Test {
   QString channelFolder() const { return QDir(runtime.path()).filePath(QStringLiteral("vorlane-hub")); }
 
   // `platform`: the windowing system the program is given.
-  std::unique_ptr<QProcess> startHub(const QStringList& arguments, const QString& platform = QStringLiteral("offscreen")) {
+  std::unique_ptr<QProcess> startHub(const QStringList& arguments,
+                                     const QString& platform = QStringLiteral("offscreen")) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(fakes::hubEnvironment(home.path(), runtime.path(), cloud.baseUrl(), platform));
     process->setProgram(QStringLiteral(VORLANE_HUB_BINARY));
@@ -53,7 +54,9 @@ class InstanceFixture : public ::testing::Test {
     return fakes::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
   }
 
-  static void settle(int ms) { fakes::processEventsUntil([] { return false; }, ms); }
+  static void settle(int ms) {
+    fakes::processEventsUntil([] { return false; }, ms);
+  }
 
   static void terminate(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
@@ -74,7 +77,8 @@ struct ShellInThisProcess {
   }
   bool serve() {
     if (channel.claim() != host::InstanceChannel::Role::Primary) return false;
-    channel.serve([this](const QUrl& url) { delegate.continueUserActivity(host::UserActivity{url}); }, [this] { ++raised; });
+    channel.serve([this](const QUrl& url) { delegate.continueUserActivity(host::UserActivity{url}); },
+                  [this] { ++raised; });
     return true;
   }
   std::shared_ptr<QtDeepLinkSource> links = std::make_shared<QtDeepLinkSource>();
@@ -123,7 +127,9 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
       {"a relative link", "checkout?success=true\n", {}},
       {"over the bound", "vorlane://checkout?x=" + QByteArray(host::InstanceChannel::kMaxMessageBytes, 'a') + "\n", {}},
       {"no end of line", "vorlane://checkout?success=true", {}},
-      {"a second line", "vorlane://checkout?offer_uid=a\nvorlane://checkout?offer_uid=b\n", {"vorlane://checkout?offer_uid=a"}},
+      {"a second line",
+       "vorlane://checkout?offer_uid=a\nvorlane://checkout?offer_uid=b\n",
+       {"vorlane://checkout?offer_uid=a"}},
   };
   for (const Raw& raw : raws) {
     shell.handed.clear();
@@ -133,7 +139,8 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
     socket.write(raw.message);
     socket.flush();
     if (!raw.message.endsWith('\n')) socket.disconnectFromServer();
-    EXPECT_TRUE(fakes::processEventsUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; })) << raw.label;
+    EXPECT_TRUE(fakes::processEventsUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }))
+        << raw.label;
     settle(50);
     EXPECT_EQ(shell.handed, raw.handed) << raw.label;
   }
@@ -144,7 +151,8 @@ TEST_F(InstanceFixture, ALinkRefusedByValidationReachesNobody) {
 TEST_F(InstanceFixture, ALinkTooLongToHandOverIsRefusedAndSaidSo) {
   ShellInThisProcess shell(channelFolder());
   ASSERT_TRUE(shell.serve());
-  const QString tooLong = QStringLiteral("vorlane://checkout?offer_uid=") + QString(host::kInstanceMessageMaxBytes, QLatin1Char('a'));
+  const QString tooLong =
+      QStringLiteral("vorlane://checkout?offer_uid=") + QString(host::kInstanceMessageMaxBytes, QLatin1Char('a'));
   struct Case {
     QStringList arguments;
     const char* summary;
@@ -152,7 +160,8 @@ TEST_F(InstanceFixture, ALinkTooLongToHandOverIsRefusedAndSaidSo) {
   };
   const std::vector<Case> cases = {
       {{"--open-url", tooLong}, "the running instance raised its window", {}},
-      {{"--open-url", tooLong, "--open-url", kCheckoutLink}, "the running instance took 1 link and raised its window",
+      {{"--open-url", tooLong, "--open-url", kCheckoutLink},
+       "the running instance took 1 link and raised its window",
        {kCheckoutLink.toStdString()}},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -167,7 +176,8 @@ TEST_F(InstanceFixture, ALinkTooLongToHandOverIsRefusedAndSaidSo) {
     EXPECT_TRUE(said.contains("--open-url: link refused, too long to hand over")) << said.toStdString();
     EXPECT_TRUE(said.contains(c.summary)) << said.toStdString();
     EXPECT_EQ(said.count("took"), c.handed.empty() ? 0 : 1) << said.toStdString();
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return shell.raised == raisedBefore + 1 && shell.handed.size() == c.handed.size(); }));
+    ASSERT_TRUE(fakes::processEventsUntil(
+        [&] { return shell.raised == raisedBefore + 1 && shell.handed.size() == c.handed.size(); }));
     EXPECT_EQ(shell.handed, c.handed);
   }
 }
@@ -231,7 +241,8 @@ TEST_F(InstanceFixture, TwoStartsAtOnceLeaveOneInstance) {
   auto second = startHub({});
   // One of them hands over and ends; the other stays.
   QDeadlineTimer deadline(20000);
-  while (first->state() == QProcess::Running && second->state() == QProcess::Running && !deadline.hasExpired()) settle(50);
+  while (first->state() == QProcess::Running && second->state() == QProcess::Running && !deadline.hasExpired())
+    settle(50);
   QProcess& ended = first->state() == QProcess::NotRunning ? *first : *second;
   QProcess& running = first->state() == QProcess::NotRunning ? *second : *first;
   ASSERT_EQ(ended.state(), QProcess::NotRunning);
@@ -307,8 +318,8 @@ TEST_F(InstanceFixture, TheChannelsFolderIsTheUsersAlone) {
          ::chmod(QFile::encodeName(f).constData(), 0777);
        },
        host::InstanceChannel::Role::Primary},
-      {"a link to another folder: refused",
-       [this](const QString& f) { QFile::link(home.path(), f); }, host::InstanceChannel::Role::Alone},
+      {"a link to another folder: refused", [this](const QString& f) { QFile::link(home.path(), f); },
+       host::InstanceChannel::Role::Alone},
   };
   for (const FolderCase& c : cases) {
     const QString folder = QDir(runtime.path()).filePath(QString::fromLatin1(c.label).left(4));

@@ -26,7 +26,8 @@ class MediaPlayerCheck : public ::testing::Test {
 
   std::unique_ptr<QProcess> startHub(const QStringList& arguments, bool brokenLibrary) {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = vorlane::fakes::hubEnvironment(home.path(), QDir(home.path()).filePath(QStringLiteral("runtime")), cloud.baseUrl());
+    QProcessEnvironment env = vorlane::fakes::hubEnvironment(
+        home.path(), QDir(home.path()).filePath(QStringLiteral("runtime")), cloud.baseUrl());
     if (brokenLibrary) env.insert("LD_LIBRARY_PATH", broken.path());
     process->setProcessEnvironment(env);
     process->setProgram(QStringLiteral(VORLANE_HUB_BINARY));

@@ -46,11 +46,11 @@ TEST(NativePlugins, RegistersTheTwentyTwoRolesInOrderEachUnderItsOwnName) {
   host::registerNativePlugins(registry, hostContext(view));
   namespace n = plugin_names;
   const std::vector<std::string_view> expected = {
-      n::kDeepLinks,       n::kAutoUpdater,      n::kDropTarget,         n::kWebAuthentication, n::kDeviceInfo,
-      n::kAuthService,     n::kAuthServiceCore,  n::kTimeZone,           n::kEngineContext,     n::kObjectDatabaseLibs,
-      n::kMediaVideoLibs,  n::kMediaVideoOutput, n::kPackageInfo,        n::kPlatformDirectories, n::kScreenInfo,
-      n::kCrashReporting,  n::kPreferences,      n::kClipboard,          n::kUrlOpener,         n::kVolume,
-      n::kWakeLock,        n::kWindowManager};
+      n::kDeepLinks,      n::kAutoUpdater,      n::kDropTarget,  n::kWebAuthentication,   n::kDeviceInfo,
+      n::kAuthService,    n::kAuthServiceCore,  n::kTimeZone,    n::kEngineContext,       n::kObjectDatabaseLibs,
+      n::kMediaVideoLibs, n::kMediaVideoOutput, n::kPackageInfo, n::kPlatformDirectories, n::kScreenInfo,
+      n::kCrashReporting, n::kPreferences,      n::kClipboard,   n::kUrlOpener,           n::kVolume,
+      n::kWakeLock,       n::kWindowManager};
   const std::vector<std::string> names = registry.inner.names();
   ASSERT_EQ(names.size(), 22u);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 22u);
@@ -92,8 +92,9 @@ struct ResolveCase {
 
 template <class T, class P>
 ResolveCase resolveCase(std::string_view name, const P& provider, std::shared_ptr<T> component) {
-  return ResolveCase{name, [component](PluginRegistrar& r) { r.provide<T>([component](state::Ref&) { return component; }); },
-                     [&provider](state::Container& c) -> const void* { return c.read(provider).get(); }, component.get()};
+  return ResolveCase{
+      name, [component](PluginRegistrar& r) { r.provide<T>([component](state::Ref&) { return component; }); },
+      [&provider](state::Container& c) -> const void* { return c.read(provider).get(); }, component.get()};
 }
 
 TEST(NativePlugins, TheLibrarysHandlesResolveToWhatWasRegistered) {
@@ -102,24 +103,35 @@ TEST(NativePlugins, TheLibrarysHandlesResolveToWhatWasRegistered) {
       resolveCase<DeepLinkSource>(n::kDeepLinks, deepLinkSourceProvider, std::make_shared<fakes::FakeDeepLinkSource>()),
       resolveCase<NativeUpdater>(n::kAutoUpdater, nativeUpdaterProvider, std::make_shared<fakes::FakeNativeUpdater>()),
       resolveCase<DropTarget>(n::kDropTarget, dropTargetProvider, std::make_shared<DropTarget>()),
-      resolveCase<WebAuthentication>(n::kWebAuthentication, webAuthenticationProvider, std::make_shared<UnavailableWebAuthentication>()),
-      resolveCase<const DeviceInfo>(n::kDeviceInfo, deviceInfoProvider, std::make_shared<const DeviceInfo>(DeviceInfo{"box", "Linux", "12", "6.1", "x86_64"})),
-      resolveCase<const AuthOptions>(n::kAuthServiceCore, authOptionsProvider,
-                                     std::make_shared<const AuthOptions>(AuthOptions{QStringLiteral("k"), QStringLiteral("p")})),
-      resolveCase<const TimeZoneInfo>(n::kTimeZone, timeZoneProvider, std::make_shared<const TimeZoneInfo>(TimeZoneInfo{"Etc/UTC"})),
-      resolveCase<const EngineContext>(n::kEngineContext, engineContextProvider, std::make_shared<const EngineContext>()),
-      resolveCase<const ObjectDatabaseLibrary>(n::kObjectDatabaseLibs, objectDatabaseLibraryProvider,
-                                               std::make_shared<const ObjectDatabaseLibrary>(ObjectDatabaseLibrary{"3.0"})),
-      resolveCase<MediaPlayerFactory>(n::kMediaVideoOutput, mediaPlayerFactoryProvider, std::make_shared<fakes::FakeMediaPlayerFactory>()),
-      resolveCase<const PackageInfo>(n::kPackageInfo, packageInfoProvider, std::make_shared<const PackageInfo>(PackageInfo{"a", "9.9.9", "7"})),
-      resolveCase<const PlatformDirectories>(n::kPlatformDirectories, platformDirectoriesProvider, std::make_shared<QtPlatformDirectories>()),
+      resolveCase<WebAuthentication>(n::kWebAuthentication, webAuthenticationProvider,
+                                     std::make_shared<UnavailableWebAuthentication>()),
+      resolveCase<const DeviceInfo>(
+          n::kDeviceInfo, deviceInfoProvider,
+          std::make_shared<const DeviceInfo>(DeviceInfo{"box", "Linux", "12", "6.1", "x86_64"})),
+      resolveCase<const AuthOptions>(
+          n::kAuthServiceCore, authOptionsProvider,
+          std::make_shared<const AuthOptions>(AuthOptions{QStringLiteral("k"), QStringLiteral("p")})),
+      resolveCase<const TimeZoneInfo>(n::kTimeZone, timeZoneProvider,
+                                      std::make_shared<const TimeZoneInfo>(TimeZoneInfo{"Etc/UTC"})),
+      resolveCase<const EngineContext>(n::kEngineContext, engineContextProvider,
+                                       std::make_shared<const EngineContext>()),
+      resolveCase<const ObjectDatabaseLibrary>(
+          n::kObjectDatabaseLibs, objectDatabaseLibraryProvider,
+          std::make_shared<const ObjectDatabaseLibrary>(ObjectDatabaseLibrary{"3.0"})),
+      resolveCase<MediaPlayerFactory>(n::kMediaVideoOutput, mediaPlayerFactoryProvider,
+                                      std::make_shared<fakes::FakeMediaPlayerFactory>()),
+      resolveCase<const PackageInfo>(n::kPackageInfo, packageInfoProvider,
+                                     std::make_shared<const PackageInfo>(PackageInfo{"a", "9.9.9", "7"})),
+      resolveCase<const PlatformDirectories>(n::kPlatformDirectories, platformDirectoriesProvider,
+                                             std::make_shared<QtPlatformDirectories>()),
       resolveCase<ScreenInfo>(n::kScreenInfo, screenInfoProvider, std::make_shared<QtScreenInfo>()),
       resolveCase<PreferencesStore>(n::kPreferences, preferencesProvider, std::make_shared<QtPreferencesStore>()),
       resolveCase<Clipboard>(n::kClipboard, clipboardProvider, std::make_shared<fakes::FakeClipboard>()),
       resolveCase<UrlOpener>(n::kUrlOpener, urlOpenerProvider, std::make_shared<QtUrlOpener>()),
       resolveCase<VolumeControl>(n::kVolume, volumeControlProvider, std::make_shared<UnavailableVolumeControl>()),
       resolveCase<WakeLock>(n::kWakeLock, wakeLockProvider, std::make_shared<UnavailableWakeLock>()),
-      resolveCase<WindowManager>(n::kWindowManager, windowManagerProvider, std::make_shared<fakes::FakeWindowManager>()),
+      resolveCase<WindowManager>(n::kWindowManager, windowManagerProvider,
+                                 std::make_shared<fakes::FakeWindowManager>()),
   };
   auto registry = std::make_shared<NativePluginRegistry>();
   for (const ResolveCase& c : cases) c.registerIt(registry->registrarFor(c.name));
@@ -147,7 +159,8 @@ TEST(NativePlugins, TheHostsOwnComponentsServeAndTheMissingServicesFailClearly) 
             std::vector<std::string>{"/tmp/a.glb"});
 
   const std::vector<std::pair<std::string, std::function<void()>>> missing = {
-      {"Web-view authentication", [&] { container.read(webAuthenticationProvider)->authenticate(QUrl("https://x.test"), "vorlane"); }},
+      {"Web-view authentication",
+       [&] { container.read(webAuthenticationProvider)->authenticate(QUrl("https://x.test"), "vorlane"); }},
       {"Volume control", [&] { container.read(volumeControlProvider)->setVolume(0.5); }},
       {"The wake lock", [&] { container.read(wakeLockProvider)->setEnabled(true); }},
   };

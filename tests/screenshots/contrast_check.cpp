@@ -7,10 +7,10 @@
 // against its background, and the run names each such file and box and exits 1. A picture
 // without boxes (the road's, taken from outside the program) is listed as not measured.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -48,8 +48,8 @@ AccountFixture::~AccountFixture() = default;
 std::unique_ptr<state::Container> AccountFixture::makeContainer(std::vector<state::Override> extra) {
   // The run's folders below the test's own; an `extra` override replaces any of these.
   std::vector<state::Override> overrides{state::overrideWithValue(
-      platformDirectoriesProvider,
-      std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(dbFolder.filePath("home"))))};
+      platformDirectoriesProvider, std::shared_ptr<const PlatformDirectories>(
+                                       std::make_shared<RootedPlatformDirectories>(dbFolder.filePath("home"))))};
   overrides.push_back(state::overrideWithValue(serviceConfigProvider, servicesAt(cloud->baseUrl())));
   overrides.push_back(state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(tokens)));
   overrides.push_back(state::overrideWithValue(localDatabaseDirectoryProvider, dbFolder.path()));
@@ -63,10 +63,12 @@ std::unique_ptr<state::Container> AccountFixture::makeContainer(std::vector<stat
 
 QString AccountFixture::idTokenFor(const QString& firebaseUid) {
   QNetworkAccessManager network;
-  QNetworkRequest request(QUrl(cloud->baseUrl().toString() +
-                               QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key")));
+  QNetworkRequest request(
+      QUrl(cloud->baseUrl().toString() +
+           QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key")));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  const nlohmann::ordered_json body = {{"token", cloud->customToken(firebaseUid).toStdString()}, {"returnSecureToken", true}};
+  const nlohmann::ordered_json body = {{"token", cloud->customToken(firebaseUid).toStdString()},
+                                       {"returnSecureToken", true}};
   std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
   processEventsUntil([&] { return reply->isFinished(); });
   const auto json = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);

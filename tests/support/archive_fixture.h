@@ -125,7 +125,8 @@ inline std::map<QString, QByteArray> folderSnapshot(const QString& root) {
     const QFileInfo info(path);
     const QString rel = QDir(root).relativeFilePath(path);
     if (info.isSymLink()) {
-      out[rel] = "-> " + QByteArray::fromStdString(std::filesystem::read_symlink(QFile::encodeName(path).toStdString()).string());
+      out[rel] = "-> " + QByteArray::fromStdString(
+                             std::filesystem::read_symlink(QFile::encodeName(path).toStdString()).string());
     } else if (info.isDir()) {
       out[rel] = "<dir>";
     } else {

@@ -73,9 +73,9 @@ struct CachedHolders : ::testing::Test {
   cached::RecordWork& work() { return *c->read(work_); }
   bool idle() {
     auto& w = work();
-    return w.fetching.empty() && w.loadsUnderWay == 0 && w.load.running() == 0 && w.load.waiting() == 0 && w.update.running() == 0 &&
-           w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetch.waiting() == 0 && w.fetchWs->running() == 0 &&
-           w.fetchWs->waiting() == 0;
+    return w.fetching.empty() && w.loadsUnderWay == 0 && w.load.running() == 0 && w.load.waiting() == 0 &&
+           w.update.running() == 0 && w.update.waiting() == 0 && w.fetch.running() == 0 && w.fetch.waiting() == 0 &&
+           w.fetchWs->running() == 0 && w.fetchWs->waiting() == 0;
   }
   // Runs the loop until every queue is idle (pauses included); the clock moves 5 ms a round.
   bool settle() {
@@ -83,7 +83,8 @@ struct CachedHolders : ::testing::Test {
     return f.pumpUntil([&] { return idle(); });
   }
   bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
 
  private:

@@ -76,7 +76,8 @@ inline Json withServedSeedFiles(Json seed, const Json& served, const QString& ba
 }
 
 inline const ComposableSeed& composableSeed() {
-  static const ComposableSeed seed{composableSeedFile("composables.json"), composableSeedFile("composable_versions.json"),
+  static const ComposableSeed seed{composableSeedFile("composables.json"),
+                                   composableSeedFile("composable_versions.json"),
                                    composableSeedFile("composable_feed.json")};
   return seed;
 }

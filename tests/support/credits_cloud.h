@@ -91,8 +91,9 @@ struct CreditsCloud {
         state::overrideWithValue(serviceConfigProvider, services),
         state::overrideWithValue(restIdTokenSourceProvider, std::make_shared<FixedTokenSource>(idToken)),
         state::overrideWithValue(delayProvider, time), state::overrideWithValue(clockProvider, time),
-        state::overrideWithValue(urlOpenerProvider, opener), state::overrideWithValue(appLinksStaticProvider, links), state::overrideWithValue(windowManagerProvider, windows),
-        test::scriptedAuth(), scriptedMe(), scriptedRemoteConfig()});
+        state::overrideWithValue(urlOpenerProvider, opener), state::overrideWithValue(appLinksStaticProvider, links),
+        state::overrideWithValue(windowManagerProvider, windows), test::scriptedAuth(), scriptedMe(),
+        scriptedRemoteConfig()});
   }
 
   QString signIn() {
@@ -113,8 +114,8 @@ struct CreditsCloud {
   void authenticate(std::optional<CreatorFull> account = std::nullopt) {
     CreatorFull creator = account ? *account : fetchAccount();
     std::string uid = creator.uid;
-    scriptedMeOf(*c).set(MeState::authenticated(std::move(uid), test::fakeUser(cloud->accountFirebaseUid()), std::move(creator),
-                                                false, false));
+    scriptedMeOf(*c).set(MeState::authenticated(std::move(uid), test::fakeUser(cloud->accountFirebaseUid()),
+                                                std::move(creator), false, false));
   }
   void loadConfig(const std::map<std::string, std::string>& entries = {}) {
     scriptedRemoteConfigOf(*c).set(loadedConfig(entries));

@@ -11,7 +11,8 @@ namespace vorlane::test {
 
 class FakeIdentityUser final : public IdentityUser {
  public:
-  FakeIdentityUser(QString uid, bool anonymous, QString token) : uid_(std::move(uid)), anonymous_(anonymous), token_(std::move(token)) {}
+  FakeIdentityUser(QString uid, bool anonymous, QString token)
+      : uid_(std::move(uid)), anonymous_(anonymous), token_(std::move(token)) {}
   QString uid() const override;
   bool isAnonymous() const override;
   QCoro::Task<QString> idToken(bool) override;
@@ -22,6 +23,7 @@ class FakeIdentityUser final : public IdentityUser {
   QString token_;
 };
 
-IdentityUserPtr fakeUser(QString uid = QStringLiteral("user-1"), bool anonymous = false, QString token = QStringLiteral("id-token-1"));
+IdentityUserPtr fakeUser(QString uid = QStringLiteral("user-1"), bool anonymous = false,
+                         QString token = QStringLiteral("id-token-1"));
 
 }  // namespace vorlane::test

@@ -52,8 +52,9 @@ QCoro::Task<std::optional<QString>> FakeFolderPicker::pickFolder(QString, QStrin
 }
 
 state::Override quietSseClients() {
-  return state::overrideWithValue(sseClientFactoryProvider,
-                                  SseClientFactory([]() -> std::unique_ptr<SseClient> { return std::make_unique<QuietSseClient>(); }));
+  return state::overrideWithValue(sseClientFactoryProvider, SseClientFactory([]() -> std::unique_ptr<SseClient> {
+                                    return std::make_unique<QuietSseClient>();
+                                  }));
 }
 
 }  // namespace vorlane::fakes

@@ -24,7 +24,8 @@ struct FeedFixture {
         container({state::overrideWithValue(testFeedRepositoryProvider, repo),
                    state::overrideWithValue(delayProvider, time), state::overrideWithValue(clockProvider, time)}),
         cached(useCachedFirstPage),
-        sub(cached ? container.listen(testFeedFamily("feed"), count()) : container.listen(testNetworkFeedFamily("feed"), count())) {}
+        sub(cached ? container.listen(testFeedFamily("feed"), count())
+                   : container.listen(testNetworkFeedFamily("feed"), count())) {}
 
   TestFeedNotifier& feed() {
     if (cached) return container.notifier(testFeedFamily("feed"));

@@ -21,11 +21,15 @@ using fake_cloud::StreamOpening;
 inline constexpr int kEveryStream = -1;
 
 // The next `streams` streams to open (kEveryStream: all of them until normal()).
-inline void stallNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::Stall, streams); }
+inline void stallNext(FakeCloud& cloud, int streams = 1) {
+  cloud.eventGateway().setOpening(StreamOpening::Stall, streams);
+}
 inline void endNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::End, streams); }
 // The streams to reset are held after what they write until resetHeld(), which a test calls once
 // the client has read it (the listener has the blocks, the holder has the heartbeat).
-inline void resetNext(FakeCloud& cloud, int streams = 1) { cloud.eventGateway().setOpening(StreamOpening::Reset, streams); }
+inline void resetNext(FakeCloud& cloud, int streams = 1) {
+  cloud.eventGateway().setOpening(StreamOpening::Reset, streams);
+}
 inline void heartbeatThenResetNext(FakeCloud& cloud, int streams = 1) {
   cloud.eventGateway().setOpening(StreamOpening::HeartbeatThenReset, streams);
 }
@@ -41,7 +45,9 @@ inline void sendRaw(FakeCloud& cloud, const QByteArray& bytes) { cloud.eventGate
 enum class LineEnd { Lf, CrLf, Cr };
 inline void frame(FakeCloud& cloud, LineEnd lineEnd, bool byteWrites = false) {
   fake_cloud::StreamFraming framing;
-  framing.lineEnd = lineEnd == LineEnd::CrLf ? QByteArray("\r\n") : lineEnd == LineEnd::Cr ? QByteArray("\r") : QByteArray("\n");
+  framing.lineEnd = lineEnd == LineEnd::CrLf ? QByteArray("\r\n")
+                    : lineEnd == LineEnd::Cr ? QByteArray("\r")
+                                             : QByteArray("\n");
   framing.byteWrites = byteWrites;
   cloud.eventGateway().setFraming(framing);
 }
@@ -50,7 +56,11 @@ inline void frame(FakeCloud& cloud, LineEnd lineEnd, bool byteWrites = false) {
 inline void heartbeatEvery(FakeCloud& cloud, int ms) { cloud.eventGateway().setHeartbeatInterval(ms); }
 
 // The stored record changes and its delta goes to whoever listens: {"reached", "result_diff"}.
-inline Json updateCreator(FakeCloud& cloud, qint64 id, const Json& changes) { return cloud.updateRecord("creator", id, changes); }
-inline Json updateWorkspace(FakeCloud& cloud, qint64 id, const Json& changes) { return cloud.updateRecord("workspace", id, changes); }
+inline Json updateCreator(FakeCloud& cloud, qint64 id, const Json& changes) {
+  return cloud.updateRecord("creator", id, changes);
+}
+inline Json updateWorkspace(FakeCloud& cloud, qint64 id, const Json& changes) {
+  return cloud.updateRecord("workspace", id, changes);
+}
 
 }  // namespace vorlane::test::gateway

@@ -37,7 +37,9 @@ class RepositoryCacheStore final : public api::CacheStore {
   std::shared_ptr<StorageRepository> storage_;
 };
 
-inline QCoro::Task<std::optional<QString>> givenToken(std::optional<QString> token) { co_return std::optional<QString>(token); }
+inline QCoro::Task<std::optional<QString>> givenToken(std::optional<QString> token) {
+  co_return std::optional<QString>(token);
+}
 
 // A link that gives a fixed token, for clients built without the state container.
 inline api::TokenSource fixedToken(std::optional<QString> token) {
@@ -70,25 +72,29 @@ class GraphqlSession {
     const auto json = post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=fake-api-key"),
                            {{"returnSecureToken", true}});
     EXPECT_TRUE(json.is_object() && json.contains("idToken")) << json.dump();
-    return json.is_object() && json.contains("idToken") ? QString::fromStdString(json["idToken"].get<std::string>()) : QString();
+    return json.is_object() && json.contains("idToken") ? QString::fromStdString(json["idToken"].get<std::string>())
+                                                        : QString();
   }
 
   // The ID token of the seeded account, signed in by the QR road (login token, approval, custom token).
   QString accountIdToken() {
     const QString anonymous = anonymousIdToken();
-    const auto created = post(QStringLiteral("/graphql"),
-                              {{"query", "mutation CreateLoginToken { createLoginToken { uid } }"}, {"operationName", "CreateLoginToken"}},
-                              anonymous);
+    const auto created = post(
+        QStringLiteral("/graphql"),
+        {{"query", "mutation CreateLoginToken { createLoginToken { uid } }"}, {"operationName", "CreateLoginToken"}},
+        anonymous);
     const std::string uid = created["data"]["createLoginToken"]["uid"].get<std::string>();
     EXPECT_TRUE(cloud.approveLoginToken(QString::fromStdString(uid)));
     const auto generated = post(QStringLiteral("/graphql"),
-                                {{"query", "mutation GenerateAuthToken($generate_in: AuthTokenGenerateInput!) "
-                                           "{ generateAuthToken(generate_in: $generate_in) { custom_firebase_token } }"},
+                                {{"query",
+                                  "mutation GenerateAuthToken($generate_in: AuthTokenGenerateInput!) "
+                                  "{ generateAuthToken(generate_in: $generate_in) { custom_firebase_token } }"},
                                  {"operationName", "GenerateAuthToken"},
                                  {"variables", {{"generate_in", {{"uid", uid}}}}}},
                                 anonymous);
-    const auto signedIn = post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
-                               {{"token", generated["data"]["generateAuthToken"]["custom_firebase_token"]}, {"returnSecureToken", true}});
+    const auto signedIn =
+        post(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
+             {{"token", generated["data"]["generateAuthToken"]["custom_firebase_token"]}, {"returnSecureToken", true}});
     return QString::fromStdString(signedIn.value("idToken", std::string()));
   }
 
@@ -97,7 +103,8 @@ class GraphqlSession {
   // A client over the box in boxFolder, sending the given token.
   api::GraphqlClientPtr client(std::shared_ptr<StorageRepository> box, std::optional<QString> token) {
     auto cache = std::make_shared<api::NormalizedCache>(std::make_shared<RepositoryCacheStore>(std::move(box)));
-    auto link = std::make_shared<api::AuthLink>(fixedToken(std::move(token)), std::make_shared<api::HttpLink>(endpoint()));
+    auto link =
+        std::make_shared<api::AuthLink>(fixedToken(std::move(token)), std::make_shared<api::HttpLink>(endpoint()));
     return std::make_shared<api::GraphqlClient>(std::move(link), std::move(cache));
   }
 

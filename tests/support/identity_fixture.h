@@ -39,7 +39,8 @@ class IdentityFixture {
     EXPECT_TRUE(started) << error.toStdString();
   }
 
-  std::unique_ptr<RestIdentityService> service(std::shared_ptr<SecretStore> secrets, QString apiKey = QStringLiteral("fake-api-key")) {
+  std::unique_ptr<RestIdentityService> service(std::shared_ptr<SecretStore> secrets,
+                                               QString apiKey = QStringLiteral("fake-api-key")) {
     return std::make_unique<RestIdentityService>(cloud->baseUrl(), std::move(apiKey), std::move(secrets), time);
   }
 
@@ -64,8 +65,9 @@ class IdentityFixture {
     return send(network.post(request, QByteArray::fromStdString(body.dump())));
   }
   int restStatus(const QString& idToken) {
-    QNetworkRequest request(QUrl(cloud->baseUrl().toString() +
-                                 QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b")));
+    QNetworkRequest request(
+        QUrl(cloud->baseUrl().toString() +
+             QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Authorization", "Bearer " + idToken.toUtf8());
     return send(network.post(request, QByteArray()));

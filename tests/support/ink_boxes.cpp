@@ -43,7 +43,8 @@ struct Walk {
   // A solid rectangle, or a loaded picture, hides what was drawn before it.
   static bool covers(const QQuickItem* item) {
     if (item->inherits("QQuickRectangle")) return item->property("color").value<QColor>().alphaF() >= kCoveringAlpha;
-    if (const auto* image = qobject_cast<const NetworkImageView*>(item)) return image->status() == NetworkImageView::Status::Ready;
+    if (const auto* image = qobject_cast<const NetworkImageView*>(item))
+      return image->status() == NetworkImageView::Status::Ready;
     return false;
   }
 
@@ -103,8 +104,12 @@ struct Walk {
     for (size_t above = size_t(layer + 1); above < layers.size(); ++above)
       if (layers[above].intersects(box)) return;
     const QRect pixels = QRectF(box.topLeft() * ratio, box.size() * ratio).toAlignedRect();
-    boxes.emplace_back(box, QJsonObject{{"kind", kind}, {"what", what}, {"x", pixels.x()}, {"y", pixels.y()},
-                                        {"w", pixels.width()}, {"h", pixels.height()}});
+    boxes.emplace_back(box, QJsonObject{{"kind", kind},
+                                        {"what", what},
+                                        {"x", pixels.x()},
+                                        {"y", pixels.y()},
+                                        {"w", pixels.width()},
+                                        {"h", pixels.height()}});
   }
 };
 
@@ -120,12 +125,14 @@ QJsonArray inkBoxes(QQuickWindow* window, double ratio) {
   std::vector<QQuickItem*> popups;
   if (overlay) {
     for (QQuickItem* child : overlay->childItems())
-      if (child->isVisible() && child->opacity() > 0 && child->width() > 0 && child->height() > 0) popups.push_back(child);
+      if (child->isVisible() && child->opacity() > 0 && child->width() > 0 && child->height() > 0)
+        popups.push_back(child);
     std::stable_sort(popups.begin(), popups.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
   }
   // Layer 0 is the window's own tree; layer k + 1 the k-th popup.
   walk.layers.push_back(walk.window);
-  for (QQuickItem* popup : popups) walk.layers.push_back(popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height())));
+  for (QQuickItem* popup : popups)
+    walk.layers.push_back(popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height())));
   for (QQuickItem* child : root->childItems())
     if (child != overlay) walk.visit(child, walk.window, 1, 0);
   for (size_t i = 0; i < popups.size(); ++i) walk.visit(popups[i], walk.window, 1, int(i + 1));

@@ -36,10 +36,12 @@ struct LoadRow {
 };
 
 inline LoadBehaviour websockets(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
+  return LoadBehaviour::websockets(
+      {.alwaysRefresh = false, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
 }
 inline LoadBehaviour websocketsAlways(DataSource list, std::optional<Instant> peek, bool skip) {
-  return LoadBehaviour::websockets({.alwaysRefresh = true, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
+  return LoadBehaviour::websockets(
+      {.alwaysRefresh = true, .feedDataSource = list, .peekUpdatedAt = peek, .skipCacheSet = skip});
 }
 inline LoadBehaviour eager60(DataSource list, std::optional<Instant> peek, bool skip) {
   return LoadBehaviour::networkFirstWebsocketEager(

@@ -15,10 +15,14 @@ std::map<Logger*, std::vector<LogLevel>>& raised() {
 
 std::string lineOf(const LogRecord& r, LogCapture::Form form) {
   switch (form) {
-    case LogCapture::Form::message: return r.message;
-    case LogCapture::Form::named: return r.loggerName + ": " + r.message;
-    case LogCapture::Form::levelled: return std::string(levelName(r.level)) + " " + r.message;
-    case LogCapture::Form::full: return std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message;
+    case LogCapture::Form::message:
+      return r.message;
+    case LogCapture::Form::named:
+      return r.loggerName + ": " + r.message;
+    case LogCapture::Form::levelled:
+      return std::string(levelName(r.level)) + " " + r.message;
+    case LogCapture::Form::full:
+      return std::string(levelName(r.level)) + " " + r.loggerName + ": " + r.message;
   }
   return r.message;
 }
@@ -56,7 +60,8 @@ LogCapture::~LogCapture() {
 }
 
 bool LogCapture::holds(std::string_view part) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 bool LogCapture::holdsAtStart(std::string_view prefix) const {

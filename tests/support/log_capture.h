@@ -32,7 +32,7 @@ class LogCapture {
   struct Options {
     std::string logger{};  // whose records, with those of the loggers below it; empty: every logger's
     Form form = Form::named;
-    LogLevel from = LogLevel::Finest;  // records below this level are not kept
+    LogLevel from = LogLevel::Finest;          // records below this level are not kept
     std::map<std::string, LogLevel> levels{};  // loggers that log from these levels meanwhile; "": the root
     // Called at each kept record as it is logged, for what only that moment shows (a file still
     // there, the test's clock).
@@ -63,7 +63,9 @@ class LogCapture {
   const std::string& operator[](std::size_t i) const { return lines_[i]; }
   const std::string& front() const { return lines_.front(); }
   const std::string& back() const { return lines_.back(); }
-  friend bool operator==(const LogCapture& capture, const std::vector<std::string>& lines) { return capture.lines_ == lines; }
+  friend bool operator==(const LogCapture& capture, const std::vector<std::string>& lines) {
+    return capture.lines_ == lines;
+  }
 
  private:
   Options options_;

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +39,9 @@ namespace vorlane::fakes {
 
 // Runs the loop for `ms` of wall time. Only for a check that something does NOT happen, where
 // there is no condition to wait for; a screen waits for rest with settleView() instead.
-inline void settleFor(int ms) { processEventsUntil([] { return false; }, ms); }
+inline void settleFor(int ms) {
+  processEventsUntil([] { return false; }, ms);
+}
 
 // What a shot or a settle lets run: indicators that turn for as long as they show (a landing's
 // spinner, a "busy" state), by object name of the indicator or an item it sits in. Whatever moves
@@ -89,7 +91,8 @@ using BehaviourValues = QHash<const QObject*, QVariant>;
 // Why the object is still on its way, or empty when it is not.
 inline QString motionOf(const QObject* o, BehaviourValues* lastLook) {
   const auto flag = [o](const char* name) { return o->property(name).toBool(); };
-  if (o->inherits("QQuickAbstractAnimation")) return flag("running") && !flag("paused") ? QStringLiteral("runs") : QString();
+  if (o->inherits("QQuickAbstractAnimation"))
+    return flag("running") && !flag("paused") ? QStringLiteral("runs") : QString();
   if (o->inherits("QQuickTransition")) return flag("running") ? QStringLiteral("runs") : QString();
   if (o->inherits("QQuickBehavior")) {
     // A behaviour's animation says nothing of itself: it is on its way while the property is not
@@ -108,7 +111,8 @@ inline QString motionOf(const QObject* o, BehaviourValues* lastLook) {
     }
     return now != target && changes ? "on its way to " + target.toString() + " for " + property.name() : QString();
   }
-  if (o->inherits("QQuickFlickable") || o->inherits("QQuickPathView")) return flag("moving") ? QStringLiteral("moves") : QString();
+  if (o->inherits("QQuickFlickable") || o->inherits("QQuickPathView"))
+    return flag("moving") ? QStringLiteral("moves") : QString();
   // The Controls' busy indicator and a progress bar of no known progress move in scene-graph
   // nodes of their own, drawn on every frame.
   if (o->inherits("QQuickBusyIndicator"))
@@ -116,7 +120,8 @@ inline QString motionOf(const QObject* o, BehaviourValues* lastLook) {
   if (o->inherits("QQuickProgressBar"))
     return flag("indeterminate") && static_cast<const QQuickItem*>(o)->isVisible() ? QStringLiteral("runs") : QString();
   if (o->inherits("QQuickAnimatedImage"))
-    return flag("playing") && !flag("paused") && o->property("frameCount").toInt() > 1 ? QStringLiteral("plays") : QString();
+    return flag("playing") && !flag("paused") && o->property("frameCount").toInt() > 1 ? QStringLiteral("plays")
+                                                                                       : QString();
   // Images, loaders and the kit's network images all say "Loading" while they load.
   const QMetaObject* meta = o->metaObject();
   if (const int at = meta->indexOfProperty("status"); at >= 0) {
@@ -164,7 +169,8 @@ inline QStringList stillMoving(QQuickWindow* window, const QStringList& acceptin
       items.pop_back();
       if (seen.contains(item)) continue;
       seen.insert(item);
-      if (const QString motion = rest_detail::motionOf(item, lastLook); !motion.isEmpty()) moving << rest_detail::describe(item) + ": " + motion;
+      if (const QString motion = rest_detail::motionOf(item, lastLook); !motion.isEmpty())
+        moving << rest_detail::describe(item) + ": " + motion;
       for (const QQuickItem* child : item->childItems()) items.push_back(child);
     }
   }
@@ -225,7 +231,8 @@ inline QString waitForRest(QQuickWindow* window, const Rest& rest = {}, const st
 // Fails the test with what still moves when the window does not come to rest.
 inline bool settleView(QQuickWindow* window, const Rest& rest = {}, const std::function<void(bool)>& step = {}) {
   const QString moving = waitForRest(window, rest, step);
-  EXPECT_TRUE(moving.isEmpty()) << "the window did not come to rest within " << kPatienceMs << " ms: " << moving.toStdString();
+  EXPECT_TRUE(moving.isEmpty()) << "the window did not come to rest within " << kPatienceMs
+                                << " ms: " << moving.toStdString();
   return moving.isEmpty();
 }
 
@@ -248,8 +255,8 @@ inline void saveShot(QQuickWindow* window, const QString& name, QImage* shot = n
 
 // Waits for the window to come to rest, then saves it as saveShot() does; a window that does not
 // come to rest fails the test naming what moves, and is saved as it is.
-inline void shootView(QQuickWindow* window, const QString& name, const Rest& rest = {}, const std::function<void(bool)>& step = {},
-                      QImage* shot = nullptr) {
+inline void shootView(QQuickWindow* window, const QString& name, const Rest& rest = {},
+                      const std::function<void(bool)>& step = {}, QImage* shot = nullptr) {
   settleView(window, rest, step);
   saveShot(window, name, shot);
 }
@@ -267,7 +274,9 @@ void repaintWhole(QQuickWindow* window, Settle&& settle) {
 }
 
 // The centre of the item, in window coordinates.
-inline QPoint centreOf(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+inline QPoint centreOf(QQuickItem* item) {
+  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
 
 // A press and release at the item's centre as it is laid out now.
 inline void clickCentre(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {

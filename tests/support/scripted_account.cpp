@@ -13,7 +13,8 @@ ScriptedRemoteConfig& scriptedRemoteConfigOf(state::Container& c) {
   return static_cast<ScriptedRemoteConfig&>(c.notifier(remoteConfigStateProvider));
 }
 
-RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries, DataSource source, std::int64_t version) {
+RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries, DataSource source,
+                               std::int64_t version) {
   RemoteConfigEntries e;
   for (const auto& [k, v] : entries) e[k] = v;
   return RemoteConfigState::loaded(version, {}, source, std::move(e));

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "app/state/auth/auth_controller.h"
 #include "app/state/auth/auth_state.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/auth/auth_controller.h"
-#include "tests/support/scripted_auth.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "tests/support/scripted_auth.h"
 
 namespace vorlane::fakes {
 

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/common/infinite_scroll_notifier.h"
 #include "app/api/repositories/repository_base.h"
+#include "app/state/common/infinite_scroll_notifier.h"
 #include "app/utils/clock.h"
 
 namespace vorlane::fakes {
@@ -68,7 +68,9 @@ struct FeedAnswer {
   static FeedAnswer linkError(std::chrono::milliseconds delay = {}) {
     return {Kind::LinkError, DataSource::Link, {}, delay, "connection refused"};
   }
-  static FeedAnswer noData(std::chrono::milliseconds delay = {}) { return {Kind::NoData, DataSource::Link, {}, delay, {}}; }
+  static FeedAnswer noData(std::chrono::milliseconds delay = {}) {
+    return {Kind::NoData, DataSource::Link, {}, delay, {}};
+  }
   // What a stream opens with: no source, no errors, no data.
   static FeedAnswer placeholder() { return {Kind::NoData, DataSource::None_, {}, {}, {}}; }
   static FeedAnswer timeout() { return {Kind::Timeout, DataSource::None_, {}, {}, {}}; }
@@ -100,8 +102,8 @@ class ScriptedFeedRepository final : public TestFeedRepository {
 
   std::shared_ptr<Stream> getFeed(const std::string& request, int skip, int limit, gql::FetchPolicy policy) override {
     calls.push_back({request, skip, limit, policy});
-    FeedOperationRequest<FeedVars> op{feedPageRequestId(request, skip, limit), FeedVars{request, skip, limit}, skip, limit,
-                                      policy};
+    FeedOperationRequest<FeedVars> op{feedPageRequestId(request, skip, limit), FeedVars{request, skip, limit}, skip,
+                                      limit, policy};
     for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
       if (it->skip == skip && it->policy == policy) {
         auto answers = std::move(it->answers);
@@ -159,12 +161,21 @@ class ScriptedFeedRepository final : public TestFeedRepository {
       r.dataSource = a.source;
       r.operationRequest = op;
       switch (a.kind) {
-        case FeedAnswer::Kind::Data: r.data = FeedPage{a.items}; break;
-        case FeedAnswer::Kind::GraphqlError: r.graphqlErrors = std::vector<std::string>{a.text}; break;
-        case FeedAnswer::Kind::LinkError: r.linkException = a.text; break;
-        case FeedAnswer::Kind::NoData: break;
-        case FeedAnswer::Kind::Throw: throw std::runtime_error(a.text);
-        case FeedAnswer::Kind::Timeout: break;
+        case FeedAnswer::Kind::Data:
+          r.data = FeedPage{a.items};
+          break;
+        case FeedAnswer::Kind::GraphqlError:
+          r.graphqlErrors = std::vector<std::string>{a.text};
+          break;
+        case FeedAnswer::Kind::LinkError:
+          r.linkException = a.text;
+          break;
+        case FeedAnswer::Kind::NoData:
+          break;
+        case FeedAnswer::Kind::Throw:
+          throw std::runtime_error(a.text);
+        case FeedAnswer::Kind::Timeout:
+          break;
       }
       co_return std::optional<TestFeedResponse>(r);
     }

@@ -45,10 +45,12 @@ inline void collect(const Json& served, const Json& written, const std::string& 
   }
   if (served.is_array() && written.is_array()) {
     if (served.size() != written.size()) {
-      out.push_back(where + ": " + std::to_string(served.size()) + " elements served, " + std::to_string(written.size()) + " written");
+      out.push_back(where + ": " + std::to_string(served.size()) + " elements served, " +
+                    std::to_string(written.size()) + " written");
       return;
     }
-    for (std::size_t i = 0; i < served.size(); ++i) collect(served[i], written[i], at + "[" + std::to_string(i) + "]", out);
+    for (std::size_t i = 0; i < served.size(); ++i)
+      collect(served[i], written[i], at + "[" + std::to_string(i) + "]", out);
     return;
   }
   // Numbers compare by value: 512 served may be written 512.0.

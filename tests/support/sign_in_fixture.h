@@ -45,7 +45,7 @@ class SignInFixture : public ::testing::Test {
   QTemporaryDir home;
   std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
   std::unique_ptr<state::Container> c;
-  std::vector<AuthState> states;  // every published state, the first one included
+  std::vector<AuthState> states;       // every published state, the first one included
   std::vector<SSEState> verification;  // the states of every code's stream, in order
   test::LogCapture logs;
   double jitter = 1.0;  // the event streams' back-off factor
@@ -115,7 +115,9 @@ class SignInFixture : public ::testing::Test {
   SSEState verificationStream() { return verificationStreamOf(*c); }
   const AuthState& auth() { return c->read(authProvider); }
 
-  bool until(const std::function<bool()>& done, int ms = fakes::kPatienceMs) { return fakes::processEventsUntil(done, ms); }
+  bool until(const std::function<bool()>& done, int ms = fakes::kPatienceMs) {
+    return fakes::processEventsUntil(done, ms);
+  }
   template <typename S>
   bool untilState(int ms = fakes::kPatienceMs) {
     return until([&] { return auth().is<S>(); }, ms);

@@ -46,7 +46,8 @@ inline QQuickItem* findInWindow(QQuickWindow* window, const QString& name, bool 
 inline bool nextFrameDrawn(QQuickWindow* window) {
   if (!window) return false;
   bool drawn = false;
-  const QMetaObject::Connection c = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+  const QMetaObject::Connection c =
+      QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
   window->update();
   const bool ok = processEventsUntil([&] { return drawn; });
   QObject::disconnect(c);

@@ -44,10 +44,10 @@ QByteArray storedZip(const std::map<QString, QByteArray>& files) {
     const std::uint32_t crc = addon_service::crc32(bytes);
     const auto offset = static_cast<std::uint32_t>(out.size());
     appendLe32(out, 0x04034b50);
-    appendLe16(out, 20);  // version needed
-    appendLe16(out, 0);   // flags
-    appendLe16(out, 0);   // stored
-    appendLe16(out, 0);   // time
+    appendLe16(out, 20);    // version needed
+    appendLe16(out, 0);     // flags
+    appendLe16(out, 0);     // stored
+    appendLe16(out, 0);     // time
     appendLe16(out, 0x21);  // date: 1980-01-01
     appendLe32(out, crc);
     appendLe32(out, static_cast<std::uint32_t>(bytes.size()));
@@ -123,7 +123,8 @@ Json AddonService::index() {
 }
 
 HttpResponse AddonService::handle(const HttpRequest& request) {
-  if (request.method != "GET" && request.method != "HEAD") return HttpResponse::json(405, Json{{"detail", "method not allowed"}});
+  if (request.method != "GET" && request.method != "HEAD")
+    return HttpResponse::json(405, Json{{"detail", "method not allowed"}});
   if (request.path == QLatin1String("/index.json")) {
     if (indexStatus_ != 200) return HttpResponse::json(indexStatus_, Json{{"detail", "index unavailable"}});
     if (malformed_) return HttpResponse::bytes(200, "application/json", "{\"data\": [ {\"id\": \"vorlane_link\",");

@@ -28,12 +28,13 @@ Json seedAssets(CloudCore& core, const Json& body) {
     // Newest first: the first asset was updated last.
     const std::string time = core.isoTime(now - static_cast<qint64>(i) * 60'000);
     const std::string name = prefix + " " + std::to_string(i + 1);
-    TemplateAsset made = assetFromTemplate(state, {id, "c_seed_" + std::to_string(id), versionId,
-                                                   "cv_seed_" + std::to_string(versionId), name, time});
+    TemplateAsset made = assetFromTemplate(
+        state, {id, "c_seed_" + std::to_string(id), versionId, "cv_seed_" + std::to_string(versionId), name, time});
     Json& version = made.version;
     const Json versionTemplate = version;
     version["status"] = cycled<Json>(body, "statuses", static_cast<size_t>(i), version["status"]);
-    version["builder_version"] = cycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
+    version["builder_version"] =
+        cycled<Json>(body, "builder_versions", static_cast<size_t>(i), version["builder_version"]);
     if (body.contains("owner_uid")) version["owner"]["uid"] = body["owner_uid"];
     // Erasing moves the members of an ordered object: no references into it across this.
     version.erase("splat");
@@ -41,8 +42,8 @@ Json seedAssets(CloudCore& core, const Json& body) {
     Json& asset = version["composable_type"]["asset_type"];
     asset["thumbnail_download_url"] = cycled<Json>(body, "thumbnail_urls", static_cast<size_t>(i), Json());
     asset["background_hex"] = cycled<Json>(body, "background_hexes", static_cast<size_t>(i), asset["background_hex"]);
-    made.composable["status"] =
-        cycled<Json>(body, "composable_statuses", static_cast<size_t>(i), Json{{"status_type", "PrivateComposableStatus"}});
+    made.composable["status"] = cycled<Json>(body, "composable_statuses", static_cast<size_t>(i),
+                                             Json{{"status_type", "PrivateComposableStatus"}});
 
     items.push_back(assetFeedItem(made.composable, version));
     state.composables.push_back(std::move(made.composable));
@@ -87,7 +88,8 @@ TemplateAsset assetFromTemplate(const CloudState& state, const TemplateAssetIds&
 Json assetFeedItem(const Json& composable, const Json& version) {
   const std::string time = composable["updated_at"].get<std::string>();
   const Json& asset = version["composable_type"]["asset_type"];
-  const Json versionPeek = {{"__typename", "ComposableVersionPeek"}, {"id", version["id"]}, {"updated_at", version["updated_at"]}};
+  const Json versionPeek = {
+      {"__typename", "ComposableVersionPeek"}, {"id", version["id"]}, {"updated_at", version["updated_at"]}};
   return {{"__typename", "ComposablePeek"},
           {"id", composable["id"]},
           {"uid", composable["uid"]},

@@ -18,7 +18,8 @@ namespace vorlane::fake_cloud {
 //               composable_statuses?: [status...] (private without), owner_uid?, with_splat?,
 //               replace?}
 //   `count` assets of the seeded account, newest first, ahead of its other feed items (in place of
-//   them with `replace`); lists are cycled over the assets. Answers {"composable_ids": [...], "composable_version_ids": [...]}.
+//   them with `replace`); lists are cycled over the assets. Answers {"composable_ids": [...], "composable_version_ids":
+//   [...]}.
 // None for another action.
 std::optional<HttpResponse> assetSeedControl(CloudCore& core, const QString& action, const Json& body);
 

@@ -28,7 +28,8 @@ std::optional<std::string> checkSlot(const CloudState& state, const Json& uid, c
   if (!uid.is_string()) return "upload slot uid missing";
   const auto it = state.uploadSlots.find(uid.get<std::string>());
   if (it == state.uploadSlots.end()) return "Upload slot not found";
-  if (it->second.fileClass != fileClass) return "Upload slot has file class " + it->second.fileClass + ", not " + fileClass;
+  if (it->second.fileClass != fileClass)
+    return "Upload slot has file class " + it->second.fileClass + ", not " + fileClass;
   if (!it->second.consumedSize) return "Upload slot has no file";
   return std::nullopt;
 }
@@ -65,7 +66,8 @@ void showThumbnail(const CloudCore& core, Json& assetType, const Json& uid, cons
 
 void addAssetSchema(GqlSchema& schema) {
   const GqlFieldType str{"String"};
-  schema.addObject("Mutation", {{"createComposable", {"Composable"}}, {"updateComposableVersion", {"ComposableVersion"}}});
+  schema.addObject("Mutation",
+                   {{"createComposable", {"Composable"}}, {"updateComposableVersion", {"ComposableVersion"}}});
   schema.addObject("Composable", {{"uid", str}});
   schema.addObject("ComposableVersion", {{"uid", str}});
 }
@@ -73,21 +75,37 @@ void addAssetSchema(GqlSchema& schema) {
 const std::map<std::string, AssetFieldList>& assetInputTypes() {
   static const std::map<std::string, AssetFieldList> types = {
       {"ComposableInput",
-       {{"uid", "String"}, {"name", "String!"}, {"composable_type_in", "ComposableTypeInput!"}, {"ar_sky_uid", "String"},
-        {"draft", "Boolean"}, {"platform_type", "PlatformType"}}},
-      {"ComposableTypeInput", {{"composable_type_key", "ComposableTypeKey!"}, {"asset_type", "ComposableAssetTypeInput"}}},
+       {{"uid", "String"},
+        {"name", "String!"},
+        {"composable_type_in", "ComposableTypeInput!"},
+        {"ar_sky_uid", "String"},
+        {"draft", "Boolean"},
+        {"platform_type", "PlatformType"}}},
+      {"ComposableTypeInput",
+       {{"composable_type_key", "ComposableTypeKey!"}, {"asset_type", "ComposableAssetTypeInput"}}},
       {"ComposableAssetTypeInput",
-       {{"asset_type_key", "ComposableAssetTypeInKey!"}, {"thumbnail_upload_slot_uid", "String"},
-        {"banner_upload_slot_uid", "String"}, {"gltf_src_upload_slot_uid", "String"}, {"usdz_src_upload_slot_uid", "String"},
-        {"blend_src_upload_slot_uid", "String"}, {"blend_zip_upload_slot_uid", "String"},
-        {"from_composable_version_uid", "String"}, {"from_composable_version_content_version", "Int"},
-        {"description", "String"}, {"background_hex", "String"}}},
+       {{"asset_type_key", "ComposableAssetTypeInKey!"},
+        {"thumbnail_upload_slot_uid", "String"},
+        {"banner_upload_slot_uid", "String"},
+        {"gltf_src_upload_slot_uid", "String"},
+        {"usdz_src_upload_slot_uid", "String"},
+        {"blend_src_upload_slot_uid", "String"},
+        {"blend_zip_upload_slot_uid", "String"},
+        {"from_composable_version_uid", "String"},
+        {"from_composable_version_content_version", "Int"},
+        {"description", "String"},
+        {"background_hex", "String"}}},
       {"ComposableVersionUpdateInput",
-       {{"name", "String"}, {"composable_type_in", "ComposableTypeUpdateInput"}, {"ar_sky_uid", "String"},
+       {{"name", "String"},
+        {"composable_type_in", "ComposableTypeUpdateInput"},
+        {"ar_sky_uid", "String"},
         {"platform_type", "PlatformType"}}},
       {"ComposableTypeUpdateInput",
-       {{"composable_type_key", "ComposableTypeKey!"}, {"previous_content_version", "Int!"},
-        {"thumbnail_upload_slot_uid", "String"}, {"banner_upload_slot_uid", "String"}, {"description", "String"},
+       {{"composable_type_key", "ComposableTypeKey!"},
+        {"previous_content_version", "Int!"},
+        {"thumbnail_upload_slot_uid", "String"},
+        {"banner_upload_slot_uid", "String"},
+        {"description", "String"},
         {"background_hex", "String"}}},
   };
   return types;
@@ -96,7 +114,8 @@ const std::map<std::string, AssetFieldList>& assetInputTypes() {
 const std::map<std::string, AssetFieldList>& assetArguments() {
   static const std::map<std::string, AssetFieldList> args = {
       {"Mutation.createComposable", {{"composable_in", "ComposableInput!"}}},
-      {"Mutation.updateComposableVersion", {{"uid", "ID!"}, {"composable_version_in", "ComposableVersionUpdateInput!"}}},
+      {"Mutation.updateComposableVersion",
+       {{"uid", "ID!"}, {"composable_version_in", "ComposableVersionUpdateInput!"}}},
   };
   return args;
 }
@@ -104,22 +123,28 @@ const std::map<std::string, AssetFieldList>& assetArguments() {
 const std::map<std::string, std::vector<std::string>>& assetEnumTypes() {
   static const std::map<std::string, std::vector<std::string>> enums = {
       {"ComposableAssetTypeInKey",
-       {"GltfComposableAssetTypeIn", "UsdzComposableAssetTypeIn", "BlenderComposableAssetTypeIn", "BlendZipComposableAssetTypeIn"}},
-      {"PlatformType", {"MobileAppPlatformType", "DesktopAppPlatformType", "BackendPlatformType", "BlenderPlatformType"}},
+       {"GltfComposableAssetTypeIn", "UsdzComposableAssetTypeIn", "BlenderComposableAssetTypeIn",
+        "BlendZipComposableAssetTypeIn"}},
+      {"PlatformType",
+       {"MobileAppPlatformType", "DesktopAppPlatformType", "BackendPlatformType", "BlenderPlatformType"}},
   };
   return enums;
 }
 
-AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign) {
-  if (callerUid != core.state.accountFirebaseUid) return {std::nullopt, backendErrorBody("Not allowed to create assets", error_code::kNotAllowed)};
+AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid,
+                                   const SignFile& sign) {
+  if (callerUid != core.state.accountFirebaseUid)
+    return {std::nullopt, backendErrorBody("Not allowed to create assets", error_code::kNotAllowed)};
   const Json& in = args["composable_in"];
   const Json& typeIn = in["composable_type_in"];
-  if (typeIn.value("composable_type_key", "") != "AssetComposableType" || !typeIn.value("asset_type", Json()).is_object()) {
+  if (typeIn.value("composable_type_key", "") != "AssetComposableType" ||
+      !typeIn.value("asset_type", Json()).is_object()) {
     return {std::nullopt, backendErrorBody("only assets are created here", error_code::kBadAssetInput)};
   }
   const Json& assetType = typeIn["asset_type"];
   const asset_service::SourceSlot* kind = nullptr;
-  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind))
+    return {std::nullopt, backendErrorBody(*problem, error_code::kBadAssetSlot)};
   const Json thumbnailSlot = assetType.value("thumbnail_upload_slot_uid", Json());
   if (!thumbnailSlot.is_null()) {
     if (auto problem = asset_service::checkSlot(core.state, thumbnailSlot, "asset_thumbnail")) {
@@ -132,8 +157,8 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
   const qint64 versionId = nextRecordId(core.state.composableVersions);
   // Made as a seeded asset is, its first version queued for building, and listed first in the
   // account's feed.
-  TemplateAsset made = assetFromTemplate(core.state, {id, uid, versionId, "cv_" + std::to_string(versionId),
-                                                      in["name"].get<std::string>(), now});
+  TemplateAsset made = assetFromTemplate(
+      core.state, {id, uid, versionId, "cv_" + std::to_string(versionId), in["name"].get<std::string>(), now});
   made.composable["asset_type_in"] = assetType;
   made.version["content_version"] = 1;
   made.version["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
@@ -151,7 +176,8 @@ AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std:
   return {Json{{"__typename", "Composable"}, {"uid", uid}}, {}};
 }
 
-AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign) {
+AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid,
+                                          const SignFile& sign) {
   const std::string uid = args["uid"].is_string() ? args["uid"].get<std::string>() : args["uid"].dump();
   Json* version = recordByUid(core.state.composableVersions, uid);
   if (callerUid != core.state.accountFirebaseUid || !version) {
@@ -179,27 +205,33 @@ AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, con
 }
 
 bool isAssetVersionCreate(const Json& body) {
-  return body.is_object() && body.value("composable_type_in", Json::object()).value("composable_type_key", "") == "AssetComposableType";
+  return body.is_object() &&
+         body.value("composable_type_in", Json::object()).value("composable_type_key", "") == "AssetComposableType";
 }
 
 HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner, qint64* createdId) {
-  if (!body.contains("name") || !body["name"].is_string()) return backendErrorResponse(422, "name must be a text", error_code::kBadAssetInput);
+  if (!body.contains("name") || !body["name"].is_string())
+    return backendErrorResponse(422, "name must be a text", error_code::kBadAssetInput);
   if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) {
     return backendErrorResponse(422, "composable_id must be an integer", error_code::kBadAssetInput);
   }
   const Json& assetType = body["composable_type_in"].value("asset_type", Json());
-  if (!assetType.is_object()) return backendErrorResponse(422, "asset_type must be an object", error_code::kBadAssetInput);
+  if (!assetType.is_object())
+    return backendErrorResponse(422, "asset_type must be an object", error_code::kBadAssetInput);
   // Every source slot key is sent, the other kinds' as null.
   for (const asset_service::SourceSlot& s : asset_service::kSourceSlots) {
-    if (!assetType.contains(s.slotKey)) return backendErrorResponse(422, std::string(s.slotKey) + " missing", error_code::kBadAssetInput);
+    if (!assetType.contains(s.slotKey))
+      return backendErrorResponse(422, std::string(s.slotKey) + " missing", error_code::kBadAssetInput);
   }
   const asset_service::SourceSlot* kind = nullptr;
-  if (auto problem = asset_service::checkSources(core.state, assetType, &kind)) return backendErrorResponse(422, *problem, error_code::kBadAssetSlot);
+  if (auto problem = asset_service::checkSources(core.state, assetType, &kind))
+    return backendErrorResponse(422, *problem, error_code::kBadAssetSlot);
   const qint64 composableId = body["composable_id"].get<qint64>();
   Json* composable = owner ? recordById(core.state.composables, composableId) : nullptr;
   if (!composable) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
   const Json& fromId = assetType.value("from_composable_version_id", Json());
-  const Json* from = fromId.is_number_integer() ? recordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
+  const Json* from =
+      fromId.is_number_integer() ? recordById(core.state.composableVersions, fromId.get<qint64>()) : nullptr;
   if (!from) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
 
   const qint64 newId = nextRecordId(core.state.composableVersions);

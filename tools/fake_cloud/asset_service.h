@@ -33,8 +33,10 @@ struct AssetAnswer {
   std::string error;
 };
 // An uploaded thumbnail is served at once, at an address `sign` makes for its storage key.
-AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign);
-AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid, const SignFile& sign);
+AssetAnswer answerCreateComposable(CloudCore& core, const Json& args, const std::string& callerUid,
+                                   const SignFile& sign);
+AssetAnswer answerUpdateComposableVersion(CloudCore& core, const Json& args, const std::string& callerUid,
+                                          const SignFile& sign);
 
 // Whether a versions' create body asks for an asset version.
 bool isAssetVersionCreate(const Json& body);

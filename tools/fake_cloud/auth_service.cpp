@@ -8,7 +8,8 @@ namespace {
 
 const QString kToolkit = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
 const QString kRefresh = QStringLiteral("/securetoken.googleapis.com/v1/token");
-const char* kCustomTokenAudience = "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit";
+const char* kCustomTokenAudience =
+    "https://identitytoolkit.googleapis.com/google.identity.identitytoolkit.v1.IdentityToolkit";
 
 std::string issuer(const CloudCore& core) { return "https://securetoken.google.com/" + core.projectId.toStdString(); }
 
@@ -90,7 +91,8 @@ HttpResponse AuthService::lookup(const Json& body) {
                 {"lastLoginAt", std::to_string(user->lastLoginAtMs)},
                 {"createdAt", std::to_string(user->createdAtMs)}};
   if (!user->anonymous) entry["customAuth"] = true;
-  return HttpResponse::json(200, Json{{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", Json::array({entry})}});
+  return HttpResponse::json(200,
+                            Json{{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", Json::array({entry})}});
 }
 
 HttpResponse AuthService::refresh(const HttpRequest& request) {
@@ -138,10 +140,14 @@ const AuthUser* AuthService::verifyIdToken(const QByteArray& token) const {
 std::string AuthService::makeCustomToken(const std::string& uid) const {
   const qint64 now = core_.nowSeconds();
   const std::string account = "fake-cloud@" + core_.projectId.toStdString() + ".iam.gserviceaccount.com";
-  const std::string token =
-      core_.signer
-          .makeJwt(Json{{"iss", account}, {"sub", account}, {"aud", kCustomTokenAudience}, {"iat", now}, {"exp", now + 3600}, {"uid", uid}})
-          .toStdString();
+  const std::string token = core_.signer
+                                .makeJwt(Json{{"iss", account},
+                                              {"sub", account},
+                                              {"aud", kCustomTokenAudience},
+                                              {"iat", now},
+                                              {"exp", now + 3600},
+                                              {"uid", uid}})
+                                .toStdString();
   issued_.push_back({"custom", token, uid});
   return token;
 }
@@ -178,7 +184,8 @@ Json AuthService::issuedTokens() const {
 }
 
 int AuthService::revokeRefreshTokens(const std::string& uid) {
-  return static_cast<int>(std::erase_if(core_.state.refreshTokens, [&](const auto& entry) { return uid.empty() || entry.second == uid; }));
+  return static_cast<int>(
+      std::erase_if(core_.state.refreshTokens, [&](const auto& entry) { return uid.empty() || entry.second == uid; }));
 }
 
 int AuthService::revokeIdTokens(const std::string& uid) {
@@ -200,7 +207,8 @@ std::optional<HttpResponse> AuthService::control(const HttpRequest& request, con
   }
   if (request.method != "POST") return std::nullopt;
   if (action == QLatin1String("auth/refresh-tokens/revoke")) {
-    return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeRefreshTokens(body.value("uid", std::string()))}});
+    return HttpResponse::json(200,
+                              Json{{"ok", true}, {"revoked", revokeRefreshTokens(body.value("uid", std::string()))}});
   }
   if (action == QLatin1String("auth/id-tokens/revoke")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"revoked", revokeIdTokens(body.value("uid", std::string()))}});

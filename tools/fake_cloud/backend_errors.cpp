@@ -2,7 +2,9 @@
 
 namespace vorlane::fake_cloud {
 
-std::string backendErrorBody(const std::string& message, int code) { return Json{{"message", message}, {"code", code}}.dump(); }
+std::string backendErrorBody(const std::string& message, int code) {
+  return Json{{"message", message}, {"code", code}}.dump();
+}
 
 HttpResponse backendErrorResponse(int status, const std::string& message, int code) {
   return HttpResponse::json(status, Json{{"message", message}, {"code", code}});
@@ -16,10 +18,9 @@ std::optional<qint64> pathId(const QString& text) {
 }
 
 HttpResponse pathIdInvalid(const char* name) {
-  return HttpResponse::json(
-      422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
-                                         {"msg", "value is not a valid integer"},
-                                         {"type", "type_error.integer"}}})}});
+  return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"path", name})},
+                                                               {"msg", "value is not a valid integer"},
+                                                               {"type", "type_error.integer"}}})}});
 }
 
 }  // namespace vorlane::fake_cloud

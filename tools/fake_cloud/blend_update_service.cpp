@@ -5,8 +5,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
-#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/storage_service.h"
 
 namespace vorlane::fake_cloud {
@@ -27,14 +27,17 @@ std::optional<std::string> bodyProblem(const Json& body) {
   for (const char* key : {"name", "platform_type"}) {
     if (!body.contains(key) || !body[key].is_string()) return std::string(key) + " must be a text";
   }
-  if (!body.contains("auto_generate_proxy") || !body["auto_generate_proxy"].is_boolean()) return "auto_generate_proxy must be a flag";
+  if (!body.contains("auto_generate_proxy") || !body["auto_generate_proxy"].is_boolean())
+    return "auto_generate_proxy must be a flag";
   const Json& typeIn = body.value("composable_type_in", Json());
-  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "SceneComposableType") return "only scene versions are updated here";
+  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "SceneComposableType")
+    return "only scene versions are updated here";
   if (!typeIn.contains("previous_content_version") || !typeIn["previous_content_version"].is_number_integer()) {
     return "previous_content_version must be an integer";
   }
   const Json& scene = typeIn.value("scene_type", Json());
-  if (!scene.is_object() || scene.value("scene_type_key", "") != "BlenderComposableSceneType") return "only Blender scenes are updated here";
+  if (!scene.is_object() || scene.value("scene_type_key", "") != "BlenderComposableSceneType")
+    return "only Blender scenes are updated here";
   const Json& delta = scene.value("delta_update", Json());
   if (!delta.is_object()) return "delta_update must be an object";
   for (const char* key : {"blend_delta_upload_slot_uid", "blend_final_checksum"}) {
@@ -46,7 +49,9 @@ std::optional<std::string> bodyProblem(const Json& body) {
 }  // namespace
 }  // namespace blend_update
 
-bool ComposableService::handlesBlendUpdate(const QString& path) { return blend_update::updatePath().match(path).hasMatch(); }
+bool ComposableService::handlesBlendUpdate(const QString& path) {
+  return blend_update::updatePath().match(path).hasMatch();
+}
 
 HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, const AuthUser& user) {
   const qint64 id = blend_update::updatePath().match(request.path).captured(1).toLongLong();
@@ -55,7 +60,8 @@ HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, co
   if (!version) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
 
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
-  if (auto problem = blend_update::bodyProblem(body)) return backendErrorResponse(422, *problem, error_code::kBadBlendBody);
+  if (auto problem = blend_update::bodyProblem(body))
+    return backendErrorResponse(422, *problem, error_code::kBadBlendBody);
   const Json& typeIn = body["composable_type_in"];
   const Json& delta = typeIn["scene_type"]["delta_update"];
 
@@ -73,7 +79,8 @@ HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, co
   }
 
   const auto slot = core_.state.uploadSlots.find(delta["blend_delta_upload_slot_uid"].get<std::string>());
-  if (slot == core_.state.uploadSlots.end()) return backendErrorResponse(422, "Upload slot not found", error_code::kBadBlendSlot);
+  if (slot == core_.state.uploadSlots.end())
+    return backendErrorResponse(422, "Upload slot not found", error_code::kBadBlendSlot);
   if (slot->second.fileClass != "scene_blend_delta") {
     return backendErrorResponse(422, "Upload slot is not of class scene_blend_delta", error_code::kBadBlendSlot);
   }
@@ -81,8 +88,10 @@ HttpResponse ComposableService::handleBlendUpdate(const HttpRequest& request, co
   if (!slot->second.consumedSize || file == core_.state.files.end()) {
     return backendErrorResponse(422, "Upload slot has no file", error_code::kBadBlendSlot);
   }
-  const std::string md5 = QCryptographicHash::hash(file->second.bytes, QCryptographicHash::Md5).toBase64().toStdString();
-  if (md5 != slot->second.checksum) return backendErrorResponse(422, "Uploaded file does not match its slot", error_code::kBadBlendSlot);
+  const std::string md5 =
+      QCryptographicHash::hash(file->second.bytes, QCryptographicHash::Md5).toBase64().toStdString();
+  if (md5 != slot->second.checksum)
+    return backendErrorResponse(422, "Uploaded file does not match its slot", error_code::kBadBlendSlot);
 
   const std::string now = core_.isoNow();
   Json entry = Json::object();

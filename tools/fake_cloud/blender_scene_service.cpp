@@ -78,7 +78,8 @@ QByteArray blenderSceneDelta(const QByteArray& from, const QByteArray& to) {
   const QString outPath = dir.filePath(QStringLiteral("delta"));
   for (const auto& [path, bytes] : {std::pair{newPath, to}, std::pair{oldPath, from}}) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) throw std::runtime_error("cannot write delta input");
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+      throw std::runtime_error("cannot write delta input");
   }
   const QByteArray oldArg = from.isEmpty() ? QByteArray() : oldPath.toUtf8();
   const QByteArray newArg = newPath.toUtf8();
@@ -121,8 +122,9 @@ Json BlenderSceneService::readyStatus(qint64 versionId, const std::vector<QByteA
 
 Json BlenderSceneService::builtStatus(qint64 versionId) {
   const QByteArray readme = "Built from a cloud scene.\n";
-  return readyStatus(versionId, {blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(int(versionId % 97), 64 * 1024)},
-                                                  {"README.txt", readme}})});
+  return readyStatus(versionId,
+                     {blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(int(versionId % 97), 64 * 1024)},
+                                       {"README.txt", readme}})});
 }
 
 Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByteArray>& tars, bool withHdr,
@@ -136,11 +138,12 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
   Json sceneType = Json::object();
   if (withMesh) {
     const QByteArray mesh = blender_scenes::fileBytes("glTF\x02", 4096, 3);
-    sceneType["environment_scan"] = {{"uid", "es_workshop"},
-                                     {"created_at", "2025-12-01T09:00:00.000Z"},
-                                     {"mesh_checksum", blender_scenes::md5Of(mesh)},
-                                     {"mesh_download_url", storeFile("blender/workshop-mesh.glb", mesh, QStringLiteral("mesh.glb"))},
-                                     {"mesh_download_expire", expire}};
+    sceneType["environment_scan"] = {
+        {"uid", "es_workshop"},
+        {"created_at", "2025-12-01T09:00:00.000Z"},
+        {"mesh_checksum", blender_scenes::md5Of(mesh)},
+        {"mesh_download_url", storeFile("blender/workshop-mesh.glb", mesh, QStringLiteral("mesh.glb"))},
+        {"mesh_download_expire", expire}};
   }
   sceneType["blend_scene_status"] = std::move(status);
   sceneType["proxy_status"] = {{"status_type", "GeneratingVariantsProxyStatus"}};
@@ -156,23 +159,29 @@ Json BlenderSceneService::addVersion(qint64 composableId, const std::vector<QByt
   version["updated_at"] = core_.isoNow();
   if (withHdr) {
     const QByteArray hdr = blender_scenes::fileBytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8 +X 8\n", 2048, 5);
-    version["ar_sky"] = {{"uid", "sky_workshop"},
-                         {"status", {{"__typename", "defaultStatus"}}},
-                         {"artifacts", Json::array({Json{{"artifact_type", "hdr_asset"},
-                                                         {"created_at", "2025-12-01T09:05:00.000Z"},
-                                                         {"download_url", storeFile("blender/workshop-sky.hdr", hdr, QStringLiteral("sky.hdr"))},
-                                                         {"download_expire", expire},
-                                                         {"checksum", blender_scenes::md5Of(hdr)}}})},
-                         {"ar_sky_capture_config",
-                          {{"device_exposure_config", {{"duration", 0.008}, {"iso", 100}}},
-                           {"initial_forward_vector", {0.0, 0.0, -1.0}},
-                           {"initial_position_vector", {0.0, 1.6, 0.0}}}}};
+    version["ar_sky"] = {
+        {"uid", "sky_workshop"},
+        {"status", {{"__typename", "defaultStatus"}}},
+        {"artifacts",
+         Json::array({Json{{"artifact_type", "hdr_asset"},
+                           {"created_at", "2025-12-01T09:05:00.000Z"},
+                           {"download_url", storeFile("blender/workshop-sky.hdr", hdr, QStringLiteral("sky.hdr"))},
+                           {"download_expire", expire},
+                           {"checksum", blender_scenes::md5Of(hdr)}}})},
+        {"ar_sky_capture_config",
+         {{"device_exposure_config", {{"duration", 0.008}, {"iso", 100}}},
+          {"initial_forward_vector", {0.0, 0.0, -1.0}},
+          {"initial_position_vector", {0.0, 1.6, 0.0}}}}};
   }
   version["composable_type"] = {{"scene_type", std::move(sceneType)}, {"composable_type_key", "SceneComposableType"}};
   version["composable_id"] = composableId;
   version["builder_version"] = "3.4.1";
-  version["owner"] = {{"id", 1001}, {"uid", "cr_ada_lumen"}, {"name", "Ada Lumen"}, {"username", "ada"},
-                      {"profile_picture_download_url", nullptr}, {"profile_picture_download_expire", nullptr}};
+  version["owner"] = {{"id", 1001},
+                      {"uid", "cr_ada_lumen"},
+                      {"name", "Ada Lumen"},
+                      {"username", "ada"},
+                      {"profile_picture_download_url", nullptr},
+                      {"profile_picture_download_expire", nullptr}};
   version["updated_from"] = "DesktopAppPlatformType";
   core_.state.composableVersions.push_back(version);
 
@@ -201,7 +210,8 @@ void BlenderSceneService::seed() {
     core_.state.composables.push_back(composable);
   }
   const QByteArray readme = "A workshop scene.\n";
-  const QByteArray first = blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(1, 64 * 1024)}, {"textures/wood.txt", readme}});
+  const QByteArray first =
+      blenderSceneTar({{"scene.blend", blender_scenes::sceneBlend(1, 64 * 1024)}, {"textures/wood.txt", readme}});
   addVersion(blender_scenes::kComposableId, {first}, true, true, 3901);
   QByteArray edited = blender_scenes::sceneBlend(1, 64 * 1024);
   edited.replace(4096, 8, "EDITED-1");
@@ -232,8 +242,8 @@ std::optional<HttpResponse> BlenderSceneService::control(const QString& action, 
     } else {
       return HttpResponse::json(400, Json{{"error", "give tar_base64 or tar_path"}});
     }
-    const Json version = addVersion(body.value("composable_id", blender_scenes::kComposableId), {tar}, body.value("hdr", true),
-                                    body.value("mesh", true));
+    const Json version = addVersion(body.value("composable_id", blender_scenes::kComposableId), {tar},
+                                    body.value("hdr", true), body.value("mesh", true));
     return HttpResponse::json(200, Json{{"ok", true}, {"composable_version", version}});
   }
   if (action == QLatin1String("downloads/faults")) {
@@ -284,7 +294,8 @@ namespace {
 void trickle(QPointer<HttpExchange> exchange, QByteArray body, qsizetype offset, int chunkBytes, int intervalMs) {
   if (!exchange) return;
   if (offset >= body.size()) return exchange->endStream();
-  exchange->writeStream(QByteArray::fromRawData(body.constData() + offset, std::min<qsizetype>(chunkBytes, body.size() - offset)));
+  exchange->writeStream(
+      QByteArray::fromRawData(body.constData() + offset, std::min<qsizetype>(chunkBytes, body.size() - offset)));
   QTimer::singleShot(intervalMs, exchange, [exchange, body, next = offset + chunkBytes, chunkBytes, intervalMs] {
     trickle(exchange, body, next, chunkBytes, intervalMs);
   });
@@ -314,7 +325,8 @@ void BlenderSceneService::serveFaulted(HttpExchange* exchange, const DownloadFau
       return exchange->endStream();
     case DownloadFault::Kind::Slow:
       exchange->beginStream(full.status, head);
-      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, fault.chunkBytes, fault.intervalMs);
+      return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, fault.chunkBytes,
+                                     fault.intervalMs);
     case DownloadFault::Kind::NoLength:
       exchange->beginStream(full.status, {{"Content-Type", "application/octet-stream"}}, true);
       return blender_scenes::trickle(QPointer<HttpExchange>(exchange), full.body, 0, 64 * 1024, 1);

@@ -11,7 +11,8 @@ Json completeCheckoutSession(CloudCore& core, CheckoutService& checkout, const s
   const Json& session = it->second;
   qint64 perBundle = 0;
   for (const Json& offer : core.state.creditsBundleOffers) {
-    if (offer.value("uid", Json()) == session["offer_uid"]) perBundle = offer["inclusions"].value("render_tokens", qint64(0));
+    if (offer.value("uid", Json()) == session["offer_uid"])
+      perBundle = offer["inclusions"].value("render_tokens", qint64(0));
   }
   const qint64 credits = perBundle * session["quantity"].get<qint64>();
   return changeWallet(core, credits, "rtt_" + sessionId,
@@ -28,7 +29,8 @@ Json changeWallet(CloudCore& core, qint64 credits, const std::string& transactio
       entry["balance"] = entry.value("balance", qint64(0)) + credits;
       found = true;
     }
-    if (!found) wallet["token_balances"].push_back(Json{{"balance", credits}, {"token_type", "PurchasedCreditsTokenType"}});
+    if (!found)
+      wallet["token_balances"].push_back(Json{{"balance", credits}, {"token_type", "PurchasedCreditsTokenType"}});
   } else {
     qint64 owed = -credits;
     for (const char* kind : {"FreeCreditsTokenType", "ComplimentaryCreditsTokenType", "PurchasedCreditsTokenType"}) {
@@ -41,19 +43,19 @@ Json changeWallet(CloudCore& core, qint64 credits, const std::string& transactio
     }
   }
   const Json& creator = core.state.creator;
-  const Json base = {{"id", creator.value("id", Json())},
-                     {"uid", creator.value("uid", Json())},
-                     {"name", creator.value("name", Json())},
-                     {"username", creator.value("username", Json())},
-                     {"profile_picture_download_url", nullptr},
-                     {"profile_picture_download_expire", nullptr}};
+  const Json base = {{"id", creator.value("id", Json())},       {"uid", creator.value("uid", Json())},
+                     {"name", creator.value("name", Json())},   {"username", creator.value("username", Json())},
+                     {"profile_picture_download_url", nullptr}, {"profile_picture_download_expire", nullptr}};
   const Json transaction = {{"uid", transactionUid},
                             {"amount", credits},
                             {"transaction_type", transactionType},
                             {"created_at", "2024-01-01T00:00:00.000Z"},
                             {"from_creator", base},
                             {"to_creator", base}};
-  return Json{{"correlation_id", creator.value("uid", Json())}, {"balance", wallet}, {"transaction", transaction}, {"take_uid", nullptr}};
+  return Json{{"correlation_id", creator.value("uid", Json())},
+              {"balance", wallet},
+              {"transaction", transaction},
+              {"take_uid", nullptr}};
 }
 
 }  // namespace vorlane::fake_cloud

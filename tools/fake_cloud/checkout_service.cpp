@@ -30,13 +30,15 @@ HttpResponse CheckoutService::createSession(const HttpRequest& request) {
     return checkoutInvalid("source", "value is not a valid enumeration member", "type_error.enum");
   }
   for (const char* key : {"has_apple_pay", "livemode"}) {
-    if (!body[key].is_boolean()) return checkoutInvalid(key, "value could not be parsed to a boolean", "type_error.bool");
+    if (!body[key].is_boolean())
+      return checkoutInvalid(key, "value could not be parsed to a boolean", "type_error.bool");
   }
   if (!body["quantity"].is_number_integer() || body["quantity"].get<qint64>() < 1) {
     return checkoutInvalid("quantity", "ensure this value is greater than or equal to 1", "value_error.number.not_ge");
   }
   bool known = false;
-  for (const Json& offer : core_.state.creditsBundleOffers) known = known || offer.value("uid", Json()) == body["offer_uid"];
+  for (const Json& offer : core_.state.creditsBundleOffers)
+    known = known || offer.value("uid", Json()) == body["offer_uid"];
   if (!known) return backendErrorResponse(404, "Offer not found", error_code::kOfferNotFound);
 
   const std::string id = "cs_test_" + randomToken(12);
@@ -50,7 +52,8 @@ HttpResponse CheckoutService::page(const HttpRequest& request) const {
   const auto it = sessions_.find(id);
   if (request.method != "GET" || it == sessions_.end()) return HttpResponse::json(404, Json{{"detail", "Not Found"}});
   const QByteArray html = "<!doctype html><title>Checkout</title><h1>Checkout " + QByteArray::fromStdString(id) +
-                          "</h1><p>Offer " + QString::fromStdString(it->second["offer_uid"].get<std::string>()).toHtmlEscaped().toUtf8() +
+                          "</h1><p>Offer " +
+                          QString::fromStdString(it->second["offer_uid"].get<std::string>()).toHtmlEscaped().toUtf8() +
                           ", quantity " + QByteArray::number(it->second["quantity"].get<qint64>()) + "</p>";
   return HttpResponse::bytes(200, "text/html; charset=utf-8", html);
 }

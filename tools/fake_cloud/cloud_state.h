@@ -55,14 +55,14 @@ struct StoredFile {
 struct CloudState {
   // Seed.
   std::string accountFirebaseUid;
-  Json creator;                    // the account's full record as me-detail answers it
+  Json creator;                               // the account's full record as me-detail answers it
   std::map<std::string, Json> otherCreators;  // further accounts' records, by sign-in user id
-  std::vector<Json> workspaces;    // full workspace records
-  Json creditsBundleOffers;        // list
+  std::vector<Json> workspaces;               // full workspace records
+  Json creditsBundleOffers;                   // list
   qint64 remoteConfigVersion = 0;
   std::string remoteConfigCreatedAt;
   Json remoteConfigEntries = Json::object();
-  Json appcast;                    // {"build_version", "build_number"}
+  Json appcast;  // {"build_version", "build_number"}
   Json addonIndex;
   // The seeded account's scenes and assets (composable_service.h).
   std::vector<Json> composables;
@@ -81,8 +81,8 @@ struct CloudState {
   Json renderExports = Json::object();  // render uid -> [{artifact_type, key, checksum}]
 
   // Live data.
-  std::map<std::string, AuthUser> users;          // by local id
-  std::map<std::string, std::string> refreshTokens;  // token -> local id
+  std::map<std::string, AuthUser> users;               // by local id
+  std::map<std::string, std::string> refreshTokens;    // token -> local id
   std::map<std::string, LoginTokenEntry> loginTokens;  // by uid
   std::string newestLoginTokenUid;
   std::map<std::string, UploadSlotEntry> uploadSlots;  // by uid

@@ -9,7 +9,8 @@ namespace vorlane::fake_cloud {
 namespace {
 
 const QRegularExpression& composableChangePath() {
-  static const QRegularExpression re(QStringLiteral("^/composable-api/v2/composables/(\\d+)/(update|delete|reset-to-version)$"));
+  static const QRegularExpression re(
+      QStringLiteral("^/composable-api/v2/composables/(\\d+)/(update|delete|reset-to-version)$"));
   return re;
 }
 

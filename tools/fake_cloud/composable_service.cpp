@@ -49,7 +49,8 @@ Json versionPeekV2(const Json& version) {
 
 bool ComposableService::loadSeed(const QString& dir, QString* error) {
   const auto composables = composable_service::seedList(dir, "composables.json", error);
-  const auto versions = composables ? composable_service::seedList(dir, "composable_versions.json", error) : std::nullopt;
+  const auto versions =
+      composables ? composable_service::seedList(dir, "composable_versions.json", error) : std::nullopt;
   const auto feed = versions ? composable_service::seedList(dir, "composable_feed.json", error) : std::nullopt;
   if (!feed) return false;
   core_.state.composables = composables->get<std::vector<Json>>();
@@ -60,7 +61,9 @@ bool ComposableService::loadSeed(const QString& dir, QString* error) {
 
 bool ComposableService::handles(const QString& path) {
   if (ComposableChanges::handles(path)) return true;
-  for (const QString* prefix : {&composable_service::kDetail, &composable_service::kDetailWs, &composable_service::kVersionDetail, &composable_service::kVersionDetailWs, &composable_service::kListVersions}) {
+  for (const QString* prefix :
+       {&composable_service::kDetail, &composable_service::kDetailWs, &composable_service::kVersionDetail,
+        &composable_service::kVersionDetailWs, &composable_service::kListVersions}) {
     if (path.startsWith(*prefix)) return true;
   }
   return handlesVersionCommand(path) || handlesBlendUpdate(path);
@@ -117,7 +120,8 @@ int ComposableService::pushComposable(qint64 id, const std::string& correlationI
 int ComposableService::pushComposableVersion(qint64 id, const std::string& correlationId) {
   const Json* found = recordById(core_.state.composableVersions, id);
   if (!found || !push_) return 0;
-  return push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
+  return push_("composable-version-full-update",
+               Json{{"correlation_id", correlationId}, {"composable_version", *found}});
 }
 
 std::optional<HttpResponse> ComposableService::control(const QString& action, const Json& body) {
@@ -142,15 +146,17 @@ std::optional<HttpResponse> ComposableService::control(const QString& action, co
 
 Json seededFeedItems(const CloudState& state, const Json& filter) {
   // An empty list, as the application sends when it asks for every kind, filters nothing.
-  const Json* kinds = filter.is_object() && filter.contains("composable_types") && filter["composable_types"].is_array() &&
-                              !filter["composable_types"].empty()
+  const Json* kinds = filter.is_object() && filter.contains("composable_types") &&
+                              filter["composable_types"].is_array() && !filter["composable_types"].empty()
                           ? &filter["composable_types"]
                           : nullptr;
   Json items = Json::array();
   for (const Json& item : state.composableFeed) {
     if (kinds) {
-      const Json* version = recordById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
-      const Json key = version ? version->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json();
+      const Json* version =
+          recordById(state.composableVersions, item.value("current_composable_version_id", qint64(0)));
+      const Json key =
+          version ? version->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json();
       if (std::find(kinds->begin(), kinds->end(), key) == kinds->end()) continue;
     }
     items.push_back(item);

@@ -74,7 +74,8 @@ bool subscriptionsMatch(const Json& subscriptions, const std::string& type, cons
   return false;
 }
 
-EventGateway::EventGateway(CloudCore& core, std::function<const AuthUser*(const QByteArray&)> verifyToken, QObject* parent)
+EventGateway::EventGateway(CloudCore& core, std::function<const AuthUser*(const QByteArray&)> verifyToken,
+                           QObject* parent)
     : QObject(parent), core_(core), verifyToken_(std::move(verifyToken)) {
   connect(&heartbeatTimer_, &QTimer::timeout, this, &EventGateway::heartbeat);
 }
@@ -93,15 +94,18 @@ void EventGateway::handle(HttpExchange* exchange) {
   if (!request.query.hasQueryItem(QStringLiteral("subscriptions"))) {
     return exchange->respond(event_gateway::refusal(400, "missing query parameter subscriptions"));
   }
-  const Json subscriptions = Json::parse(formQueryItem(request.rawQuery, "subscriptions").toStdString(), nullptr, false);
-  if (!subscriptions.is_array()) return exchange->respond(event_gateway::refusal(400, "subscriptions must be a JSON list"));
+  const Json subscriptions =
+      Json::parse(formQueryItem(request.rawQuery, "subscriptions").toStdString(), nullptr, false);
+  if (!subscriptions.is_array())
+    return exchange->respond(event_gateway::refusal(400, "subscriptions must be a JSON list"));
   for (const Json& s : subscriptions) {
     if (!s.is_object() || !s.contains("eventType") || !s["eventType"].is_string() || !s.contains("oneOf") ||
         !s["oneOf"].is_array()) {
       return exchange->respond(event_gateway::refusal(400, "each subscription needs eventType and oneOf"));
     }
     for (const Json& filter : s["oneOf"]) {
-      if (!filter.is_object()) return exchange->respond(event_gateway::refusal(400, "each oneOf filter must be an object"));
+      if (!filter.is_object())
+        return exchange->respond(event_gateway::refusal(400, "each oneOf filter must be an object"));
       if (filter.contains("authorization")) {
         const Json& token = filter["authorization"];
         if (!token.is_string() || !verifyToken_(QByteArray::fromStdString(token.get<std::string>()))) {
@@ -127,10 +131,17 @@ void EventGateway::handle(HttpExchange* exchange) {
              envelope("rig.connection.create", Json{{"connection_token", randomToken(24)}}, true));
   writeEvent(stream, "rig.subscriptions_set", envelope("rig.subscriptions_set", subscriptions, true));
   switch (opening) {
-    case StreamOpening::Normal: break;
-    case StreamOpening::Stall: stream.stalled = true; break;
-    case StreamOpening::End: exchange->endStream(); break;
-    case StreamOpening::HeartbeatThenReset: send(stream, ":heartbeat\n\n"); [[fallthrough]];
+    case StreamOpening::Normal:
+      break;
+    case StreamOpening::Stall:
+      stream.stalled = true;
+      break;
+    case StreamOpening::End:
+      exchange->endStream();
+      break;
+    case StreamOpening::HeartbeatThenReset:
+      send(stream, ":heartbeat\n\n");
+      [[fallthrough]];
     case StreamOpening::Reset:
       stream.stalled = true;
       stream.heldForReset = true;
@@ -195,15 +206,18 @@ void EventGateway::send(Stream& stream, QByteArray bytes, bool ownLineEnds) {
 }
 
 Json EventGateway::envelope(const std::string& type, const Json& data, bool gatewayEvent) const {
-  Json e = {{"data", data}, {"id", randomUuid()}, {"source", gatewayEvent ? "rig" : "vorlane-backend"}, {"specversion", "0.2"}};
+  Json e = {{"data", data},
+            {"id", randomUuid()},
+            {"source", gatewayEvent ? "rig" : "vorlane-backend"},
+            {"specversion", "0.2"}};
   if (gatewayEvent) e["time"] = core_.isoNow();
   e["type"] = type;
   return e;
 }
 
 void EventGateway::writeEvent(Stream& stream, const std::string& name, const Json& envelope) {
-  send(stream, QByteArray("event: ") + QByteArray::fromStdString(name) + "\ndata: " + QByteArray::fromStdString(envelope.dump()) +
-                   "\n\n");
+  send(stream, QByteArray("event: ") + QByteArray::fromStdString(name) +
+                   "\ndata: " + QByteArray::fromStdString(envelope.dump()) + "\n\n");
 }
 
 int EventGateway::push(const std::string& type, const Json& data, const Json& match) {

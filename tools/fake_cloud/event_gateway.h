@@ -45,7 +45,8 @@ class EventGateway : public QObject {
 
   // `verifyToken` names the user of an ID token that subscription filters carry under
   // "authorization", or null when the token is not valid.
-  EventGateway(CloudCore& core, std::function<const AuthUser*(const QByteArray&)> verifyToken, QObject* parent = nullptr);
+  EventGateway(CloudCore& core, std::function<const AuthUser*(const QByteArray&)> verifyToken,
+               QObject* parent = nullptr);
 
   void handle(HttpExchange* exchange);
 

@@ -19,27 +19,27 @@
 #include <utility>
 
 #include "tools/fake_cloud/auth_service.h"
+#include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/blender_scene_service.h"
 #include "tools/fake_cloud/checkout_completion.h"
 #include "tools/fake_cloud/checkout_service.h"
 #include "tools/fake_cloud/cloud_state.h"
 #include "tools/fake_cloud/composable_service.h"
-#include "tools/fake_cloud/version_builds.h"
-#include "tools/fake_cloud/version_service.h"
 #include "tools/fake_cloud/event_gateway.h"
 #include "tools/fake_cloud/gateway_control.h"
 #include "tools/fake_cloud/graphql_service.h"
-#include "tools/fake_cloud/jobs_service.h"
-#include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/job_status_control.h"
+#include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/render_jobs.h"
 #include "tools/fake_cloud/render_media.h"
 #include "tools/fake_cloud/render_seed.h"
-#include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/rest_service.h"
 #include "tools/fake_cloud/state_file.h"
 #include "tools/fake_cloud/storage_service.h"
 #include "tools/fake_cloud/take_seed.h"
+#include "tools/fake_cloud/version_builds.h"
+#include "tools/fake_cloud/version_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -49,14 +49,24 @@ constexpr const char* kControlPrefix = "/_control/v1/";
 constexpr const char* kCrashDsnKey = "0123456789abcdef0123456789abcdef";
 
 QByteArray appcastXml(const Json& appcast, const QString& base) {
-  const QByteArray version = QString::fromStdString(appcast.value("build_version", std::string())).toHtmlEscaped().toUtf8();
-  const QByteArray build = QString::fromStdString(appcast.value("build_number", std::string())).toHtmlEscaped().toUtf8();
+  const QByteArray version =
+      QString::fromStdString(appcast.value("build_version", std::string())).toHtmlEscaped().toUtf8();
+  const QByteArray build =
+      QString::fromStdString(appcast.value("build_number", std::string())).toHtmlEscaped().toUtf8();
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
          "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
-         "  <channel>\n    <title>Vorlane Hub</title>\n    <item>\n      <title>Version " + version + "</title>\n"
-         "      <sparkle:version>" + build + "</sparkle:version>\n"
-         "      <sparkle:shortVersionString>" + version + "</sparkle:shortVersionString>\n"
-         "      <enclosure url=\"" + base.toUtf8() + "/macos/VorlaneHub-" + version + ".zip\" length=\"0\" type=\"application/octet-stream\"/>\n"
+         "  <channel>\n    <title>Vorlane Hub</title>\n    <item>\n      <title>Version " +
+         version +
+         "</title>\n"
+         "      <sparkle:version>" +
+         build +
+         "</sparkle:version>\n"
+         "      <sparkle:shortVersionString>" +
+         version +
+         "</sparkle:shortVersionString>\n"
+         "      <enclosure url=\"" +
+         base.toUtf8() + "/macos/VorlaneHub-" + version +
+         ".zip\" length=\"0\" type=\"application/octet-stream\"/>\n"
          "    </item>\n  </channel>\n</rss>\n";
 }
 
@@ -79,11 +89,13 @@ struct FakeCloud::Impl {
   StorageService storage{core};
   CheckoutService checkout{core};
   ComposableService composables{core};
-  VersionService versions{core, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); },
-                          [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
+  VersionService versions{
+      core, [this](const std::string& type, const Json& data) { return pushToOwner(type, data); },
+      [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   RestService rest{core, auth, checkout, composables};
   AddonService addons{core, options.dataDir.isEmpty() ? FakeCloud::defaultDataDir() : options.dataDir};
-  BlenderSceneService blenderScenes{core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
+  BlenderSceneService blenderScenes{
+      core, [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); }};
   std::unique_ptr<GraphqlService> graphql;
   std::unique_ptr<EventGateway> gateway;
   std::unique_ptr<RenderJobs> renderJobs;
@@ -91,13 +103,13 @@ struct FakeCloud::Impl {
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
-  std::map<QString, int> requestCounts;  // by path
+  std::map<QString, int> requestCounts;      // by path
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
-  std::set<std::string> approvalScheduled;  // login tokens the demo's phone is about to approve
+  std::set<std::string> approvalScheduled;      // login tokens the demo's phone is about to approve
   std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
-  QTimer stateSave;  // one write of the state file for a burst of changes
-  QTimer takeJobs;   // ends the take jobs whose takes are processed, on the renders' clock
+  QTimer stateSave;                             // one write of the state file for a burst of changes
+  QTimer takeJobs;                              // ends the take jobs whose takes are processed, on the renders' clock
 
   void scheduleStateSave() {
     if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
@@ -115,9 +127,12 @@ struct FakeCloud::Impl {
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomBytes(32));
     core.apiKey = options.apiKey;
-    gateway = std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
+    gateway =
+        std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
     GraphqlService::Hooks hooks;
-    hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) { emit q->loginTokenCreated(QString::fromStdString(entry.uid)); };
+    hooks.loginTokenCreated = [this](const LoginTokenEntry& entry) {
+      emit q->loginTokenCreated(QString::fromStdString(entry.uid));
+    };
     // The demo's phone scans the code once it is on screen, that is once the application listens
     // for the token's verification.
     gateway->setOnStreamOpened([this](const Json& subscriptions) {
@@ -126,7 +141,9 @@ struct FakeCloud::Impl {
         if (s["eventType"] != "login-token-update") continue;
         for (const Json& filter : s["oneOf"]) {
           const auto it = core.state.loginTokens.find(filter.value("correlation_id", std::string()));
-          if (it == core.state.loginTokens.end() || it->second.verified || filter.value("login_token", std::string()) != it->second.token) continue;
+          if (it == core.state.loginTokens.end() || it->second.verified ||
+              filter.value("login_token", std::string()) != it->second.token)
+            continue;
           if (!approvalScheduled.insert(it->first).second) continue;
           const std::string uid = it->first;
           QTimer::singleShot(options.approveLoginsAfterMs, q, [this, uid] { graphql->verifyLoginToken(uid, true); });
@@ -135,14 +152,16 @@ struct FakeCloud::Impl {
     });
     hooks.loginTokenVerified = [this](const LoginTokenEntry& entry) {
       // The gateway's filter for this kind names the token's uid and its text.
-      gateway->push("login-token-update", Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},
+      gateway->push("login-token-update",
+                    Json{{"correlation_id", entry.uid}, {"uid", entry.uid}, {"verified", entry.verified}},
                     Json{{"correlation_id", entry.uid}, {"login_token", entry.token}});
     };
     composables.setPush([this](const std::string& type, const Json& data) { return pushToOwner(type, data); });
     rest.renderApi().setPush([this](const std::string& type, const Json& data, const Json& match) {
       return gateway->push(type, data, match);
     });
-    rest.renderApi().setSign([this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); });
+    rest.renderApi().setSign(
+        [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); });
     renderJobs = std::make_unique<RenderJobs>(
         core, *gateway, [this](const std::string& key, qint64 valid) { return signMedia(key, valid); }, q);
     renderJobs->setStageInterval(options.renderStageIntervalMs);
@@ -180,10 +199,12 @@ struct FakeCloud::Impl {
 
   bool loadSceneSeedFiles(const QString& dir, QString* error) {
     QString filesDir = QDir(dir).filePath(QStringLiteral("seed_files"));
-    if (!QFileInfo(filesDir).isDir()) filesDir = QDir(FakeCloud::defaultDataDir()).filePath(QStringLiteral("seed_files"));
+    if (!QFileInfo(filesDir).isDir())
+      filesDir = QDir(FakeCloud::defaultDataDir()).filePath(QStringLiteral("seed_files"));
     std::map<std::string, QByteArray> files;
     for (Json* record : sceneSeedRecords()) {
-      if (!loadStorageFiles(*record, QStringLiteral("scene"), filesDir, kSeedFileKeyPrefix, false, files, error)) return false;
+      if (!loadStorageFiles(*record, QStringLiteral("scene"), filesDir, kSeedFileKeyPrefix, false, files, error))
+        return false;
     }
     for (auto& [key, bytes] : files) core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
     return true;
@@ -191,8 +212,11 @@ struct FakeCloud::Impl {
 
   void signSceneSeedFiles() {
     const std::string expire = core.isoTime((core.nowSeconds() + kSeedFileValidSeconds) * 1000);
-    const SignFile sign = [this](const std::string& key, qint64 valid) { return storage.signedDownloadUrl(key, valid); };
-    for (Json* record : sceneSeedRecords()) signStorageFiles(*record, kSeedFileKeyPrefix, sign, kSeedFileValidSeconds, expire);
+    const SignFile sign = [this](const std::string& key, qint64 valid) {
+      return storage.signedDownloadUrl(key, valid);
+    };
+    for (Json* record : sceneSeedRecords())
+      signStorageFiles(*record, kSeedFileKeyPrefix, sign, kSeedFileValidSeconds, expire);
   }
 
   // A composable's or a version's update reaches the streams of its owner, of its workspace and of
@@ -206,17 +230,20 @@ struct FakeCloud::Impl {
     };
     if (data.contains("composable")) composableId = idIn(data["composable"], "id");
     if (!composableId) composableId = idIn(data, "composable_id");
-    if (!composableId && data.contains("composable_version")) composableId = idIn(data["composable_version"], "composable_id");
+    if (!composableId && data.contains("composable_version"))
+      composableId = idIn(data["composable_version"], "composable_id");
     if (!composableId) {
       if (const std::optional<qint64> versionId = idIn(data, "composable_version_id")) {
-        if (const Json* version = recordById(core.state.composableVersions, *versionId)) composableId = idIn(*version, "composable_id");
+        if (const Json* version = recordById(core.state.composableVersions, *versionId))
+          composableId = idIn(*version, "composable_id");
       }
     }
     const Json* composable = composableId ? recordById(core.state.composables, *composableId) : nullptr;
     if (!composable) return gateway->push(type, data);
     Json match = Json::object();
     match["correlation_id"] = data.value("correlation_id", Json());
-    if (composable->contains("owner") && (*composable)["owner"].is_object()) match["owner_id"] = (*composable)["owner"].value("id", Json());
+    if (composable->contains("owner") && (*composable)["owner"].is_object())
+      match["owner_id"] = (*composable)["owner"].value("id", Json());
     match["workspace_id"] = composable->value("workspace_id", Json());
     return gateway->push(type, data, match);
   }
@@ -239,7 +266,8 @@ struct FakeCloud::Impl {
                                      ? request.path
                                      : request.path + '#' + QString::fromStdString(recorded.back().operationName);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-      if (!request.path.startsWith(it->pathPrefix) && !(it->pathPrefix.contains('#') && operationKey == it->pathPrefix)) continue;
+      if (!request.path.startsWith(it->pathPrefix) && !(it->pathPrefix.contains('#') && operationKey == it->pathPrefix))
+        continue;
       const Fault fault = *it;
       if (--it->remaining <= 0) faults.erase(it);
       switch (fault.kind) {
@@ -248,9 +276,12 @@ struct FakeCloud::Impl {
           if (fault.body.isEmpty()) response = backendErrorResponse(fault.status, "Injected failure", fault.status);
           return exchange->respond(response);
         }
-        case Fault::Kind::Drop: return exchange->drop();
-        case Fault::Kind::Pass: return dispatch(exchange);
-        case Fault::Kind::Cut: return cutShort(exchange);
+        case Fault::Kind::Drop:
+          return exchange->drop();
+        case Fault::Kind::Pass:
+          return dispatch(exchange);
+        case Fault::Kind::Cut:
+          return cutShort(exchange);
         case Fault::Kind::Delay: {
           QPointer<HttpExchange> guarded(exchange);
           QTimer::singleShot(fault.delayMs, q, [this, guarded] {
@@ -258,7 +289,9 @@ struct FakeCloud::Impl {
           });
           return;
         }
-        case Fault::Kind::Hold: held.emplace_back(exchange); return;
+        case Fault::Kind::Hold:
+          held.emplace_back(exchange);
+          return;
       }
     }
     dispatch(exchange);
@@ -295,12 +328,15 @@ struct FakeCloud::Impl {
     if (AuthService::handles(path)) return exchange->respond(auth.handle(request));
     if (StorageService::handles(path)) return exchange->respond(storage.handle(request));
     const bool get = request.method == "GET" || request.method == "HEAD";
-    if (get && path == QLatin1String("/macos/appcast.json")) return exchange->respond(HttpResponse::json(200, core.state.appcast));
+    if (get && path == QLatin1String("/macos/appcast.json"))
+      return exchange->respond(HttpResponse::json(200, core.state.appcast));
     if (get && path == QLatin1String("/macos/appcast.xml")) {
-      return exchange->respond(HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
+      return exchange->respond(
+          HttpResponse::bytes(200, "application/xml", appcastXml(core.state.appcast, core.baseUrl)));
     }
     if (AddonService::handles(path)) return exchange->respond(addons.handle(request));
-    if (path.startsWith(QLatin1String("/api/")) && (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
+    if (path.startsWith(QLatin1String("/api/")) &&
+        (path.endsWith(QLatin1String("/envelope/")) || path.endsWith(QLatin1String("/store/")))) {
       return exchange->respond(crashReport(request));
     }
     exchange->respond(HttpResponse::json(404, Json{{"detail", "Not Found"}}));
@@ -331,7 +367,8 @@ HttpResponse FakeCloud::Impl::crashReport(const HttpRequest& request) {
   for (const QByteArray& header : {request.header("x-sentry-auth"), request.header("x-crash-auth")}) {
     for (const QByteArray& piece : header.split(',')) {
       const QByteArray item = piece.trimmed().split(' ').last();
-      if (item == "key=" + QByteArray(kCrashDsnKey) || item == "sentry_key=" + QByteArray(kCrashDsnKey)) authorized = true;
+      if (item == "key=" + QByteArray(kCrashDsnKey) || item == "sentry_key=" + QByteArray(kCrashDsnKey))
+        authorized = true;
     }
   }
   if (!authorized) return HttpResponse::json(401, Json{{"detail", "missing authorization information"}});
@@ -378,7 +415,9 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
         lastBodies[r.path.toStdString()] =
             utf8.hasError() ? Json{{"base64", r.body.toBase64().toStdString()}} : Json(text.toStdString());
       }
-      Json answer = {{"port", server ? server->port() : 0}, {"event_streams", gateway->streamCount()}, {"login_tokens", tokens},
+      Json answer = {{"port", server ? server->port() : 0},
+                     {"event_streams", gateway->streamCount()},
+                     {"login_tokens", tokens},
                      {"last_bodies", lastBodies}};
       answer.update(composables.stateReport());
       return ok(answer);
@@ -386,12 +425,15 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     if (request.method == "GET" && action == QLatin1String("requests")) return ok(requestsReport());
     if (request.method != "POST") return HttpResponse::json(405, Json{{"error", "control calls are POSTs"}});
     if (action == QLatin1String("events")) {
-      return ok({{"reached", q->pushEvent(body.at("type").get<std::string>(), body.at("data"), body.value("match", Json()))}});
+      return ok({{"reached",
+                  q->pushEvent(body.at("type").get<std::string>(), body.at("data"), body.value("match", Json()))}});
     }
     if (action == QLatin1String("login-tokens/approve")) {
       std::string key = body.value("uid", body.value("token", std::string()));
       if (key.empty()) key = core.state.newestLoginTokenUid;
-      const bool found = !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true), QString::fromStdString(body.value("account", std::string())));
+      const bool found =
+          !key.empty() && q->approveLoginToken(QString::fromStdString(key), body.value("verified", true),
+                                               QString::fromStdString(body.value("account", std::string())));
       return found ? ok() : HttpResponse::json(404, Json{{"error", "no such login token"}});
     }
     if (action == QLatin1String("faults")) {
@@ -400,7 +442,8 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
       if (body.contains("statuses")) {
         q->scriptStatuses(path, body["statuses"].get<std::vector<int>>());
       } else if (body.contains("status")) {
-        q->failNext(path, count, body["status"].get<int>(), body.contains("body") ? QByteArray::fromStdString(body["body"].dump()) : QByteArray());
+        q->failNext(path, count, body["status"].get<int>(),
+                    body.contains("body") ? QByteArray::fromStdString(body["body"].dump()) : QByteArray());
       } else if (body.contains("delay_ms")) {
         q->delayNext(path, count, body["delay_ms"].get<int>());
       } else if (body.value("drop", false)) {
@@ -417,7 +460,9 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
     }
     if (action == QLatin1String("checkout/complete")) {
       const QString session = QString::fromStdString(body.value("session", std::string()));
-      return q->completeCheckout(session, body.value("paid", true)) ? ok() : HttpResponse::json(404, Json{{"error", "no open checkout session"}});
+      return q->completeCheckout(session, body.value("paid", true))
+                 ? ok()
+                 : HttpResponse::json(404, Json{{"error", "no open checkout session"}});
     }
     if (action == QLatin1String("faults/clear")) return q->clearFaults(), ok();
     if (action == QLatin1String("event-streams/cut")) return q->cutEventStreams(), ok();
@@ -449,7 +494,8 @@ bool FakeCloud::start(QString* error) {
   std::optional<TakeSeed> takes = TakeSeed::load(dir, error);
   if (!takes) return false;
   d_->core.state.takes = takes->takes();
-  for (const auto& [key, bytes] : takes->files()) d_->core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
+  for (const auto& [key, bytes] : takes->files())
+    d_->core.state.files[key] = {bytes, QFileInfo(QString::fromStdString(key)).fileName()};
   d_->server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { d_->handle(exchange); });
   if (!d_->server->listen(d_->options.port)) {
     if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(d_->options.port);
@@ -522,7 +568,8 @@ QMap<QString, QString> FakeCloud::serviceEnvironment() const {
           {QStringLiteral("VORLANE_UPDATE_URL"), base},
           {QStringLiteral("VORLANE_ADDON_INDEX_URL"), base},
           {QStringLiteral("VORLANE_CDN_DOMAIN_MARKER"), QStringLiteral("127.0.0.1:%1/").arg(port())},
-          {QStringLiteral("VORLANE_CRASH_DSN"), QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
+          {QStringLiteral("VORLANE_CRASH_DSN"),
+           QStringLiteral("http://%1@127.0.0.1:%2/1").arg(QLatin1String(kCrashDsnKey)).arg(port())}};
 }
 
 int FakeCloud::pushSeededComposable(qint64 id, const std::string& correlationId) {
@@ -543,7 +590,9 @@ Json FakeCloud::control(const QString& action, const Json& body, const QByteArra
   return Json::parse(answer.body.toStdString(), nullptr, false);
 }
 
-int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) { return d_->gateway->push(type, data, match); }
+int FakeCloud::pushEvent(const std::string& type, const Json& data, const Json& match) {
+  return d_->gateway->push(type, data, match);
+}
 
 bool FakeCloud::approveLoginToken(const QString& uidOrToken, bool verified, const QString& account) {
   const std::string uid = accountFirebaseUidOf(d_->core.state, account.toStdString());
@@ -571,7 +620,8 @@ void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
 }
 
 int FakeCloud::heldCount() const {
-  return static_cast<int>(std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
+  return static_cast<int>(
+      std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
 }
 
 void FakeCloud::dropNext(const QString& pathPrefix, int count) {
@@ -640,7 +690,8 @@ bool FakeCloud::completeCheckout(const QString& sessionId, bool paid) {
   const std::string id = sessionId.isEmpty() ? d_->checkout.newestSession() : sessionId.toStdString();
   const Json update = completeCheckoutSession(d_->core, d_->checkout, id, paid);
   if (update.is_null()) return false;
-  if (paid) d_->gateway->push("render-token-balance-update", update, Json{{"correlation_id", update["correlation_id"]}});
+  if (paid)
+    d_->gateway->push("render-token-balance-update", update, Json{{"correlation_id", update["correlation_id"]}});
   return true;
 }
 
@@ -782,7 +833,8 @@ QList<QByteArray> FakeCloud::crashEnvelopes() const { return d_->crashEnvelopes;
 Json FakeCloud::issuedTokens() const { return d_->auth.issuedTokens(); }
 int FakeCloud::revokeRefreshTokens(const QString& uid) { return d_->auth.revokeRefreshTokens(uid.toStdString()); }
 QString FakeCloud::customToken(const QString& uid) const {
-  return QString::fromStdString(d_->auth.makeCustomToken(uid.isEmpty() ? d_->core.state.accountFirebaseUid : uid.toStdString()));
+  return QString::fromStdString(
+      d_->auth.makeCustomToken(uid.isEmpty() ? d_->core.state.accountFirebaseUid : uid.toStdString()));
 }
 
 QString FakeCloud::accountFirebaseUid() const { return QString::fromStdString(d_->core.state.accountFirebaseUid); }

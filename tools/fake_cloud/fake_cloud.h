@@ -34,8 +34,8 @@ struct RecordedRequest {
 };
 
 struct FakeCloudOptions {
-  quint16 port = 0;                // 0: a free port
-  QString dataDir;                 // seed files; empty: the ones in the source tree
+  quint16 port = 0;                 // 0: a free port
+  QString dataDir;                  // seed files; empty: the ones in the source tree
   int heartbeatIntervalMs = 15000;  // 0: heartbeats only through sendHeartbeat()
   // >= 0: a login token is approved this long after a stream starts waiting for its verification.
   int approveLoginsAfterMs = -1;

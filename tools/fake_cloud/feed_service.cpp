@@ -36,7 +36,8 @@ Json feedPage(const Json& items, const Json& args) {
 void FeedService::addSchema(GqlSchema& schema) const {
   const GqlFieldType str{"String"}, integer{"Int"}, boolean{"Boolean"}, real{"Float"};
   schema.addObject("ComposableVersionPeek", {{"id", integer}, {"updated_at", str}});
-  schema.addObject("TagPeek", {{"uid", str}, {"key", str}, {"weight", integer}, {"value", str}, {"featured_collection_uid", str}});
+  schema.addObject("TagPeek",
+                   {{"uid", str}, {"key", str}, {"weight", integer}, {"value", str}, {"featured_collection_uid", str}});
   schema.addObject("ComposablePeek", {{"id", integer},
                                       {"uid", str},
                                       {"updated_at", str},
@@ -115,8 +116,8 @@ const std::map<std::string, std::set<std::string>>& FeedService::enumTypes() {
        {"DraftComposableStatus", "PrivateComposableStatus", "PublishedComposableStatus", "DeletedComposableStatus"}},
       {"ComposableTypeKey", {"SceneComposableType", "AssetComposableType"}},
       {"Ordering",
-       {"ascending", "descending", "asset_render_count_asc", "asset_render_count_desc", "favourite_collection_count_asc",
-        "favourite_collection_count_desc"}},
+       {"ascending", "descending", "asset_render_count_asc", "asset_render_count_desc",
+        "favourite_collection_count_asc", "favourite_collection_count_desc"}},
       {"ComposableLicenseType",
        {"VorlaneOpen", "VorlaneCommercial", "CC0", "CCBY4", "Editorial", "AfterMarket", "AfterMarketOpen",
         "AfterMarketCC0", "AfterMarketCCBY4"}},
@@ -197,7 +198,8 @@ Json FeedService::composableFeed(const Json& args, const AuthUser& user, const J
   // The generated items are scenes: a feed of other kinds only has the seeded ones.
   const Json filter = args.value("feed_filter_in", Json::object());
   const Json kinds = filter.is_object() ? filter.value("composable_types", Json::array()) : Json::array();
-  const bool scenes = !kinds.is_array() || kinds.empty() || std::find(kinds.begin(), kinds.end(), Json("SceneComposableType")) != kinds.end();
+  const bool scenes = !kinds.is_array() || kinds.empty() ||
+                      std::find(kinds.begin(), kinds.end(), Json("SceneComposableType")) != kinds.end();
   if (scenes) {
     for (Json& item : composablesOf(user.localId)) items.push_back(std::move(item));
   }

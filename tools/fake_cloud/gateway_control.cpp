@@ -47,8 +47,8 @@ Json updateRecord(CloudCore& core, EventGateway& gateway, const std::string& kin
     Json* creator = gateway_control::creatorById(state, id);
     if (!creator) throw std::out_of_range("no account with id " + std::to_string(id));
     mergeInto(*creator, diff);
-    const int reached = gateway.push("creator-delta-update", Json{{"owner_id", id}, {"result_diff", diff}},
-                                     Json{{"owner_id", id}});
+    const int reached =
+        gateway.push("creator-delta-update", Json{{"owner_id", id}, {"result_diff", diff}}, Json{{"owner_id", id}});
     return Json{{"reached", reached}, {"result_diff", diff}};
   }
   if (kind == "workspace") {
@@ -58,7 +58,8 @@ Json updateRecord(CloudCore& core, EventGateway& gateway, const std::string& kin
     gateway_control::followInAccounts(state, id, diff);
     // Its members hear of it through their own filters, or through the workspace's.
     std::vector<Json> matches{Json{{"owner_id", (*workspace)["owner_id"]}, {"workspace_id", id}}};
-    for (const Json& m : workspace->value("members", Json::array())) matches.push_back(Json{{"owner_id", m["id"]}, {"workspace_id", id}});
+    for (const Json& m : workspace->value("members", Json::array()))
+      matches.push_back(Json{{"owner_id", m["id"]}, {"workspace_id", id}});
     const Json data = {{"owner_id", (*workspace)["owner_id"]}, {"workspace_id", id}, {"result_diff", diff}};
     const int reached = gateway.pushToAny("workspace-delta-update", data, matches);
     return Json{{"reached", reached}, {"result_diff", diff}};
@@ -75,7 +76,8 @@ std::optional<StreamOpening> streamOpeningNamed(const std::string& name) {
   return std::nullopt;
 }
 
-std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gateway, const QString& action, const Json& body) {
+std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gateway, const QString& action,
+                                           const Json& body) {
   const auto ok = [](Json extra = Json::object()) {
     Json answer = {{"ok", true}};
     answer.update(extra);
@@ -121,7 +123,8 @@ std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gatewa
   }
   if (action == QLatin1String("records/update")) {
     try {
-      return ok(updateRecord(core, gateway, body.at("kind").get<std::string>(), body.at("id").get<qint64>(), body.at("changes")));
+      return ok(updateRecord(core, gateway, body.at("kind").get<std::string>(), body.at("id").get<qint64>(),
+                             body.at("changes")));
     } catch (const std::out_of_range& e) {
       return HttpResponse::json(404, Json{{"error", e.what()}});
     }

@@ -35,6 +35,7 @@ std::optional<StreamOpening> streamOpeningNamed(const std::string& name);
 //   event-streams/framing {line_end: "lf" | "crlf" | "cr", byte_writes?}
 //   event-streams/heartbeat-interval {ms}       0: heartbeats only when asked
 //   records/update {kind: "creator" | "workspace", id, changes}
-std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gateway, const QString& action, const Json& body);
+std::optional<HttpResponse> gatewayControl(CloudCore& core, EventGateway& gateway, const QString& action,
+                                           const Json& body);
 
 }  // namespace vorlane::fake_cloud

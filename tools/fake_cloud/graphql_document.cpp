@@ -135,14 +135,30 @@ class Lexer {
         const char e = s_[i_ + 1];
         advance(2);
         switch (e) {
-          case '"': out += '"'; break;
-          case '\\': out += '\\'; break;
-          case '/': out += '/'; break;
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
+          case '"':
+            out += '"';
+            break;
+          case '\\':
+            out += '\\';
+            break;
+          case '/':
+            out += '/';
+            break;
+          case 'b':
+            out += '\b';
+            break;
+          case 'f':
+            out += '\f';
+            break;
+          case 'n':
+            out += '\n';
+            break;
+          case 'r':
+            out += '\r';
+            break;
+          case 't':
+            out += '\t';
+            break;
           case 'u': {
             const std::string hex = s_.substr(i_, 4);
             advance(4);
@@ -160,7 +176,8 @@ class Lexer {
             }
             break;
           }
-          default: throw SyntaxError("Invalid syntax: bad escape", line_, column_);
+          default:
+            throw SyntaxError("Invalid syntax: bad escape", line_, column_);
         }
         continue;
       }
@@ -404,7 +421,8 @@ class Parser {
           return object;
         }
         fail();
-      case Tok::End: fail();
+      case Tok::End:
+        fail();
     }
     fail();
   }
@@ -421,7 +439,9 @@ class Validator {
                   std::set<std::string>& visiting) {
     for (const GqlSelection& s : list) {
       switch (s.kind) {
-        case GqlSelection::Kind::Field: field(s, type, path, visiting); break;
+        case GqlSelection::Kind::Field:
+          field(s, type, path, visiting);
+          break;
         case GqlSelection::Kind::InlineFragment: {
           const std::string condition = s.typeCondition.empty() ? type : s.typeCondition;
           if (!schema_.isComposite(condition)) {
@@ -457,13 +477,19 @@ class Validator {
     const std::string here = path.empty() ? s.alias : path + "/" + s.alias;
     if (s.name == "__typename") {
       if (s.hasSelectionSet) {
-        error("Validation error of type SubSelectionNotAllowed: Sub selection not allowed on leaf type String of field __typename @ '" + here + "'", s);
+        error(
+            "Validation error of type SubSelectionNotAllowed: Sub selection not allowed on leaf type String of field "
+            "__typename @ '" +
+                here + "'",
+            s);
       }
       return;
     }
     const GqlFieldType* f = schema_.field(type, s.name);
     if (!f) {
-      error("Validation error of type FieldUndefined: Field '" + s.name + "' in type '" + type + "' is undefined @ '" + here + "'", s);
+      error("Validation error of type FieldUndefined: Field '" + s.name + "' in type '" + type + "' is undefined @ '" +
+                here + "'",
+            s);
       return;
     }
     if (schema_.isComposite(f->type)) {
@@ -492,7 +518,9 @@ void collectFields(const std::vector<GqlSelection>& list, const std::string& con
   for (const GqlSelection& s : list) {
     if (!gqlSelectionIncluded(s, variables)) continue;
     switch (s.kind) {
-      case GqlSelection::Kind::Field: out.push_back(&s); break;
+      case GqlSelection::Kind::Field:
+        out.push_back(&s);
+        break;
       case GqlSelection::Kind::InlineFragment:
         if (s.typeCondition.empty() || schema.applies(s.typeCondition, concrete)) {
           collectFields(s.selections, concrete, doc, schema, variables, out);
@@ -545,9 +573,11 @@ bool GqlSchema::applies(const std::string& condition, const std::string& concret
 }
 
 std::vector<GqlError> validateGqlOperation(const GqlOperation& operation, const GqlDocument& document,
-                                          const GqlSchema& schema) {
+                                           const GqlSchema& schema) {
   Validator validator(document, schema);
-  const std::string root = operation.type == "mutation" ? "Mutation" : operation.type == "query" ? "Query" : "Subscription";
+  const std::string root = operation.type == "mutation" ? "Mutation"
+                           : operation.type == "query"  ? "Query"
+                                                        : "Subscription";
   if (!schema.isObject(root)) {
     return {{"Validation error of type UnknownType: Schema is not configured for " + operation.type + "s.",
              operation.line, operation.column}};

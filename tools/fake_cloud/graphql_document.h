@@ -88,7 +88,7 @@ class GqlSchema {
 
 // Static checks of an operation against the schema, in the wording the service uses.
 std::vector<GqlError> validateGqlOperation(const GqlOperation& operation, const GqlDocument& document,
-                                          const GqlSchema& schema);
+                                           const GqlSchema& schema);
 
 // Replaces variable references in argument values by the variables' values.
 Json resolveGqlValue(const Json& value, const Json& variables);

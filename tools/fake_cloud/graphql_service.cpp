@@ -10,20 +10,36 @@
 #include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/render_feed_service.h"
-#include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/storage_service.h"
+#include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/version_commands_service.h"
 
 namespace vorlane::fake_cloud {
 
 namespace {
 
-const std::set<std::string> kFileClasses = {
-    "asset_glb", "asset_usdz", "asset_blend", "asset_blend_zip", "scene_blend", "scene_blend_delta",
-    "asset_thumbnail", "profile_picture", "ar_still_backplate", "ar_still_backplate_depth",
-    "ar_still_backplate_human_depth", "ar_video_backplate", "ar_video_audio", "ar_video_backplate_prores",
-    "ar_video_backplate_depth_zip", "ar_video_backplate_human_depth_zip", "unity_raw_cubemap", "environment_mesh",
-    "frame_pack", "ar_world_map", "asset_banner", "pack_image_banner"};
+const std::set<std::string> kFileClasses = {"asset_glb",
+                                            "asset_usdz",
+                                            "asset_blend",
+                                            "asset_blend_zip",
+                                            "scene_blend",
+                                            "scene_blend_delta",
+                                            "asset_thumbnail",
+                                            "profile_picture",
+                                            "ar_still_backplate",
+                                            "ar_still_backplate_depth",
+                                            "ar_still_backplate_human_depth",
+                                            "ar_video_backplate",
+                                            "ar_video_audio",
+                                            "ar_video_backplate_prores",
+                                            "ar_video_backplate_depth_zip",
+                                            "ar_video_backplate_human_depth_zip",
+                                            "unity_raw_cubemap",
+                                            "environment_mesh",
+                                            "frame_pack",
+                                            "ar_world_map",
+                                            "asset_banner",
+                                            "pack_image_banner"};
 
 // Input object types: field name and type, in schema order.
 const std::map<std::string, std::vector<std::pair<std::string, std::string>>> kInputTypes = {
@@ -80,39 +96,51 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
     return std::nullopt;
   }
   if (inner == "String" || inner == "ID") {
-    if (!value.is_string() && !(inner == "ID" && value.is_number_integer())) return "Expected type '" + inner + "' at '" + path + "'";
+    if (!value.is_string() && !(inner == "ID" && value.is_number_integer()))
+      return "Expected type '" + inner + "' at '" + path + "'";
     return std::nullopt;
   }
-  if (inner == "Int") return value.is_number_integer() ? std::nullopt : std::optional<std::string>("Expected type 'Int' at '" + path + "'");
-  if (inner == "Float") return value.is_number() ? std::nullopt : std::optional<std::string>("Expected type 'Float' at '" + path + "'");
-  if (inner == "Boolean") return value.is_boolean() ? std::nullopt : std::optional<std::string>("Expected type 'Boolean' at '" + path + "'");
+  if (inner == "Int")
+    return value.is_number_integer() ? std::nullopt
+                                     : std::optional<std::string>("Expected type 'Int' at '" + path + "'");
+  if (inner == "Float")
+    return value.is_number() ? std::nullopt : std::optional<std::string>("Expected type 'Float' at '" + path + "'");
+  if (inner == "Boolean")
+    return value.is_boolean() ? std::nullopt : std::optional<std::string>("Expected type 'Boolean' at '" + path + "'");
   if (inner == "FileClass") {
     if (!value.is_string() || !kFileClasses.count(value.get<std::string>())) {
-      return "Invalid input for Enum 'FileClass'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+      return "Invalid input for Enum 'FileClass'. No value found for name '" +
+             (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
   }
   if (auto e = FeedService::enumTypes().find(inner); e != FeedService::enumTypes().end()) {
     if (!value.is_string() || !e->second.count(value.get<std::string>())) {
-      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" +
+             (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
   }
   if (auto e = renderFeedEnumTypes().find(inner); e != renderFeedEnumTypes().end()) {
     if (!value.is_string() || !e->second.count(value.get<std::string>())) {
-      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" +
+             (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
   }
   if (auto e = jobsEnumTypes().find(inner); e != jobsEnumTypes().end()) {
-    if (!value.is_string() || std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
-      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    if (!value.is_string() ||
+        std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" +
+             (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
   }
   if (auto e = assetEnumTypes().find(inner); e != assetEnumTypes().end()) {
-    if (!value.is_string() || std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
-      return "Invalid input for Enum '" + inner + "'. No value found for name '" + (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
+    if (!value.is_string() ||
+        std::find(e->second.begin(), e->second.end(), value.get<std::string>()) == e->second.end()) {
+      return "Invalid input for Enum '" + inner + "'. No value found for name '" +
+             (value.is_string() ? value.get<std::string>() : value.dump()) + "'";
     }
     return std::nullopt;
   }
@@ -136,21 +164,23 @@ std::optional<std::string> coerce(const std::string& type, const Json& value, co
 Json gqlErrorObject(const std::string& message, const std::string& errorType, int line, int column,
                     const Json& path = Json(nullptr)) {
   Json e = {{"path", path}, {"data", nullptr}, {"errorType", errorType}, {"errorInfo", nullptr}};
-  e["locations"] = line > 0 ? Json::array({{{"line", line}, {"column", column}, {"sourceName", nullptr}}}) : Json::array();
+  e["locations"] =
+      line > 0 ? Json::array({{{"line", line}, {"column", column}, {"sourceName", nullptr}}}) : Json::array();
   e["message"] = message;
   return e;
 }
 
 HttpResponse unauthorized(const std::string& message) {
-  return HttpResponse::json(401, Json{{"errors", Json::array({{{"errorType", "UnauthorizedException"}, {"message", message}}})}});
+  return HttpResponse::json(
+      401, Json{{"errors", Json::array({{{"errorType", "UnauthorizedException"}, {"message", message}}})}});
 }
 
 }  // namespace
 
 Json loginTokenObject(const LoginTokenEntry& entry) {
-  return Json{{"__typename", "LoginToken"},     {"uid", entry.uid},
-              {"verified", entry.verified},     {"token", entry.token},
-              {"created_at", entry.createdAt},  {"updated_at", entry.updatedAt}};
+  return Json{{"__typename", "LoginToken"},    {"uid", entry.uid},
+              {"verified", entry.verified},    {"token", entry.token},
+              {"created_at", entry.createdAt}, {"updated_at", entry.updatedAt}};
 }
 
 GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageService& storage, Hooks hooks)
@@ -165,7 +195,9 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
                                  {"verifyLoginToken", {"LoginToken"}},
                                  {"generateAuthToken", {"AuthTokenResponse"}},
                                  {"createUploadSlot", {"UploadSlot"}}});
-  schema_.addObject("LoginToken", {{"uid", str}, {"verified", {"Boolean"}}, {"token", str}, {"created_at", str}, {"updated_at", str}});
+  schema_.addObject(
+      "LoginToken",
+      {{"uid", str}, {"verified", {"Boolean"}}, {"token", str}, {"created_at", str}, {"updated_at", str}});
   schema_.addObject("AuthTokenResponse", {{"custom_firebase_token", str}});
   schema_.addObject("RemoteConfig", {{"version", {"Int"}}, {"created_at", str}, {"data", str}});
   schema_.addObject("UploadSlot", {{"uid", str},
@@ -182,8 +214,12 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   addAssetSchema(schema_);
   addJobsSchema(schema_);
 
-  resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) { return createLoginToken(user); };
-  resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) { return verifyLoginTokenField(a, user); };
+  resolvers_["Mutation.createLoginToken"] = [this](const Json&, const AuthUser& user) {
+    return createLoginToken(user);
+  };
+  resolvers_["Mutation.verifyLoginToken"] = [this](const Json& a, const AuthUser& user) {
+    return verifyLoginTokenField(a, user);
+  };
   resolvers_["Mutation.generateAuthToken"] = [this](const Json& a, const AuthUser&) { return generateAuthToken(a); };
   resolvers_["Query.getRemoteConfigLatest"] = [this](const Json&, const AuthUser&) { return getRemoteConfigLatest(); };
   resolvers_["Query.getComposablesPeekFeed"] = [this](const Json& a, const AuthUser& user) {
@@ -191,9 +227,10 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
     const Json filter = a.value("feed_filter_in", Json::object());
-    const Json own = user.localId == core_.state.accountFirebaseUid && filter.value("composable_uid", Json()).is_string()
-                         ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
-                         : Json::array();
+    const Json own =
+        user.localId == core_.state.accountFirebaseUid && filter.value("composable_uid", Json()).is_string()
+            ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
+            : Json::array();
     return Result(feeds_.takeFeed(a, user, own));
   };
   resolvers_["Query.getRenderPeekFeed"] = [this](const Json& a, const AuthUser& user) {
@@ -202,14 +239,18 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   resolvers_["Query.getProcessingJobs"] = [this](const Json& a, const AuthUser& user) {
     return Result(answerProcessingJobs(core_, a, user.localId));
   };
-  resolvers_["Query.getJobsFeed"] = [this](const Json& a, const AuthUser& user) { return Result(answerJobsFeed(core_, a, user.localId)); };
+  resolvers_["Query.getJobsFeed"] = [this](const Json& a, const AuthUser& user) {
+    return Result(answerJobsFeed(core_, a, user.localId));
+  };
   resolvers_["Query.batchExportTake"] = [this](const Json& a, const AuthUser& user) {
     return Result(answerBatchExport(core_, storage_, a, user.localId));
   };
   resolvers_["Mutation.batchDeleteTake"] = [this](const Json& a, const AuthUser& user) {
     return Result(answerBatchDelete(core_, a, user.localId));
   };
-  resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) { return createUploadSlot(a, user); };
+  resolvers_["Mutation.createUploadSlot"] = [this](const Json& a, const AuthUser& user) {
+    return createUploadSlot(a, user);
+  };
   resolvers_["Mutation.createComposable"] = [this](const Json& a, const AuthUser& user) -> Result {
     AssetAnswer answer = answerCreateComposable(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
       return storage_.signedDownloadUrl(key, valid);
@@ -217,13 +258,14 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
     const Json* created = recordByUid(core_.state.composables, answer.record->value("uid", std::string()));
     const Json versionId = created ? created->value("current_composable_version_id", Json()) : Json();
-    if (versionId.is_number_integer() && hooks_.versionBuildStarted) hooks_.versionBuildStarted(versionId.get<qint64>());
+    if (versionId.is_number_integer() && hooks_.versionBuildStarted)
+      hooks_.versionBuildStarted(versionId.get<qint64>());
     return *answer.record;
   };
   resolvers_["Mutation.updateComposableVersion"] = [this](const Json& a, const AuthUser& user) -> Result {
-    AssetAnswer answer = answerUpdateComposableVersion(core_, a, user.localId, [this](const std::string& key, qint64 valid) {
-      return storage_.signedDownloadUrl(key, valid);
-    });
+    AssetAnswer answer = answerUpdateComposableVersion(
+        core_, a, user.localId,
+        [this](const std::string& key, qint64 valid) { return storage_.signedDownloadUrl(key, valid); });
     if (!answer.record) return Failure{answer.error, "DataFetchingException"};
     return *answer.record;
   };
@@ -240,7 +282,8 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
 
 HttpResponse GraphqlService::handle(const HttpRequest& request) {
   if (request.method != "POST") {
-    return HttpResponse::json(405, Json{{"errors", Json::array({{{"errorType", "MethodNotAllowed"}, {"message", "Use POST"}}})}});
+    return HttpResponse::json(
+        405, Json{{"errors", Json::array({{{"errorType", "MethodNotAllowed"}, {"message", "Use POST"}}})}});
   }
   // The raw ID token, without a scheme, as the endpoint expects it.
   const QByteArray token = request.header("authorization");
@@ -253,20 +296,25 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
     return HttpResponse::json(400, Json{{"errors", Json::array({{{"errorType", "MalformedHttpRequestException"},
                                                                  {"message", "Unable to parse GraphQL query."}}})}});
   }
-  auto fail = [](const Json& error) { return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", Json::array({error})}}); };
+  auto fail = [](const Json& error) {
+    return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", Json::array({error})}});
+  };
 
   GqlError syntax;
   const auto document = parseGqlDocument(body["query"].get<std::string>(), &syntax);
-  if (!document) return fail(gqlErrorObject(syntax.message, "MalformedHttpRequestException", syntax.line, syntax.column));
+  if (!document)
+    return fail(gqlErrorObject(syntax.message, "MalformedHttpRequestException", syntax.line, syntax.column));
 
-  const std::string operationName = body.value("operationName", Json(nullptr)).is_string() ? body["operationName"].get<std::string>() : "";
+  const std::string operationName =
+      body.value("operationName", Json(nullptr)).is_string() ? body["operationName"].get<std::string>() : "";
   const GqlOperation* operation = nullptr;
   for (const GqlOperation& op : document->operations) {
     if (operationName.empty() ? document->operations.size() == 1 : op.name == operationName) operation = &op;
   }
   if (!operation) {
-    const std::string message = operationName.empty() ? "Must provide operation name if query contains multiple operations."
-                                                      : "Unknown operation named '" + operationName + "'.";
+    const std::string message = operationName.empty()
+                                    ? "Must provide operation name if query contains multiple operations."
+                                    : "Unknown operation named '" + operationName + "'.";
     return fail(gqlErrorObject(message, "ValidationError", 0, 0));
   }
 
@@ -279,7 +327,8 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
   Json variables = body.value("variables", Json::object());
   if (variables.is_null()) variables = Json::object();
   if (!variables.is_object()) return fail(gqlErrorObject("Variables must be a JSON object.", "ValidationError", 0, 0));
-  if (auto e = checkVariables(*operation, variables)) return fail(gqlErrorObject(*e, "ValidationError", operation->line, operation->column));
+  if (auto e = checkVariables(*operation, variables))
+    return fail(gqlErrorObject(*e, "ValidationError", operation->line, operation->column));
 
   const std::string rootType = operation->type == "mutation" ? "Mutation" : "Query";
   const auto fields = gqlRootFields(*operation, *document, rootType, schema_, variables);
@@ -302,11 +351,13 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
     try {
       result = resolvers_.at(rootType + "." + field->name)(args, *user);
     } catch (const std::exception& e) {
-      result = Failure{backendErrorBody(std::string("Internal error: ") + e.what(), error_code::kInternal), "InternalServerError"};
+      result = Failure{backendErrorBody(std::string("Internal error: ") + e.what(), error_code::kInternal),
+                       "InternalServerError"};
     }
     if (auto* failure = std::get_if<Failure>(&result)) {
       // Every root field is non-null, so one failure nulls the whole answer.
-      errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column, Json::array({field->alias})));
+      errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column,
+                                      Json::array({field->alias})));
       data = nullptr;
       break;
     }
@@ -319,7 +370,8 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
 
 std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& operation, Json& variables) const {
   for (const GqlVariable& var : operation.variables) {
-    if (!knownType(namedType(var.type))) return "Validation error of type UnknownType: Unknown type " + namedType(var.type);
+    if (!knownType(namedType(var.type)))
+      return "Validation error of type UnknownType: Unknown type " + namedType(var.type);
     const bool given = variables.contains(var.name) && !variables[var.name].is_null();
     if (!given && var.defaultValue) variables[var.name] = *var.defaultValue;
     if (!given && !var.defaultValue && var.type.back() == '!') {
@@ -335,24 +387,28 @@ std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& op
 std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& field, const std::string& rootType,
                                                           const Json& variables) const {
   const std::string rootField = rootType + "." + field.name;
-  const auto& defs = kArguments.count(rootField)         ? kArguments.at(rootField)
-                     : splatArguments().count(rootField) ? splatArguments().at(rootField)
-                     : assetArguments().count(rootField) ? assetArguments().at(rootField)
-                     : jobsArguments().count(rootField)  ? jobsArguments().at(rootField)
+  const auto& defs = kArguments.count(rootField)              ? kArguments.at(rootField)
+                     : splatArguments().count(rootField)      ? splatArguments().at(rootField)
+                     : assetArguments().count(rootField)      ? assetArguments().at(rootField)
+                     : jobsArguments().count(rootField)       ? jobsArguments().at(rootField)
                      : renderFeedArguments().count(rootField) ? renderFeedArguments().at(rootField)
-                                                         : FeedService::arguments().at(rootField);
+                                                              : FeedService::arguments().at(rootField);
   for (const auto& [name, value] : field.arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });
-    if (def == defs.end()) return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";
+    if (def == defs.end())
+      return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";
   }
   for (const auto& [name, type] : defs) {
     if (!field.arguments.contains(name)) {
-      if (type.back() == '!') return "Validation error of type MissingFieldArgument: Missing field argument " + name + " @ '" + field.alias + "'";
+      if (type.back() == '!')
+        return "Validation error of type MissingFieldArgument: Missing field argument " + name + " @ '" + field.alias +
+               "'";
       continue;
     }
     const Json resolved = resolveGqlValue(field.arguments[name], variables);
     if (auto e = coerce(type, resolved, name)) {
-      return "Validation error of type WrongType: argument '" + name + "' with value '" + resolved.dump() + "' is invalid: " + *e + " @ '" + field.alias + "'";
+      return "Validation error of type WrongType: argument '" + name + "' with value '" + resolved.dump() +
+             "' is invalid: " + *e + " @ '" + field.alias + "'";
     }
   }
   return std::nullopt;
@@ -383,10 +439,12 @@ bool GraphqlService::verifyLoginToken(const std::string& uidOrToken, bool verifi
 
 GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, const AuthUser& user) {
   // Only a signed-in account (the phone app) confirms a login token.
-  if (user.anonymous) return Failure{backendErrorBody("Sign in to confirm a login token", error_code::kNotSignedIn), "Unauthorized"};
+  if (user.anonymous)
+    return Failure{backendErrorBody("Sign in to confirm a login token", error_code::kNotSignedIn), "Unauthorized"};
   const std::string token = args["verify_in"]["token"].get<std::string>();
   const LoginTokenEntry* found = core_.state.loginTokenByUidOrToken(token);
-  if (!found || found->token != token) return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
+  if (!found || found->token != token)
+    return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
   const std::string uid = found->uid;
   verifyLoginToken(uid, true, user.localId);
   return loginTokenObject(core_.state.loginTokens[uid]);
@@ -395,11 +453,17 @@ GraphqlService::Result GraphqlService::verifyLoginTokenField(const Json& args, c
 GraphqlService::Result GraphqlService::generateAuthToken(const Json& args) {
   const std::string uid = args["generate_in"]["uid"].get<std::string>();
   const auto it = core_.state.loginTokens.find(uid);
-  if (it == core_.state.loginTokens.end()) return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
-  if (!it->second.verified) return Failure{backendErrorBody("Login token not verified", error_code::kLoginTokenNotVerified), "Forbidden"};
-  if (it->second.redeemed) return Failure{backendErrorBody("Login token already used", error_code::kLoginTokenRedeemed), "Forbidden"};
+  if (it == core_.state.loginTokens.end())
+    return Failure{backendErrorBody("Login token not found", error_code::kLoginTokenNotFound), "NotFound"};
+  if (!it->second.verified)
+    return Failure{backendErrorBody("Login token not verified", error_code::kLoginTokenNotVerified), "Forbidden"};
+  if (it->second.redeemed)
+    return Failure{backendErrorBody("Login token already used", error_code::kLoginTokenRedeemed), "Forbidden"};
   it->second.redeemed = true;
-  return Json{{"__typename", "AuthTokenResponse"}, {"custom_firebase_token", auth_.makeCustomToken(it->second.account.empty() ? core_.state.accountFirebaseUid : it->second.account)}};
+  return Json{
+      {"__typename", "AuthTokenResponse"},
+      {"custom_firebase_token",
+       auth_.makeCustomToken(it->second.account.empty() ? core_.state.accountFirebaseUid : it->second.account)}};
 }
 
 GraphqlService::Result GraphqlService::getRemoteConfigLatest() {
@@ -410,13 +474,16 @@ GraphqlService::Result GraphqlService::getRemoteConfigLatest() {
 }
 
 GraphqlService::Result GraphqlService::createUploadSlot(const Json& args, const AuthUser& user) {
-  if (user.anonymous) return Failure{backendErrorBody("Sign in to upload files", error_code::kNotSignedIn), "Unauthorized"};
+  if (user.anonymous)
+    return Failure{backendErrorBody("Sign in to upload files", error_code::kNotSignedIn), "Unauthorized"};
   const Json& in = args["upload_slot_in"];
   const std::string checksum = in["checksum"].get<std::string>();
   // The checksum is the Base64 text of an MD5 digest.
-  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(checksum), QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(QByteArray::fromStdString(checksum), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != 16 || checksum.size() != 24) {
-    return Failure{backendErrorBody("checksum must be the Base64 text of an MD5 digest", error_code::kBadChecksum), "BadRequest"};
+    return Failure{backendErrorBody("checksum must be the Base64 text of an MD5 digest", error_code::kBadChecksum),
+                   "BadRequest"};
   }
   UploadSlotEntry slot;
   slot.uid = randomUuid();

@@ -7,11 +7,11 @@
 #include <variant>
 
 #include "tools/fake_cloud/auth_service.h"
-#include "tools/fake_cloud/feed_service.h"
-#include "tools/fake_cloud/scene_feed_service.h"
 #include "tools/fake_cloud/cloud_state.h"
+#include "tools/fake_cloud/feed_service.h"
 #include "tools/fake_cloud/graphql_document.h"
 #include "tools/fake_cloud/http_server.h"
+#include "tools/fake_cloud/scene_feed_service.h"
 
 namespace vorlane::fake_cloud {
 
@@ -53,7 +53,8 @@ class GraphqlService {
   Result createUploadSlot(const Json& args, const AuthUser& user);
 
   std::optional<std::string> checkVariables(const GqlOperation& operation, Json& variables) const;
-  std::optional<std::string> checkArguments(const GqlSelection& field, const std::string& rootType, const Json& variables) const;
+  std::optional<std::string> checkArguments(const GqlSelection& field, const std::string& rootType,
+                                            const Json& variables) const;
 
   CloudCore& core_;
   AuthService& auth_;

@@ -51,7 +51,8 @@ bool seedJobRecords(CloudState& state, const QString& dataDir, QString* error) {
   return true;
 }
 
-std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gateway, const QString& action, const Json& body) {
+std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gateway, const QString& action,
+                                             const Json& body) {
   if (action != QLatin1String("jobs/status")) return std::nullopt;
   if (!body.contains("uid") || !body["uid"].is_string() || !body.contains("status") || !body["status"].is_object()) {
     return HttpResponse::json(400, Json{{"error", "jobs/status needs a uid and a status"}});
@@ -84,7 +85,8 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
     *list = kept;
   }
   if (!found) return HttpResponse::json(404, Json{{"error", "no job names " + uid}});
-  (job_status::inFlight(status.value("status_type", std::string())) ? state.processingJobs : state.finishedJobs).push_back(moved);
+  (job_status::inFlight(status.value("status_type", std::string())) ? state.processingJobs : state.finishedJobs)
+      .push_back(moved);
 
   Json* record = recordByUid(take ? state.takes : state.renders, uid);
   const Json diff = {{"status", status}, {"updated_at", updatedAt}};
@@ -92,11 +94,14 @@ std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gate
 
   int reached = 0;
   if (body.value("push", true)) {
-    const Json match = {{"correlation_id", ""}, {"owner_id", state.creator.value("id", Json())}, {"workspace_id", nullptr}};
+    const Json match = {
+        {"correlation_id", ""}, {"owner_id", state.creator.value("id", Json())}, {"workspace_id", nullptr}};
     if (record) {
       const Json id = record->value("id", Json());
-      reached += take ? gateway.push("take-delta-update", Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}}, match)
-                      : gateway.push("render-delta-update", Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}}, match);
+      reached += take ? gateway.push("take-delta-update",
+                                     Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}}, match)
+                      : gateway.push("render-delta-update",
+                                     Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}}, match);
     }
     if (body.value("snapshot", true)) {
       const Json owner = {{"owner_id", state.creator.value("id", Json(0))}};
@@ -114,9 +119,11 @@ int settleTakeJobs(CloudCore& core, EventGateway& gateway) {
     const std::string uid = type.value("take_uid", std::string());
     const Json* take = recordByUid(core.state.takes, uid);
     const Json status = take ? take->value("status", Json()) : Json();
-    if (status.is_object() && !job_status::inFlight(status.value("status_type", std::string()))) over.emplace_back(uid, status);
+    if (status.is_object() && !job_status::inFlight(status.value("status_type", std::string())))
+      over.emplace_back(uid, status);
   }
-  for (const auto& [uid, status] : over) jobStatusControl(core, gateway, QStringLiteral("jobs/status"), Json{{"uid", uid}, {"status", status}});
+  for (const auto& [uid, status] : over)
+    jobStatusControl(core, gateway, QStringLiteral("jobs/status"), Json{{"uid", uid}, {"status", status}});
   return int(over.size());
 }
 

@@ -22,7 +22,8 @@ namespace vorlane::fake_cloud {
 
 bool seedJobRecords(CloudState& state, const QString& dataDir, QString* error);
 
-std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gateway, const QString& action, const Json& body);
+std::optional<HttpResponse> jobStatusControl(CloudCore& core, EventGateway& gateway, const QString& action,
+                                             const Json& body);
 
 // A take job still in flight whose take has been processed meanwhile ends, as the service ends
 // it: the job moves on with the take's own status and the change goes out as "jobs/status" sends

@@ -16,27 +16,43 @@ namespace vorlane::fake_cloud {
 namespace {
 
 const std::vector<std::string>& renderStatusKinds() {
-  static const std::vector<std::string> kinds = {
-      "DefaultRenderStatus",           "DeletedRenderStatus",         "QueuedRenderStatus",
-      "PackagingRenderStatus",         "RenderingRenderStatus",       "QueuedForPreparationRenderStatus",
-      "PreparingRenderStatus",         "QueuedForRenderingRenderStatus", "QueuedForPackagingRenderStatus",
-      "FailedRenderStatus",            "CancelledRenderStatus",       "QueuedForVODPackagingRenderStatus",
-      "VODPackagingRenderStatus",      "QueuedForStabilizingRenderStatus", "StabilizingRenderStatus",
-      "BuildingRenderStatus"};
+  static const std::vector<std::string> kinds = {"DefaultRenderStatus",
+                                                 "DeletedRenderStatus",
+                                                 "QueuedRenderStatus",
+                                                 "PackagingRenderStatus",
+                                                 "RenderingRenderStatus",
+                                                 "QueuedForPreparationRenderStatus",
+                                                 "PreparingRenderStatus",
+                                                 "QueuedForRenderingRenderStatus",
+                                                 "QueuedForPackagingRenderStatus",
+                                                 "FailedRenderStatus",
+                                                 "CancelledRenderStatus",
+                                                 "QueuedForVODPackagingRenderStatus",
+                                                 "VODPackagingRenderStatus",
+                                                 "QueuedForStabilizingRenderStatus",
+                                                 "StabilizingRenderStatus",
+                                                 "BuildingRenderStatus"};
   return kinds;
 }
 
 const std::vector<std::string>& artifactKinds() {
-  static const std::vector<std::string> kinds = {
-      "BeautyPassRenderArtifactType",       "BeautyPassOptimizedRenderArtifactType",
-      "BeautyPass1KRenderArtifactType",     "BlendZipRenderArtifactType",
-      "VideoRenderArtifactType",            "ProresVideoRenderArtifactType",
-      "StabilizedVideoRenderArtifactType",  "ThumbnailRenderArtifactType",
-      "HlsHqRenderArtifactType",            "Hls720pNoAudioRenderArtifactType",
-      "HlsMasterRenderArtifactType",        "BeautyPass512RenderArtifactType",
-      "BlendZstRenderArtifactType",         "StabilizedHlsHqRenderArtifactType",
-      "MultilayerExrFramesZipRenderArtifactType", "MultilayerExrFrameRenderArtifactType",
-      "AudioMixdownLinearPCMRenderArtifactType"};
+  static const std::vector<std::string> kinds = {"BeautyPassRenderArtifactType",
+                                                 "BeautyPassOptimizedRenderArtifactType",
+                                                 "BeautyPass1KRenderArtifactType",
+                                                 "BlendZipRenderArtifactType",
+                                                 "VideoRenderArtifactType",
+                                                 "ProresVideoRenderArtifactType",
+                                                 "StabilizedVideoRenderArtifactType",
+                                                 "ThumbnailRenderArtifactType",
+                                                 "HlsHqRenderArtifactType",
+                                                 "Hls720pNoAudioRenderArtifactType",
+                                                 "HlsMasterRenderArtifactType",
+                                                 "BeautyPass512RenderArtifactType",
+                                                 "BlendZstRenderArtifactType",
+                                                 "StabilizedHlsHqRenderArtifactType",
+                                                 "MultilayerExrFramesZipRenderArtifactType",
+                                                 "MultilayerExrFrameRenderArtifactType",
+                                                 "AudioMixdownLinearPCMRenderArtifactType"};
   return kinds;
 }
 
@@ -57,7 +73,9 @@ std::string md5Base64(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64().toStdString();
 }
 
-bool seededCaller(const CloudState& state, const std::string& callerUid) { return callerUid == state.accountFirebaseUid; }
+bool seededCaller(const CloudState& state, const std::string& callerUid) {
+  return callerUid == state.accountFirebaseUid;
+}
 
 const Json& statusOf(const Json& job) {
   static const Json none = Json::object();
@@ -124,10 +142,9 @@ void addJobsSchema(GqlSchema& schema) {
   schema.addObject("FailedRenderStatus", {{"error", str}, {"stack_trace", str}});
   schema.addUnion("RenderStatus", renderStatusKinds());
   schema.addObject("TakeBatchExportResponse", {{"artifacts", {"RenderArtifact", true}}});
-  schema.addObject("RenderArtifact", {{"artifact_type", {"RenderArtifactType"}},
-                                      {"download_url", str},
-                                      {"download_expire", str},
-                                      {"checksum", str}});
+  schema.addObject(
+      "RenderArtifact",
+      {{"artifact_type", {"RenderArtifactType"}}, {"download_url", str}, {"download_expire", str}, {"checksum", str}});
   for (const std::string& kind : artifactKinds()) schema.addObject(kind, {{"message", str}});
   schema.addUnion("RenderArtifactType", artifactKinds());
   schema.addObject("TakeBatchDeleteResponse", {{"takes_deleted", {"String", true}}});
@@ -137,7 +154,10 @@ const std::map<std::string, JobsFieldList>& jobsInputTypes() {
   static const std::map<std::string, JobsFieldList> types = {
       {"JobsQueryInput", {{"take_jobs_to_query", "[String!]!"}}},
       {"JobsFeedFilterInput",
-       {{"include_processing", "Boolean"}, {"include_completed", "Boolean"}, {"include_failed", "Boolean"}, {"include_cancelled", "Boolean"}}},
+       {{"include_processing", "Boolean"},
+        {"include_completed", "Boolean"},
+        {"include_failed", "Boolean"},
+        {"include_cancelled", "Boolean"}}},
       {"TakeBatchExportInput", {{"uids", "[String!]!"}, {"uid_type", "UidType"}}},
       {"TakeBatchDeleteInput", {{"uids", "[String!]!"}, {"uid_type", "UidType"}}},
   };
@@ -211,7 +231,8 @@ Json answerProcessingJobs(const CloudCore& core, const Json& args, const std::st
     const auto it = state.otherCreators.find(callerUid);
     if (it != state.otherCreators.end()) creator = &it->second;
   }
-  const qint64 balance = creator ? creator->value("render_token_balance", Json::object()).value("balance", qint64(0)) : 0;
+  const qint64 balance =
+      creator ? creator->value("render_token_balance", Json::object()).value("balance", qint64(0)) : 0;
   return Json{{"__typename", "JobsQueryResponse"},
               {"processing_jobs", seeded ? state.processingJobs : Json::array()},
               {"take_jobs_to_query_result", queried},
@@ -238,11 +259,13 @@ Json answerJobsFeed(const CloudCore& core, const Json& args, const std::string& 
   const qint64 skip = std::max<qint64>(integerArgument(args, "skip", 0), 0);
   const qint64 limit = integerArgument(args, "limit", 64);
   Json page = Json::array();
-  for (qint64 i = skip; i < static_cast<qint64>(all.size()) && i < skip + limit; ++i) page.push_back(all[static_cast<size_t>(i)]);
+  for (qint64 i = skip; i < static_cast<qint64>(all.size()) && i < skip + limit; ++i)
+    page.push_back(all[static_cast<size_t>(i)]);
   return page;
 }
 
-Json answerBatchExport(const CloudCore& core, const StorageService& storage, const Json& args, const std::string& callerUid) {
+Json answerBatchExport(const CloudCore& core, const StorageService& storage, const Json& args,
+                       const std::string& callerUid) {
   const CloudState& state = core.state;
   const Json& in = args["batch_export_in"];
   Json artifacts = Json::array();
@@ -300,7 +323,8 @@ Json answerBatchDelete(CloudCore& core, const Json& args, const std::string& cal
       const bool takes = args["batch_delete_in"].value("uid_type", std::string()) == "TakeUidType";
       for (Json& record : takes ? state.takes : state.renders) {
         if (record.value("uid", std::string()) != uid.get<std::string>()) continue;
-        record["status"] = Json{{"status_type", takes ? "DeletedTakeStatus" : "DeletedRenderStatus"}, {"message", nullptr}};
+        record["status"] =
+            Json{{"status_type", takes ? "DeletedTakeStatus" : "DeletedRenderStatus"}, {"message", nullptr}};
         found = true;
       }
       if (found) deleted.push_back(uid);

@@ -30,7 +30,8 @@ bool loadJobsSeed(CloudState& state, const QString& dir, QString* error);
 // The answers, shaped as the schema's records ("__typename" included).
 Json answerProcessingJobs(const CloudCore& core, const Json& args, const std::string& callerUid);
 Json answerJobsFeed(const CloudCore& core, const Json& args, const std::string& callerUid);
-Json answerBatchExport(const CloudCore& core, const StorageService& storage, const Json& args, const std::string& callerUid);
+Json answerBatchExport(const CloudCore& core, const StorageService& storage, const Json& args,
+                       const std::string& callerUid);
 Json answerBatchDelete(CloudCore& core, const Json& args, const std::string& callerUid);
 
 // The payload of a "jobs-full-update" of the jobs in flight, as the event stream carries them.

@@ -8,7 +8,6 @@
 #include "tools/common/quit_on_signals.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
-
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("vorlane-fake-cloud"));
@@ -18,23 +17,30 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
                                 QStringLiteral("port"), QStringLiteral("0"));
-  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the seed files."), QStringLiteral("dir"));
-  const QCommandLineOption approve(QStringLiteral("approve-logins-after"),
-                                   QStringLiteral("Approve a login token this many seconds after the application waits for it."),
-                                   QStringLiteral("seconds"));
+  const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the seed files."),
+                                QStringLiteral("dir"));
+  const QCommandLineOption approve(
+      QStringLiteral("approve-logins-after"),
+      QStringLiteral("Approve a login token this many seconds after the application waits for it."),
+      QStringLiteral("seconds"));
   const QCommandLineOption heartbeat(QStringLiteral("heartbeat-interval"),
                                      QStringLiteral("Milliseconds between event-stream heartbeats (0: none)."),
                                      QStringLiteral("ms"), QStringLiteral("15000"));
-  const QCommandLineOption renderStages(QStringLiteral("render-stage-seconds"),
-                                        QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
-                                        QStringLiteral("seconds"));
-  const QCommandLineOption buildStages(QStringLiteral("build-stage-seconds"),
-                                       QStringLiteral("Move a version being built one stage on this many seconds (default: only through the control call)."),
-                                       QStringLiteral("seconds"));
-  const QCommandLineOption stateFile(QStringLiteral("state-file"),
-                                     QStringLiteral("Keep what a run changes in this file and go on from it at the next start."),
-                                     QStringLiteral("file"));
-  const QCommandLineOption fresh(QStringLiteral("fresh"), QStringLiteral("Start from the seeds: the state file's content is dropped."));
+  const QCommandLineOption renderStages(
+      QStringLiteral("render-stage-seconds"),
+      QStringLiteral("Move a created render one stage on this many seconds (default: only through the control call)."),
+      QStringLiteral("seconds"));
+  const QCommandLineOption buildStages(
+      QStringLiteral("build-stage-seconds"),
+      QStringLiteral(
+          "Move a version being built one stage on this many seconds (default: only through the control call)."),
+      QStringLiteral("seconds"));
+  const QCommandLineOption stateFile(
+      QStringLiteral("state-file"),
+      QStringLiteral("Keep what a run changes in this file and go on from it at the next start."),
+      QStringLiteral("file"));
+  const QCommandLineOption fresh(QStringLiteral("fresh"),
+                                 QStringLiteral("Start from the seeds: the state file's content is dropped."));
   const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log requests on standard error."));
   parser.addOptions({port, data, approve, heartbeat, renderStages, buildStages, stateFile, fresh, quiet});
   parser.process(app);
@@ -74,7 +80,8 @@ int main(int argc, char* argv[]) {
   }
 
   options.stateFile = parser.value(stateFile);
-  if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !QFile::remove(options.stateFile)) {
+  if (parser.isSet(fresh) && !options.stateFile.isEmpty() && QFile::exists(options.stateFile) &&
+      !QFile::remove(options.stateFile)) {
     std::fprintf(stderr, "vorlane-fake-cloud: cannot remove %s\n", qPrintable(options.stateFile));
     return 1;
   }
@@ -83,9 +90,10 @@ int main(int argc, char* argv[]) {
   vorlane::fake_cloud::FakeCloud cloud(options);
   if (!parser.isSet(quiet)) {
     // Paths only: queries can carry tokens and signatures.
-    QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::requestReceived, [](const QString& method, const QString& path) {
-      std::fprintf(stderr, "fake-cloud: %s %s\n", qPrintable(method), qPrintable(path));
-    });
+    QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::requestReceived,
+                     [](const QString& method, const QString& path) {
+                       std::fprintf(stderr, "fake-cloud: %s %s\n", qPrintable(method), qPrintable(path));
+                     });
   }
   QString error;
   if (!cloud.start(&error)) {

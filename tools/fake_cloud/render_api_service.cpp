@@ -26,7 +26,9 @@ void upsert(std::vector<Json>& records, const Json& record) {
 }  // namespace
 }  // namespace render_api
 
-bool RenderApiService::handles(const QString& path) { return path.startsWith(render_api::kTakes) || path.startsWith(render_api::kRenders); }
+bool RenderApiService::handles(const QString& path) {
+  return path.startsWith(render_api::kTakes) || path.startsWith(render_api::kRenders);
+}
 
 Json* RenderApiService::record(std::vector<Json>& records, qint64 id) {
   for (Json& r : records) {
@@ -56,10 +58,12 @@ int RenderApiService::pushEvent(const std::string& type, const Json& data) {
 HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser& user) {
   // Only the seeded account owns takes and renders; to anybody else they do not exist.
   if (user.localId != core_.state.accountFirebaseUid) {
-    return request.path.startsWith(render_api::kTakes) ? backendErrorResponse(404, "Take not found", error_code::kTakeNotFound)
-                                           : backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
+    return request.path.startsWith(render_api::kTakes)
+               ? backendErrorResponse(404, "Take not found", error_code::kTakeNotFound)
+               : backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
   }
-  if (request.path.startsWith(render_api::kTakes)) return handleTake(request, request.path.mid(render_api::kTakes.size()));
+  if (request.path.startsWith(render_api::kTakes))
+    return handleTake(request, request.path.mid(render_api::kTakes.size()));
   return handleRender(request, request.path.mid(render_api::kRenders.size()));
 }
 
@@ -84,8 +88,8 @@ HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QStr
     const Json body = Json::parse(request.body.toStdString(), nullptr, false);
     if (!body.is_object() || !body.contains("name") || !body["name"].is_string()) {
       return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", "name"})},
-                                                                    {"msg", "field required"},
-                                                                    {"type", "value_error.missing"}}})}});
+                                                                   {"msg", "field required"},
+                                                                   {"type", "value_error.missing"}}})}});
     }
     (*take)["name"] = body["name"];
     (*take)["updated_at"] = nowText();
@@ -116,7 +120,8 @@ HttpResponse RenderApiService::handleRender(const HttpRequest& request, const QS
     Json* render = record(core_.state.renders, *id);
     if (!render) return backendErrorResponse(404, "Render not found", error_code::kRenderNotFound);
     const bool retry = std::string(command) == "/retry";
-    (*render)["status"] = Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
+    (*render)["status"] =
+        Json{{"status_type", retry ? "QueuedRenderStatus" : "CancelledRenderStatus"}, {"message", nullptr}};
     (*render)["updated_at"] = nowText();
     return HttpResponse::json(200, *render);
   }
@@ -127,18 +132,20 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   const Json body = Json::parse(request.body.toStdString(), nullptr, false);
   const auto missing = [](const char* key) {
     return HttpResponse::json(422, Json{{"detail", Json::array({{{"loc", Json::array({"body", key})},
-                                                                  {"msg", "field required"},
-                                                                  {"type", "value_error.missing"}}})}});
+                                                                 {"msg", "field required"},
+                                                                 {"type", "value_error.missing"}}})}});
   };
   if (!body.is_object()) return missing("take_id");
-  for (const char* key : {"take_id", "composable_version_id", "frame_start", "render_resolution", "render_frame_file_format"}) {
+  for (const char* key :
+       {"take_id", "composable_version_id", "frame_start", "render_resolution", "render_frame_file_format"}) {
     if (!body.contains(key)) return missing(key);
   }
   if (video && !body.contains("frame_end")) return missing("frame_end");
   if (!video && body.contains("frame_end")) {
     return backendErrorResponse(422, "A still render takes no frame_end", error_code::kRenderInvalid);
   }
-  const Json* take = body["take_id"].is_number_integer() ? record(core_.state.takes, body["take_id"].get<qint64>()) : nullptr;
+  const Json* take =
+      body["take_id"].is_number_integer() ? record(core_.state.takes, body["take_id"].get<qint64>()) : nullptr;
   if (!take) return backendErrorResponse(404, "Take not found", error_code::kTakeNotFound);
   createBodies_.push_back(Json{{"path", video ? "create-video" : "create-still"}, {"body", body}});
   Json& created = createBodies_.back();
@@ -146,7 +153,8 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   const std::string typeKey = video ? "VideoRenderType" : "StillRenderType";
   Json render = Json::object();
   for (const Json& r : core_.state.renders) {
-    if (r.contains("render_type") && r["render_type"].is_object() && r["render_type"].value("render_type_key", "") == typeKey) {
+    if (r.contains("render_type") && r["render_type"].is_object() &&
+        r["render_type"].value("render_type_key", "") == typeKey) {
       render = r;
       break;
     }
@@ -168,9 +176,11 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   render["status"] = Json{{"status_type", "QueuedRenderStatus"}, {"message", nullptr}};
   render["artifacts"] = Json::array();
   // What was asked, and what the take says of itself.
-  render["render_type"] = video ? Json{{"frame_start", body["frame_start"]}, {"frame_end", body["frame_end"]}, {"render_type_key", typeKey}}
-                                : Json{{"frame_index", body["frame_start"]}, {"render_type_key", typeKey}};
-  render["renderer_settings"] = {{"render_resolution", body["render_resolution"]}, {"render_frame_file_format", body["render_frame_file_format"]}};
+  render["render_type"] =
+      video ? Json{{"frame_start", body["frame_start"]}, {"frame_end", body["frame_end"]}, {"render_type_key", typeKey}}
+            : Json{{"frame_index", body["frame_start"]}, {"render_type_key", typeKey}};
+  render["renderer_settings"] = {{"render_resolution", body["render_resolution"]},
+                                 {"render_frame_file_format", body["render_frame_file_format"]}};
   render["scene_name"] = take->value("scene_name", Json());
   render["take_sequence_number"] = take->value("sequence_number", Json());
   render["take_name"] = take->value("name", Json());
@@ -179,7 +189,8 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
     render["composable_version_content_version"] = version->value("content_version", Json());
   }
   const Json& aspect = take->value("frame_settings", Json::object()).value("aspect_ratio", Json::object());
-  if (aspect.value("y", 0.0) != 0.0) render["aspect_ratio_as_fraction"] = aspect.value("x", 0.0) / aspect.value("y", 0.0);
+  if (aspect.value("y", 0.0) != 0.0)
+    render["aspect_ratio_as_fraction"] = aspect.value("x", 0.0) / aspect.value("y", 0.0);
   core_.state.renders.push_back(render);
   if (created_) created_(render);
   return HttpResponse::json(200, render);
@@ -209,10 +220,13 @@ std::optional<HttpResponse> RenderApiService::control(const QString& action, con
       reached = take ? pushEvent("take-full-update", Json{{"correlation_id", ""}, {"take", served(*found)}})
                      : pushEvent("render-full-update", Json{{"correlation_id", ""}, {"render", *found}});
     } else if (push_ && push == "delta") {
-      reached = take ? pushEvent("take-delta-update", Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}})
-                     : pushEvent("render-delta-update", Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}});
+      reached =
+          take ? pushEvent("take-delta-update", Json{{"correlation_id", ""}, {"take_id", id}, {"result_diff", diff}})
+               : pushEvent("render-delta-update",
+                           Json{{"correlation_id", ""}, {"render_id", id}, {"result_diff", diff}});
     }
-    return HttpResponse::json(200, Json{{"ok", true}, {"reached", reached}, {"record", take ? served(*found) : *found}});
+    return HttpResponse::json(200,
+                              Json{{"ok", true}, {"reached", reached}, {"record", take ? served(*found) : *found}});
   }
   if (action == QLatin1String("render-api/state")) {
     return HttpResponse::json(200, Json{{"ok", true}, {"created", createBodies_}});

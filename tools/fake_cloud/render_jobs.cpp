@@ -43,18 +43,22 @@ void RenderJobs::started(const Json& render) {
                                         {"render_peek", renderSeedGqlPeek(render)}}}});
   const qint64 cost = render_jobs::isVideo(render) ? (render_jobs::frames(render) + 9) / 10 : 1;
   if (Json* held = recordById(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
-  const Json wallet = changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),
-                                   Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
+  const Json wallet =
+      changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),
+                   Json{{"burn_reason", "BurnReasonRendering"}, {"__typename", "BurnTokenTransactionType"}});
   gateway_.push("render-token-balance-update", wallet, Json{{"correlation_id", wallet["correlation_id"]}});
   const std::string now = core_.isoNow();
   // The take counts its renders, and says so as the service does.
   if (Json* counted = recordById(state.takes, render.value("take_id", Json()))) {
     const Json diff{{"render_count", counted->value("render_count", qint64(0)) + 1}, {"updated_at", now}};
     counted->update(diff);
-    const Json match = {{"correlation_id", ""}, {"owner_id", state.creator.value("id", Json())}, {"workspace_id", nullptr}};
-    gateway_.push("take-delta-update", Json{{"correlation_id", ""}, {"take_id", (*counted)["id"]}, {"result_diff", diff}}, match);
+    const Json match = {
+        {"correlation_id", ""}, {"owner_id", state.creator.value("id", Json())}, {"workspace_id", nullptr}};
+    gateway_.push("take-delta-update",
+                  Json{{"correlation_id", ""}, {"take_id", (*counted)["id"]}, {"result_diff", diff}}, match);
   }
-  gateway_.push("jobs-full-update", jobsSnapshotPayload(state, now, std::nullopt), Json{{"owner_id", state.creator.value("id", Json(0))}});
+  gateway_.push("jobs-full-update", jobsSnapshotPayload(state, now, std::nullopt),
+                Json{{"owner_id", state.creator.value("id", Json(0))}});
   schedule(render.value("id", qint64(0)));
 }
 
@@ -76,7 +80,10 @@ std::optional<Json> RenderJobs::advance(qint64 renderId) {
     next = {{"status_type", "PreparingRenderStatus"}, {"message", nullptr}};
   } else if (now == "PreparingRenderStatus") {
     const qint64 frames = render_jobs::frames(*render);
-    next = {{"status_type", "RenderingRenderStatus"}, {"message", nullptr}, {"rendered_frames", frames / 2}, {"total_frames", frames}};
+    next = {{"status_type", "RenderingRenderStatus"},
+            {"message", nullptr},
+            {"rendered_frames", frames / 2},
+            {"total_frames", frames}};
   } else if (now == "RenderingRenderStatus") {
     next = {{"status_type", "PackagingRenderStatus"}, {"message", nullptr}};
   } else if (now == "PackagingRenderStatus") {
@@ -85,10 +92,12 @@ std::optional<Json> RenderJobs::advance(qint64 renderId) {
   } else {
     return std::nullopt;
   }
-  jobStatusControl(core_, gateway_, QStringLiteral("jobs/status"), Json{{"uid", render->value("uid", std::string())}, {"status", next}});
+  jobStatusControl(core_, gateway_, QStringLiteral("jobs/status"),
+                   Json{{"uid", render->value("uid", std::string())}, {"status", next}});
   if (next["status_type"] == "DefaultRenderStatus") {
     // The files came with the last stage: the whole record goes out, as the service sends it.
-    const Json match = {{"correlation_id", ""}, {"owner_id", core_.state.creator.value("id", Json())}, {"workspace_id", nullptr}};
+    const Json match = {
+        {"correlation_id", ""}, {"owner_id", core_.state.creator.value("id", Json())}, {"workspace_id", nullptr}};
     gateway_.push("render-full-update", Json{{"correlation_id", ""}, {"render", *render}}, match);
   }
   return next;

@@ -99,19 +99,52 @@ std::optional<std::map<QString, QByteArray>> makeMedia(QString* error) {
                                                       {"beauty_pass_1k.jpg", "192:108"},
                                                       {"beauty_pass_512.jpg", "128:72"},
                                                       {"thumbnail.jpg", "64:36"}};
-  for (const auto& [name, size] : jpgs) images << "-vf" << QStringLiteral("scale=%1").arg(size) << "-frames:v" << "1" << "-update" << "1" << name;
-  images << "-vf" << "scale=64:36" << "-frames:v" << "1" << "-update" << "1" << "-c:v" << "exr" << "-pix_fmt" << "gbrpf32le"
+  for (const auto& [name, size] : jpgs)
+    images << "-vf" << QStringLiteral("scale=%1").arg(size) << "-frames:v"
+           << "1"
+           << "-update"
+           << "1" << name;
+  images << "-vf"
+         << "scale=64:36"
+         << "-frames:v"
+         << "1"
+         << "-update"
+         << "1"
+         << "-c:v"
+         << "exr"
+         << "-pix_fmt"
+         << "gbrpf32le"
          << "multilayer_exr_frame.exr";
-  images << "-vf" << "scale=64:36" << "-frames:v" << QString::number(kExrFrames) << "-c:v" << "exr" << "-pix_fmt"
-         << "gbrpf32le" << "frame_%04d.exr";
+  images << "-vf"
+         << "scale=64:36"
+         << "-frames:v" << QString::number(kExrFrames) << "-c:v"
+         << "exr"
+         << "-pix_fmt"
+         << "gbrpf32le"
+         << "frame_%04d.exr";
   // Keyframes every second, so that the playlist's segments each start with one.
-  const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-threads", "1", "-pix_fmt", "yuv420p", "-g", "10",
-                         "-c:a", "aac", "-b:a", "64k"};
-  QStringList videos = QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=3", "-f", "lavfi", "-i",
-                                   "sine=frequency=440:sample_rate=44100:duration=3"};
-  videos << "-map" << "0:v" << "-map" << "1:a" << h264 << "-movflags" << "+faststart" << "video.mp4";
-  videos << "-map" << "0:v" << "-map" << "1:a" << h264 << "-f" << "hls" << "-hls_time" << "1" << "-hls_playlist_type" << "vod"
-         << "-hls_segment_filename" << "hls_hq/hls_hq%d.ts" << "hls_hq/hls_hq.m3u8";
+  const QStringList h264{"-c:v",    "libx264", "-preset", "ultrafast", "-threads", "1",    "-pix_fmt",
+                         "yuv420p", "-g",      "10",      "-c:a",      "aac",      "-b:a", "64k"};
+  QStringList videos = QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=10:duration=3",
+                                   "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
+  videos << "-map"
+         << "0:v"
+         << "-map"
+         << "1:a" << h264 << "-movflags"
+         << "+faststart"
+         << "video.mp4";
+  videos << "-map"
+         << "0:v"
+         << "-map"
+         << "1:a" << h264 << "-f"
+         << "hls"
+         << "-hls_time"
+         << "1"
+         << "-hls_playlist_type"
+         << "vod"
+         << "-hls_segment_filename"
+         << "hls_hq/hls_hq%d.ts"
+         << "hls_hq/hls_hq.m3u8";
   if (!runFfmpeg(tmp.path(), images, error) || !runFfmpeg(tmp.path(), videos, error)) return std::nullopt;
 
   std::map<QString, QByteArray> out;
@@ -165,7 +198,8 @@ std::optional<Json> seedList(const QString& dataDir, QString* error) {
   Json list = Json::parse(file.readAll().toStdString(), nullptr, false);
   bool ok = list.is_array();
   for (const Json& r : ok ? list : Json::array()) {
-    ok = ok && r.is_object() && r.contains("id") && r["id"].is_number_integer() && r.contains("artifacts") && r["artifacts"].is_array();
+    ok = ok && r.is_object() && r.contains("id") && r["id"].is_number_integer() && r.contains("artifacts") &&
+         r["artifacts"].is_array();
   }
   if (!ok) {
     if (error) *error = QStringLiteral("%1 is not a JSON list of render records").arg(file.fileName());
@@ -204,9 +238,10 @@ bool seedRenders(CloudCore& core, const QString& dataDir, const SignUrl& sign, q
       // The seed address's path is the storage key: "https://cdn.vorlane.example/renders/9101/video.mp4".
       const QString key = QUrl(QString::fromStdString(url)).path().mid(1);
       if (found == render_seeding::mediaByKind().end() || !key.startsWith(QStringLiteral("renders/"))) {
-        if (error) *error = QStringLiteral("renders.json: render %1 has an artifact the seed cannot back: %2 at %3")
-                                .arg(render["id"].get<qint64>())
-                                .arg(QString::fromStdString(kind), QString::fromStdString(url));
+        if (error)
+          *error = QStringLiteral("renders.json: render %1 has an artifact the seed cannot back: %2 at %3")
+                       .arg(render["id"].get<qint64>())
+                       .arg(QString::fromStdString(kind), QString::fromStdString(url));
         return false;
       }
       const QByteArray& bytes = media->at(found->second);
@@ -235,7 +270,8 @@ namespace {
 const Json* thumbnailOf(const Json& render) {
   if (!render.contains("artifacts") || !render["artifacts"].is_array()) return nullptr;
   for (const Json& a : render["artifacts"]) {
-    if (a.value("artifact_type", Json::object()).value("type_key", std::string()) == "ThumbnailRenderArtifactType") return &a;
+    if (a.value("artifact_type", Json::object()).value("type_key", std::string()) == "ThumbnailRenderArtifactType")
+      return &a;
   }
   return nullptr;
 }
@@ -279,11 +315,12 @@ Json renderSeedPeekJson(const Json& render) {
 Json renderSeedGqlArtifacts(const Json& render) {
   Json out = Json::array();
   for (const Json& a : render.value("artifacts", Json::array())) {
-    out.push_back(Json{{"__typename", "RenderArtifact"},
-                       {"artifact_type", {{"__typename", a["artifact_type"].value("type_key", std::string())}, {"message", nullptr}}},
-                       {"download_url", a["download_url"]},
-                       {"download_expire", a["download_expire"]},
-                       {"checksum", a["checksum"]}});
+    out.push_back(Json{
+        {"__typename", "RenderArtifact"},
+        {"artifact_type", {{"__typename", a["artifact_type"].value("type_key", std::string())}, {"message", nullptr}}},
+        {"download_url", a["download_url"]},
+        {"download_expire", a["download_expire"]},
+        {"checksum", a["checksum"]}});
   }
   return out;
 }

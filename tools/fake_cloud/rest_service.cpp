@@ -15,13 +15,15 @@ const char* const kPrefixes[] = {"/creator-api/v2/", "/workspace-api/v1/", "/com
 // The framework's own answers for requests that do not fit a route.
 HttpResponse detail(int status, const Json& value) { return HttpResponse::json(status, Json{{"detail", value}}); }
 
-HttpResponse validationError(const char* where, const std::string& name, const std::string& message, const std::string& type) {
+HttpResponse validationError(const char* where, const std::string& name, const std::string& message,
+                             const std::string& type) {
   return detail(422, Json::array({{{"loc", Json::array({where, name})}, {"msg", message}, {"type", type}}}));
 }
 
 bool isUuidV4(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(
+      QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
+      QRegularExpression::CaseInsensitiveOption);
   return re.match(text).hasMatch();
 }
 
@@ -43,7 +45,8 @@ HttpResponse RestService::handle(const HttpRequest& request) {
     return validationError("query", "correlation_id", "value is not a valid uuid", "type_error.uuid");
   }
   const QByteArray authorization = request.header("authorization");
-  if (!authorization.startsWith("Bearer ")) return backendErrorResponse(401, "Not authenticated", error_code::kNotSignedIn);
+  if (!authorization.startsWith("Bearer "))
+    return backendErrorResponse(401, "Not authenticated", error_code::kNotSignedIn);
   const AuthUser* user = auth_.verifyIdToken(authorization.mid(7));
   if (!user) return backendErrorResponse(401, "Invalid or expired ID token", error_code::kNotSignedIn);
 
@@ -55,7 +58,8 @@ HttpResponse RestService::handle(const HttpRequest& request) {
   if (RenderApiService::handles(path)) return renderApi_.handle(request, *user);
   if (path == QLatin1String("/iap-api/v1/credits-bundle-offers")) return creditsBundleOffers(request, *user);
   if (path == QLatin1String(CheckoutService::kSessionPath)) {
-    if (user->localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
+    if (user->localId != core_.state.accountFirebaseUid)
+      return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
     return checkout_.createSession(request);
   }
   return detail(404, "Not Found");
@@ -95,7 +99,8 @@ HttpResponse RestService::creditsBundleOffers(const HttpRequest& request, const 
   if (!body.contains("country_code") || !body["country_code"].is_string()) {
     return validationError("body", "country_code", "field required", "value_error.missing");
   }
-  if (user.localId != core_.state.accountFirebaseUid) return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
+  if (user.localId != core_.state.accountFirebaseUid)
+    return backendErrorResponse(404, "Creator not found", error_code::kCreatorNotFound);
   return HttpResponse::json(200, core_.state.creditsBundleOffers);
 }
 

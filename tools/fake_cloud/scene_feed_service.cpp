@@ -25,7 +25,8 @@ struct Index {
     for (const Json& v : state.composableVersions) {
       const Json id = v.value("id", Json());
       if (id.is_number_integer())
-        versionKinds[id.get<qint64>()] = v.value("composable_type", Json::object()).value("composable_type_key", std::string());
+        versionKinds[id.get<qint64>()] =
+            v.value("composable_type", Json::object()).value("composable_type_key", std::string());
     }
     for (const Json& seeded : state.seededScenes) {
       const Json uid = seeded["item"].value("uid", Json());
@@ -104,9 +105,11 @@ std::string fingerprintOf(const CloudState& state, const AuthUser& user) {
   Json facts = Json::array();
   for (const Json& c : state.composables) {
     const Json version = c.value("current_composable_version_id", Json());
-    const Json* held = version.is_number_integer() ? recordById(state.composableVersions, version.get<qint64>()) : nullptr;
-    facts.push_back(Json::array({c.value("id", Json()), c.value("status", Json()), c.value("workspace_id", Json()), version,
-                                 held ? held->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json()}));
+    const Json* held =
+        version.is_number_integer() ? recordById(state.composableVersions, version.get<qint64>()) : nullptr;
+    facts.push_back(Json::array(
+        {c.value("id", Json()), c.value("status", Json()), c.value("workspace_id", Json()), version,
+         held ? held->value("composable_type", Json::object()).value("composable_type_key", Json()) : Json()}));
   }
   return std::to_string(state.seededScenesGeneration) + "|" + std::to_string(state.seededScenes.size()) + "|" +
          state.accountFirebaseUid + "|" + user.localId + "|" + state.composableFeed.dump() + "|" + facts.dump();
@@ -138,7 +141,8 @@ Json SceneFeed::answer(const CloudState& state, const Json& args, const AuthUser
       for (std::size_t i = 0; i < state.composableFeed.size(); ++i) all.emplace_back(scene_feed::kOwn, i);
     }
     for (std::size_t i = 0; i < state.seededScenes.size(); ++i) {
-      if (state.seededScenes[i].value("account", std::string()) == user.localId) all.emplace_back(scene_feed::kSeeded, i);
+      if (state.seededScenes[i].value("account", std::string()) == user.localId)
+        all.emplace_back(scene_feed::kSeeded, i);
     }
     for (std::size_t i = 0; i < fresh.generated.size(); ++i) all.emplace_back(scene_feed::kGenerated, i);
     const scene_feed::Index index(state);
@@ -152,7 +156,8 @@ Json SceneFeed::answer(const CloudState& state, const Json& args, const AuthUser
       for (const auto& ref : fresh.order) updatedAt.push_back(itemAt(ref).value("updated_at", std::string()));
       std::vector<std::size_t> positions(fresh.order.size());
       for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
-      std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
+      std::stable_sort(positions.begin(), positions.end(),
+                       [&](std::size_t a, std::size_t b) { return updatedAt[a] > updatedAt[b]; });
       std::vector<std::pair<int, std::size_t>> sorted;
       sorted.reserve(positions.size());
       for (std::size_t p : positions) sorted.push_back(fresh.order[p]);
@@ -163,7 +168,8 @@ Json SceneFeed::answer(const CloudState& state, const Json& args, const AuthUser
   const int64_t skip = integerArgument(args, "skip", 0);
   const int64_t limit = integerArgument(args, "limit", 20);
   Json page = Json::array();
-  for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(listing.order.size()) && i < skip + limit; ++i) {
+  for (int64_t i = std::max<int64_t>(skip, 0); i < static_cast<int64_t>(listing.order.size()) && i < skip + limit;
+       ++i) {
     const auto& ref = listing.order[static_cast<std::size_t>(i)];
     page.push_back(itemAt(ref));
   }

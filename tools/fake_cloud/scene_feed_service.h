@@ -26,8 +26,8 @@ class SceneFeed {
 
  private:
   struct Listing {
-    std::string fingerprint;  // what the order was made from
-    Json generated;           // the account's generated items
+    std::string fingerprint;                         // what the order was made from
+    Json generated;                                  // the account's generated items
     std::vector<std::pair<int, std::size_t>> order;  // (source, index) of each passing item, in feed order
   };
   std::map<std::string, Listing> listings_;  // by account and filter

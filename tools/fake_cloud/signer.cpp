@@ -27,8 +27,8 @@ bool Signer::verify(const QByteArray& message, const QByteArray& signature) cons
 
 QByteArray Signer::makeJwt(const nlohmann::ordered_json& claims) const {
   const nlohmann::ordered_json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-  const QByteArray signingInput = base64Url(QByteArray::fromStdString(header.dump())) + '.' +
-                                  base64Url(QByteArray::fromStdString(claims.dump()));
+  const QByteArray signingInput =
+      base64Url(QByteArray::fromStdString(header.dump())) + '.' + base64Url(QByteArray::fromStdString(claims.dump()));
   return signingInput + '.' + sign(signingInput);
 }
 
@@ -36,7 +36,8 @@ std::optional<nlohmann::ordered_json> Signer::readJwt(const QByteArray& token) c
   const QList<QByteArray> parts = token.split('.');
   if (parts.size() != 3) return std::nullopt;
   if (!verify(parts[0] + '.' + parts[1], parts[2])) return std::nullopt;
-  const auto decoded = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   auto claims = nlohmann::ordered_json::parse(decoded.decoded.toStdString(), nullptr, false);
   if (!claims.is_object()) return std::nullopt;

@@ -18,7 +18,10 @@ constexpr qint64 kSignSeconds = 24 * 3600;
 Json users(const CloudState& state) {
   Json out = Json::array();
   for (const auto& [id, user] : state.users) {
-    out.push_back(Json{{"local_id", id}, {"anonymous", user.anonymous}, {"created_at_ms", user.createdAtMs}, {"last_login_at_ms", user.lastLoginAtMs}});
+    out.push_back(Json{{"local_id", id},
+                       {"anonymous", user.anonymous},
+                       {"created_at_ms", user.createdAtMs},
+                       {"last_login_at_ms", user.lastLoginAtMs}});
   }
   return out;
 }
@@ -80,19 +83,23 @@ bool restoreCloudState(CloudCore& core, const Json& input, const StateSign& sign
     if (error) *error = why;
     return false;
   };
-  if (!input.is_object() || input.value("version", 0) != state_file::kVersion) return fail(QStringLiteral("not a kept state of this version"));
+  if (!input.is_object() || input.value("version", 0) != state_file::kVersion)
+    return fail(QStringLiteral("not a kept state of this version"));
   Json saved = input;
   saved.erase("files");
   state_file::resign(saved, saved.value("base_url", std::string()), sign);
   CloudState next = core.state;
   try {
-    if (!state_file::readList(saved, "workspaces", next.workspaces) || !state_file::readList(saved, "composables", next.composables) ||
-        !state_file::readList(saved, "composable_versions", next.composableVersions) || !state_file::readList(saved, "seeded_scenes", next.seededScenes) ||
+    if (!state_file::readList(saved, "workspaces", next.workspaces) ||
+        !state_file::readList(saved, "composables", next.composables) ||
+        !state_file::readList(saved, "composable_versions", next.composableVersions) ||
+        !state_file::readList(saved, "seeded_scenes", next.seededScenes) ||
         !state_file::readList(saved, "takes", next.takes) || !state_file::readList(saved, "renders", next.renders)) {
       return fail(QStringLiteral("a list of the kept state is no list"));
     }
     for (const char* key : {"composable_feed", "processing_jobs", "finished_jobs"}) {
-      if (saved.contains(key) && !saved[key].is_array()) return fail(QStringLiteral("%1 is no list").arg(QLatin1String(key)));
+      if (saved.contains(key) && !saved[key].is_array())
+        return fail(QStringLiteral("%1 is no list").arg(QLatin1String(key)));
     }
     if (saved.contains("composable_feed")) next.composableFeed = saved["composable_feed"];
     if (saved.contains("processing_jobs")) next.processingJobs = saved["processing_jobs"];

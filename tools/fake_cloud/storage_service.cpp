@@ -11,7 +11,8 @@ namespace {
 // The storage hosts answer errors in XML, like the object store they stand in for.
 HttpResponse storageError(int status, const char* code, const std::string& message) {
   const QByteArray body = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>") + code +
-                          "</Code><Message>" + QString::fromStdString(message).toHtmlEscaped().toUtf8() + "</Message></Error>";
+                          "</Code><Message>" + QString::fromStdString(message).toHtmlEscaped().toUtf8() +
+                          "</Message></Error>";
   return HttpResponse::bytes(status, "application/xml", body);
 }
 
@@ -73,7 +74,8 @@ bool StorageService::handles(const QString& path) {
 
 std::string StorageService::keyOf(const std::string& url) {
   const QString path = QUrl(QString::fromStdString(url)).path();
-  return path.startsWith(QLatin1String(kFilesPrefix)) ? path.mid(int(strlen(kFilesPrefix))).toStdString() : std::string();
+  return path.startsWith(QLatin1String(kFilesPrefix)) ? path.mid(int(strlen(kFilesPrefix))).toStdString()
+                                                      : std::string();
 }
 
 HttpResponse StorageService::handle(const HttpRequest& request) {
@@ -81,20 +83,25 @@ HttpResponse StorageService::handle(const HttpRequest& request) {
     if (request.method != "POST") return storageError(405, "MethodNotAllowed", "uploads are form posts");
     return upload(request);
   }
-  if (request.method != "GET" && request.method != "HEAD") return storageError(405, "MethodNotAllowed", "downloads are GETs");
+  if (request.method != "GET" && request.method != "HEAD")
+    return storageError(405, "MethodNotAllowed", "downloads are GETs");
   return download(request);
 }
 
 Json StorageService::uploadFields(const std::string& key, qint64 expiresAtMs) const {
-  const Json policy = {{"expiration", core_.isoTime(expiresAtMs)},
-                       {"conditions", Json::array({Json{{"key", key}}, Json::array({"content-length-range", 0, 5368709120ll})})}};
+  const Json policy = {
+      {"expiration", core_.isoTime(expiresAtMs)},
+      {"conditions", Json::array({Json{{"key", key}}, Json::array({"content-length-range", 0, 5368709120ll})})}};
   const QByteArray encoded = QByteArray::fromStdString(policy.dump()).toBase64();
-  return Json{{"key", key}, {"policy", encoded.toStdString()}, {"x-amz-signature", core_.signer.sign(encoded).toStdString()}};
+  return Json{
+      {"key", key}, {"policy", encoded.toStdString()}, {"x-amz-signature", core_.signer.sign(encoded).toStdString()}};
 }
 
 HttpResponse StorageService::upload(const HttpRequest& request) {
   const auto parts = parseMultipart(request.header("content-type"), request.body);
-  if (!parts) return storageError(400, "MalformedPOSTRequest", "The body of your POST request is not well-formed multipart/form-data.");
+  if (!parts)
+    return storageError(400, "MalformedPOSTRequest",
+                        "The body of your POST request is not well-formed multipart/form-data.");
 
   std::map<std::string, std::string> fields;
   const FormPart* file = nullptr;
@@ -112,7 +119,8 @@ HttpResponse StorageService::upload(const HttpRequest& request) {
                                                  QByteArray::fromStdString(fields["x-amz-signature"]))) {
     return storageError(403, "AccessDenied", "Invalid according to Policy: Policy Condition failed");
   }
-  const Json policy = Json::parse(QByteArray::fromBase64(QByteArray::fromStdString(policyText)).toStdString(), nullptr, false);
+  const Json policy =
+      Json::parse(QByteArray::fromBase64(QByteArray::fromStdString(policyText)).toStdString(), nullptr, false);
   if (!policy.is_object()) return storageError(400, "InvalidPolicyDocument", "Invalid Policy: Invalid JSON.");
 
   // Find the slot this policy was issued for; every field it was given must come back unchanged.
@@ -123,10 +131,12 @@ HttpResponse StorageService::upload(const HttpRequest& request) {
   if (!slot) return storageError(403, "AccessDenied", "Invalid according to Policy: Policy Condition failed");
   for (const auto& [name, value] : slot->fields.items()) {
     if (fields[name] != fieldText(value)) {
-      return storageError(403, "AccessDenied", "Invalid according to Policy: Policy Condition failed: [\"eq\", \"$" + name + "\"]");
+      return storageError(403, "AccessDenied",
+                          "Invalid according to Policy: Policy Condition failed: [\"eq\", \"$" + name + "\"]");
     }
   }
-  if (core_.nowMs() > slot->expiresAtMs) return storageError(403, "AccessDenied", "Invalid according to Policy: Policy expired.");
+  if (core_.nowMs() > slot->expiresAtMs)
+    return storageError(403, "AccessDenied", "Invalid according to Policy: Policy expired.");
   if (slot->consumedSize) return storageError(403, "AccessDenied", "The upload slot has been used already.");
   const QByteArray md5 = QCryptographicHash::hash(file->body, QCryptographicHash::Md5).toBase64();
   if (md5.toStdString() != slot->checksum) {
@@ -145,22 +155,26 @@ std::string StorageService::signature(const std::string& path, qint64 expires) c
 std::string StorageService::signedDownloadUrl(const std::string& key, qint64 validSeconds) const {
   const std::string path = std::string(kFilesPrefix) + key;
   const qint64 expires = core_.nowSeconds() + validSeconds;
-  return core_.baseUrl.toStdString() + path + "?Expires=" + std::to_string(expires) + "&Signature=" + signature(path, expires) +
-         "&Key-Pair-Id=" + kKeyPairId;
+  return core_.baseUrl.toStdString() + path + "?Expires=" + std::to_string(expires) +
+         "&Signature=" + signature(path, expires) + "&Key-Pair-Id=" + kKeyPairId;
 }
 
-std::string StorageService::signedFolderUrl(const std::string& folder, const std::string& key, qint64 validSeconds) const {
-  const Json policy = {{"Statement", Json::array({Json{
-                                         {"Resource", core_.baseUrl.toStdString() + kFilesPrefix + folder + "*"},
-                                         {"Condition", {{"DateLessThan", {{"AWS:EpochTime", core_.nowSeconds() + validSeconds}}}}}}})}};
+std::string StorageService::signedFolderUrl(const std::string& folder, const std::string& key,
+                                            qint64 validSeconds) const {
+  const Json policy = {
+      {"Statement",
+       Json::array({Json{{"Resource", core_.baseUrl.toStdString() + kFilesPrefix + folder + "*"},
+                         {"Condition", {{"DateLessThan", {{"AWS:EpochTime", core_.nowSeconds() + validSeconds}}}}}}})}};
   const QByteArray encoded = base64Url(QByteArray::fromStdString(policy.dump()));
   return core_.baseUrl.toStdString() + kFilesPrefix + key + "?Policy=" + encoded.toStdString() +
          "&Signature=" + core_.signer.sign(encoded).toStdString() + "&Key-Pair-Id=" + kKeyPairId;
 }
 
-std::string StorageService::policyRefusal(const QByteArray& policy, const QByteArray& signature, const std::string& path) const {
+std::string StorageService::policyRefusal(const QByteArray& policy, const QByteArray& signature,
+                                          const std::string& path) const {
   if (!core_.signer.verify(policy, signature)) return "Access denied";
-  const Json statement = Json::parse(QByteArray::fromBase64(policy, QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
+  const Json statement =
+      Json::parse(QByteArray::fromBase64(policy, QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
   if (!statement.is_object() || !statement.contains("Statement") || !statement["Statement"].is_array() ||
       statement["Statement"].empty()) {
     return "Access denied: malformed policy";
@@ -212,7 +226,8 @@ HttpResponse StorageService::download(const HttpRequest& request) {
     if (!ok || !core_.signer.verify(QByteArray::fromStdString(path + "\n" + std::to_string(expiresAt)), sig.toUtf8())) {
       return storageError(403, "AccessDenied", "Access denied");
     }
-    if (core_.nowSeconds() >= expiresAt) return storageError(403, "AccessDenied", "Access denied: the signature has expired");
+    if (core_.nowSeconds() >= expiresAt)
+      return storageError(403, "AccessDenied", "Access denied: the signature has expired");
   }
   const auto it = core_.state.files.find(path.substr(std::string(kFilesPrefix).size()));
   if (it == core_.state.files.end()) return storageError(404, "NoSuchKey", "The specified key does not exist.");

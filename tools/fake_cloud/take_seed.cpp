@@ -86,8 +86,9 @@ bool loadStorageFiles(Json& records, const QString& what, const QString& filesDi
     const bool hasChecksum = object.contains(checksumKey);
     if ((checksumRequired || hasChecksum) && (!hasChecksum || object[checksumKey] != Json(md5))) {
       failure = QStringLiteral("the %1 of %2 %3 is not the checksum %4 of %5")
-                    .arg(QString::fromStdString(checksumKey), what, QString::fromStdString(records.value("id", Json()).dump()),
-                         QString::fromStdString(md5), QString::fromStdString(name));
+                    .arg(QString::fromStdString(checksumKey), what,
+                         QString::fromStdString(records.value("id", Json()).dump()), QString::fromStdString(md5),
+                         QString::fromStdString(name));
       return;
     }
     files[keyPrefix + name] = bytes;
@@ -117,7 +118,8 @@ std::optional<TakeSeed> TakeSeed::load(const QString& dataDir, QString* error) {
       take_seeding::fail(error, QStringLiteral("%1 holds a take without an integer id").arg(file.fileName()));
       return std::nullopt;
     }
-    if (!loadStorageFiles(take, QStringLiteral("take"), filesDir, kKeyPrefix, true, seed.files_, error)) return std::nullopt;
+    if (!loadStorageFiles(take, QStringLiteral("take"), filesDir, kKeyPrefix, true, seed.files_, error))
+      return std::nullopt;
     seed.takes_.push_back(std::move(take));
   }
   return seed;
@@ -152,7 +154,8 @@ Json takeFeedPeek(const Json& take) {
   const Json& type = take["take_type"];
   const Json& frame = take["frame_settings"];
   Json status = take["status"];
-  Json gqlStatus = {{"__typename", status.value("status_type", std::string("UnknownTakeStatus"))}, {"message", status.value("message", Json())}};
+  Json gqlStatus = {{"__typename", status.value("status_type", std::string("UnknownTakeStatus"))},
+                    {"message", status.value("message", Json())}};
   if (status.contains("error")) {
     gqlStatus["error"] = status["error"];
     gqlStatus["stack_trace"] = status.value("stack_trace", Json());

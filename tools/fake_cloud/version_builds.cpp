@@ -43,7 +43,8 @@ std::optional<Json> VersionBuilds::advance(qint64 versionId) {
   Json* version = recordById(core_.state.composableVersions, versionId);
   if (!version) return std::nullopt;
   const Json status = version->value("status", Json::object());
-  if (!status.is_object() || status.value("status_type", std::string()) != version_builds::kBuilding) return std::nullopt;
+  if (!status.is_object() || status.value("status_type", std::string()) != version_builds::kBuilding)
+    return std::nullopt;
   const std::optional<std::string> next = version_builds::nextStage(status.value("stage", std::string()));
   if (!next) return std::nullopt;
   const std::string now = core_.isoNow();
@@ -85,7 +86,8 @@ void VersionBuilds::finish(Json& version) {
 std::optional<HttpResponse> VersionBuilds::control(const QString& action, const Json& body) {
   if (action != QLatin1String("composable-versions/advance")) return std::nullopt;
   const Json id = body.value("composable_version_id", Json());
-  if (!id.is_number_integer()) return HttpResponse::json(400, Json{{"error", "composable-versions/advance needs a composable_version_id"}});
+  if (!id.is_number_integer())
+    return HttpResponse::json(400, Json{{"error", "composable-versions/advance needs a composable_version_id"}});
   const std::optional<Json> status = advance(id.get<qint64>());
   if (!status) return HttpResponse::json(404, Json{{"error", "no version being built has the id " + id.dump()}});
   return HttpResponse::json(200, Json{{"ok", true}, {"status", *status}});

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/asset_service.h"
-#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/version_builds.h"
 
 namespace vorlane::fake_cloud {
@@ -31,12 +31,16 @@ std::optional<std::string> checkCreateBody(const Json& body) {
   for (const char* key : {"uid", "name", "platform_type"}) {
     if (!body.contains(key) || !body[key].is_string()) return std::string(key) + " must be a text";
   }
-  if (!body.contains("composable_id") || !body["composable_id"].is_number_integer()) return "composable_id must be an integer";
-  if (!body.contains("auto_generate_proxy") || !body["auto_generate_proxy"].is_boolean()) return "auto_generate_proxy must be a flag";
+  if (!body.contains("composable_id") || !body["composable_id"].is_number_integer())
+    return "composable_id must be an integer";
+  if (!body.contains("auto_generate_proxy") || !body["auto_generate_proxy"].is_boolean())
+    return "auto_generate_proxy must be a flag";
   const Json& typeIn = body.value("composable_type_in", Json());
-  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "SceneComposableType") return "only scene versions are made here";
+  if (!typeIn.is_object() || typeIn.value("composable_type_key", "") != "SceneComposableType")
+    return "only scene versions are made here";
   const Json& scene = typeIn.value("scene_type", Json());
-  if (!scene.is_object() || scene.value("scene_type_key", "") != "BlenderComposableSceneType") return "only Blender scenes are made here";
+  if (!scene.is_object() || scene.value("scene_type_key", "") != "BlenderComposableSceneType")
+    return "only Blender scenes are made here";
   if (!scene.contains("composable_version_id") ||
       !(scene["composable_version_id"].is_null() || scene["composable_version_id"].is_number_integer())) {
     return "composable_version_id must be an integer or null";
@@ -48,7 +52,8 @@ std::optional<std::string> checkCreateBody(const Json& body) {
 }  // namespace commands_service
 
 bool ComposableService::handlesVersionCommand(const QString& path) {
-  return commands_service::commandOf(path).has_value() || path == commands_service::kVersionsPrefix + QStringLiteral("create");
+  return commands_service::commandOf(path).has_value() ||
+         path == commands_service::kVersionsPrefix + QStringLiteral("create");
 }
 
 HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request, const AuthUser& user) {
@@ -64,7 +69,8 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
       if ((*version)["status"].value("status_type", "") == "BuildingComposableVersionStatus") {
         return backendErrorResponse(409, "Composable version is already building", error_code::kNotRetryable);
       }
-      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}}}, {"updated_at", now}};
+      diff = Json{{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}}},
+                  {"updated_at", now}};
     } else {
       diff = Json{{"status", {{"status_type", "CancelledComposableVersionStatus"}}}, {"updated_at", now}};
     }
@@ -87,7 +93,8 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
     if (createdId && buildStarted_) buildStarted_(createdId);
     return answer;
   }
-  if (auto problem = commands_service::checkCreateBody(body)) return backendErrorResponse(422, *problem, error_code::kBadVersionBody);
+  if (auto problem = commands_service::checkCreateBody(body))
+    return backendErrorResponse(422, *problem, error_code::kBadVersionBody);
   const qint64 composableId = body["composable_id"].get<qint64>();
   Json* composable = owner ? recordById(core_.state.composables, composableId) : nullptr;
   if (!composable) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);

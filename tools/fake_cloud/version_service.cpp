@@ -18,7 +18,8 @@ void versionMergeInto(Json& target, const Json& diff) {
 void versionSignFiles(Json& node, const std::string& path, qint64 validSeconds, const std::string& expire,
                       const VersionService::Sign& sign) {
   if (node.is_array()) {
-    for (std::size_t i = 0; i < node.size(); ++i) versionSignFiles(node[i], path + "/" + std::to_string(i), validSeconds, expire, sign);
+    for (std::size_t i = 0; i < node.size(); ++i)
+      versionSignFiles(node[i], path + "/" + std::to_string(i), validSeconds, expire, sign);
     return;
   }
   if (!node.is_object()) return;

@@ -11,15 +11,24 @@ namespace vorlane::gqlgen {
 
 const char* familyName(Family f) {
   switch (f) {
-    case Family::OpReq: return "op-req";
-    case Family::FragReq: return "frag-req";
-    case Family::Vars: return "vars";
-    case Family::Data: return "data";
-    case Family::Nested: return "nested";
-    case Family::Base: return "base";
-    case Family::As: return "as";
-    case Family::Input: return "input";
-    case Family::Scalar: return "scalar";
+    case Family::OpReq:
+      return "op-req";
+    case Family::FragReq:
+      return "frag-req";
+    case Family::Vars:
+      return "vars";
+    case Family::Data:
+      return "data";
+    case Family::Nested:
+      return "nested";
+    case Family::Base:
+      return "base";
+    case Family::As:
+      return "as";
+    case Family::Input:
+      return "input";
+    case Family::Scalar:
+      return "scalar";
   }
   return "";
 }
@@ -58,7 +67,8 @@ ValueType fieldTypeOf(ValueType value, bool isList, const TypeRef& element) {
 }
 
 bool isSecret(const std::vector<graphql::Directive>& directives) {
-  return std::any_of(directives.begin(), directives.end(), [](const graphql::Directive& d) { return d.name == "secret"; });
+  return std::any_of(directives.begin(), directives.end(),
+                     [](const graphql::Directive& d) { return d.name == "secret"; });
 }
 
 bool isBuiltinScalar(const std::string& n) {
@@ -161,7 +171,8 @@ class Analyzer {
   // type are joined. A field declared twice must agree; any other type must be declared alike.
   void mergeDefinition(const TypeDefinition& t) {
     const TypeDefinition& known = *types_.at(t.name);
-    const bool joinable = known.kind == t.kind && (t.kind == TK::Object || t.kind == TK::Interface || t.kind == TK::Union);
+    const bool joinable =
+        known.kind == t.kind && (t.kind == TK::Object || t.kind == TK::Interface || t.kind == TK::Union);
     if (!joinable) {
       if (known == t) return;
       throw GenError("type " + t.name + " is defined twice, differently");
@@ -220,7 +231,9 @@ class Analyzer {
     else {
       const TypeDefinition& td = type(n);
       switch (td.kind) {
-        case TK::Scalar: v.kind = FieldKind::Text; break;
+        case TK::Scalar:
+          v.kind = FieldKind::Text;
+          break;
         case TK::Enum:
           v.kind = FieldKind::Enum;
           v.ref = "G" + n;
@@ -229,7 +242,8 @@ class Analyzer {
           v.kind = FieldKind::Record;
           v.ref = "G" + n;
           break;
-        default: throw GenError(where + ": " + n + " is not an input type");
+        default:
+          throw GenError(where + ": " + n + " is not an input type");
       }
     }
     return v;
@@ -520,7 +534,9 @@ class Analyzer {
   void operation(AreaModel& area, const OperationDefinition& op) {
     if (op.name.empty()) throw GenError("operations need a name");
     const std::string g = "G" + op.name;
-    std::string root = op.operation == "mutation" ? "Mutation" : op.operation == "subscription" ? "Subscription" : "Query";
+    std::string root = op.operation == "mutation"       ? "Mutation"
+                       : op.operation == "subscription" ? "Subscription"
+                                                        : "Query";
     resultKind(area, g + "Data", Family::Data, root, root, op.selections, {}, "");
     KindModel vars;
     vars.name = g + "Vars";
@@ -554,7 +570,8 @@ class Analyzer {
       req.fields[at] = field(orf::kFieldNames[at], k, std::move(ref), required, std::move(preset));
     };
     set(orf::vars, FieldKind::Record, g + "Vars", true, "");
-    set(orf::operation, FieldKind::Operation, "", true, "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))");
+    set(orf::operation, FieldKind::Operation, "", true,
+        "gql::Value(gql::makeOperation(" + docConst + ", " + quoted(op.name) + "))");
     set(orf::requestId, FieldKind::Text, "", false, "");
     set(orf::updateResult, FieldKind::Callback, "", false, "");
     set(orf::optimisticResponse, FieldKind::Record, g + "Data", false, "");
@@ -588,9 +605,13 @@ class Analyzer {
     req.name = g + "Req";
     req.family = Family::FragReq;
     FieldModel v{"vars", {FieldKind::Record, g + "Vars", FieldKind::Text, "", false}, true, ""};
-    FieldModel d{"document", {FieldKind::Document, "", FieldKind::Text, "", false}, true,
+    FieldModel d{"document",
+                 {FieldKind::Document, "", FieldKind::Text, "", false},
+                 true,
                  "gql::Value(gql::makeOperation(" + docConst + ", \"\"))"};
-    FieldModel n{"fragmentName", {FieldKind::Text, "", FieldKind::Text, "", false}, false,
+    FieldModel n{"fragmentName",
+                 {FieldKind::Text, "", FieldKind::Text, "", false},
+                 false,
                  "gql::Value(" + quoted(fr.name) + ")"};
     FieldModel id{"idFields", {FieldKind::JsonObject, "", FieldKind::Text, "", false}, true, ""};
     req.fields = {v, d, n, id};

@@ -15,26 +15,26 @@ namespace {
 
 // C++ keywords, and platform macros that clash with schema names.
 const std::set<std::string> kReserved = {
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
-    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
-    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
-    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
-    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
-    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
-    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
-    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch", "char",
+    "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr", "constinit",
+    "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do", "double",
+    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if",
+    "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or",
+    "or_eq", "private", "protected", "public", "register", "reinterpret_cast", "requires", "return", "short", "signed",
+    "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw",
+    "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+    "wchar_t", "while", "xor", "xor_eq",
     // X11 and other platform macros
     "None", "Bool", "Status", "True", "False", "Success", "Always", "Above", "Below", "Expose", "KeyPress",
-    "KeyRelease", "FocusIn", "FocusOut", "CursorShape", "Unsorted", "emit", "signals", "slots", "foreach",
-    "DELETE", "ERROR", "IN", "OUT", "OPTIONAL", "NULL", "EOF", "unix", "linux", "major", "minor"};
+    "KeyRelease", "FocusIn", "FocusOut", "CursorShape", "Unsorted", "emit", "signals", "slots", "foreach", "DELETE",
+    "ERROR", "IN", "OUT", "OPTIONAL", "NULL", "EOF", "unix", "linux", "major", "minor"};
 
 // Names of the runtime's own members that a field must not hide.
-const std::set<std::string> kRecordMembers = {"fields", "desc",     "hash",      "init",       "toJson",
-                                              "toString", "create", "rebuild",   "toBuilder",  "fromJson",
-                                              "serializer", "descriptor", "self", "as", "unionDescriptor",
-                                              "of",     "build",    "update",    "replace",    "ptr"};
-const std::set<std::string> kEnumMembers = {"name",      "index",      "fromIndex", "valueOf", "values",
+const std::set<std::string> kRecordMembers = {"fields",     "desc",       "hash",    "init",      "toJson",
+                                              "toString",   "create",     "rebuild", "toBuilder", "fromJson",
+                                              "serializer", "descriptor", "self",    "as",        "unionDescriptor",
+                                              "of",         "build",      "update",  "replace",   "ptr"};
+const std::set<std::string> kEnumMembers = {"name",       "index",    "fromIndex", "valueOf",   "values",
                                             "serializer", "toString", "hash",      "descriptor"};
 
 std::string ident(const std::string& wire) {
@@ -50,11 +50,16 @@ std::string enumIdent(const std::string& v) {
 
 std::string logical(FieldKind k, const std::string& ref) {
   switch (k) {
-    case FieldKind::Text: return "std::string";
-    case FieldKind::Int: return "int64_t";
-    case FieldKind::Real: return "double";
-    case FieldKind::Bool: return "bool";
-    default: return ref;
+    case FieldKind::Text:
+      return "std::string";
+    case FieldKind::Int:
+      return "int64_t";
+    case FieldKind::Real:
+      return "double";
+    case FieldKind::Bool:
+      return "bool";
+    default:
+      return ref;
   }
 }
 
@@ -65,33 +70,54 @@ std::string elementLogical(const ValueType& t) {
 
 const char* kindName(FieldKind k) {
   switch (k) {
-    case FieldKind::Text: return "Text";
-    case FieldKind::Int: return "Int";
-    case FieldKind::Real: return "Real";
-    case FieldKind::Bool: return "Bool";
-    case FieldKind::Enum: return "Enum";
-    case FieldKind::Record: return "Record";
-    case FieldKind::Union: return "Union";
-    case FieldKind::List: return "List";
-    case FieldKind::JsonObject: return "JsonObject";
-    case FieldKind::Document: return "Document";
-    case FieldKind::Operation: return "Operation";
-    case FieldKind::Callback: return "Callback";
+    case FieldKind::Text:
+      return "Text";
+    case FieldKind::Int:
+      return "Int";
+    case FieldKind::Real:
+      return "Real";
+    case FieldKind::Bool:
+      return "Bool";
+    case FieldKind::Enum:
+      return "Enum";
+    case FieldKind::Record:
+      return "Record";
+    case FieldKind::Union:
+      return "Union";
+    case FieldKind::List:
+      return "List";
+    case FieldKind::JsonObject:
+      return "JsonObject";
+    case FieldKind::Document:
+      return "Document";
+    case FieldKind::Operation:
+      return "Operation";
+    case FieldKind::Callback:
+      return "Callback";
   }
   return "";
 }
 
 const char* familyEnum(Family f) {
   switch (f) {
-    case Family::OpReq: return "OpReq";
-    case Family::FragReq: return "FragReq";
-    case Family::Vars: return "Vars";
-    case Family::Data: return "Data";
-    case Family::Nested: return "Nested";
-    case Family::Base: return "Base";
-    case Family::As: return "As";
-    case Family::Input: return "Input";
-    case Family::Scalar: return "Scalar";
+    case Family::OpReq:
+      return "OpReq";
+    case Family::FragReq:
+      return "FragReq";
+    case Family::Vars:
+      return "Vars";
+    case Family::Data:
+      return "Data";
+    case Family::Nested:
+      return "Nested";
+    case Family::Base:
+      return "Base";
+    case Family::As:
+      return "As";
+    case Family::Input:
+      return "Input";
+    case Family::Scalar:
+      return "Scalar";
   }
   return "";
 }
@@ -117,15 +143,19 @@ std::string getterType(const FieldModel& f) {
       return f.required ? l : "std::optional<" + l + ">";
     }
     case FieldKind::Record:
-    case FieldKind::Union: return f.required ? "const " + t.ref + "&" : "const " + t.ref + "*";
+    case FieldKind::Union:
+      return f.required ? "const " + t.ref + "&" : "const " + t.ref + "*";
     case FieldKind::List: {
       std::string v = "gql::ListView<" + elementLogical(t) + ">";
       return f.required ? v : "std::optional<" + v + ">";
     }
-    case FieldKind::JsonObject: return f.required ? "const gql::Json&" : "const gql::Json*";
+    case FieldKind::JsonObject:
+      return f.required ? "const gql::Json&" : "const gql::Json*";
     case FieldKind::Document:
-    case FieldKind::Operation: return "const gql::OperationDoc&";
-    case FieldKind::Callback: return "const gql::UpdateResult*";
+    case FieldKind::Operation:
+      return "const gql::OperationDoc&";
+    case FieldKind::Callback:
+      return "const gql::UpdateResult*";
   }
   return "";
 }
@@ -154,9 +184,11 @@ std::string getterBody(const FieldModel& f, int i) {
       if (f.required) return "return std::get<gql::Json>(fields()[" + idx + "].v);";
       return "return std::get_if<gql::Json>(&fields()[" + idx + "].v);";
     case FieldKind::Document:
-    case FieldKind::Operation: return "return *std::get<gql::OperationPtr>(fields()[" + idx + "].v);";
+    case FieldKind::Operation:
+      return "return *std::get<gql::OperationPtr>(fields()[" + idx + "].v);";
     case FieldKind::Callback:
-      return "const auto* p = std::get_if<gql::UpdateResultPtr>(&fields()[" + idx + "].v); return p ? p->get() : nullptr;";
+      return "const auto* p = std::get_if<gql::UpdateResultPtr>(&fields()[" + idx +
+             "].v); return p ? p->get() : nullptr;";
   }
   return "";
 }
@@ -236,10 +268,13 @@ void builderAccessors(const Members& m, const KindModel& k, const FieldModel& f,
                "std::move(v)");
       break;
     case FieldKind::Callback:
-      m.add("const gql::UpdateResult*", n + "()", " const",
-            "const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get(" + idx + ").v); return p ? p->get() : nullptr;");
+      m.add(
+          "const gql::UpdateResult*", n + "()", " const",
+          "const auto* p = std::get_if<gql::UpdateResultPtr>(&b_->get(" + idx + ").v); return p ? p->get() : nullptr;");
       m.add(b + "&", setter + "(gql::UpdateResult v)", "",
-            "b_->set(" + idx + ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return *this;");
+            "b_->set(" + idx +
+                ", v ? gql::Value(std::make_shared<const gql::UpdateResult>(std::move(v))) : gql::Value()); return "
+                "*this;");
       break;
   }
 }
@@ -330,9 +365,9 @@ void emitKind(std::ostream& h, std::ostream* c, const KindModel& k, const std::s
   }
   if (k.family == Family::OpReq) {
     // The result record of a response's data.
-    const std::string data =
-        std::find_if(k.fields.begin(), k.fields.end(), [](const FieldModel& f) { return f.name == "optimisticResponse"; })
-            ->type.ref;
+    const std::string data = std::find_if(k.fields.begin(), k.fields.end(), [](const FieldModel& f) {
+                               return f.name == "optimisticResponse";
+                             })->type.ref;
     m.add("static std::shared_ptr<const " + data + ">", "parseData(const gql::Json& data)", "",
           "return " + data + "::fromJson(data);");
     m.add("gql::Request", "execRequest()", " const", "return gql::execRequestOf(*this);");
@@ -452,8 +487,8 @@ void collectRefs(const std::vector<FieldModel>& fields, std::set<std::string>& r
 
 // A header of its own for a group of classes: the runtime, the headers of the classes its
 // classes derive from or name (forward declarations for those that may name it back).
-std::string emitGroup(const Group& g, const std::string& what, const AreaModel& area,
-                      const std::vector<AreaModel>& all, const Layout& layout, const std::string* unit) {
+std::string emitGroup(const Group& g, const std::string& what, const AreaModel& area, const std::vector<AreaModel>& all,
+                      const Layout& layout, const std::string* unit) {
   std::set<std::string> own, refs, bases;
   for (const auto* e : g.enums) own.insert(e->name);
   for (const auto* i : g.interfaces) {
@@ -517,7 +552,8 @@ std::string emitGroup(const Group& g, const std::string& what, const AreaModel& 
 // Forward declarations of every class of an area.
 std::string emitForward(const AreaModel& area) {
   std::ostringstream o;
-  o << "#pragma once\n\n" << kBanner << "// Forward declarations of the classes of the area " << area.name
+  o << "#pragma once\n\n"
+    << kBanner << "// Forward declarations of the classes of the area " << area.name
     << ".\n\nnamespace vorlane::gql {\n\n";
   for (const auto& e : area.enums) o << "class " << e.name << ";\n";
   for (const auto& i : area.interfaces) o << "class " << i.name << ";\n";
@@ -575,10 +611,10 @@ std::vector<GeneratedFile> emitFiles(const std::vector<AreaModel>& all, const Em
         parts.push_back(g.path);
       }
     }
-    addFile(files, owners, prefix + id + "_fwd.h", "the forward declarations of area " + area.name,
-            emitForward(area));
+    addFile(files, owners, prefix + id + "_fwd.h", "the forward declarations of area " + area.name, emitForward(area));
     std::ostringstream umbrella;
-    umbrella << "#pragma once\n\n" << kBanner << "// Every record of the area " << area.name
+    umbrella << "#pragma once\n\n"
+             << kBanner << "// Every record of the area " << area.name
              << "; a source that uses a few of them includes their own headers instead.\n\n";
     umbrella << "#include \"" << prefix << id << "_fwd.h\"\n";
     if (parts.empty()) umbrella << "#include \"gql/runtime/serializers.h\"\n";
@@ -604,7 +640,8 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
     o << "namespace vorlane::gql {\n\n" << members.str() << "\n}  // namespace vorlane::gql\n\n";
   }
   o << "namespace vorlane::gql::desc {\n\nnamespace {\n\n";
-  for (const auto& [name, text] : area.documents) o << "const char* const " << name << " = R\"gql(" << text << ")gql\";\n";
+  for (const auto& [name, text] : area.documents)
+    o << "const char* const " << name << " = R\"gql(" << text << ")gql\";\n";
   if (!area.documents.empty()) o << "\n";
   for (const auto& e : area.enums) {
     o << "const char* const kValues" << e.name << "[] = {";
@@ -641,8 +678,8 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
   }
   o << "\n}  // namespace\n\n";
   for (const auto& e : area.enums)
-    o << "const gql::EnumDesc k" << e.name << "{" << quoted(e.name) << ", kValues" << e.name << ", "
-      << e.values.size() << "};\n";
+    o << "const gql::EnumDesc k" << e.name << "{" << quoted(e.name) << ", kValues" << e.name << ", " << e.values.size()
+      << "};\n";
   for (const auto& k : area.kinds) {
     if (k.abstractUnion) continue;
     o << "const gql::RecordDesc k" << k.name << "{" << quoted(k.name) << ", gql::Family::" << familyEnum(k.family)
@@ -680,7 +717,8 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
   o << "const gql::AreaTables kArea_" << id << "{kRecords, " << records << ", kEnums, " << area.enums.size()
     << ", kUnions, " << area.unions.size() << ", kListMakers, " << lists << "};\n";
   if (options.selfRegister)
-    o << "\nnamespace {\n[[maybe_unused]] const bool kRegistered = (gql::registerArea(&kArea_" << id << "), true);\n}  // namespace\n";
+    o << "\nnamespace {\n[[maybe_unused]] const bool kRegistered = (gql::registerArea(&kArea_" << id
+      << "), true);\n}  // namespace\n";
   o << "\n}  // namespace vorlane::gql::desc\n";
   return o.str();
 }
@@ -699,11 +737,20 @@ std::string emitRegistry(const std::vector<AreaModel>& all) {
 std::string listKindName(const ValueType& t) {
   std::string e;
   switch (t.elementKind) {
-    case FieldKind::Text: e = "String"; break;
-    case FieldKind::Int: e = "Int"; break;
-    case FieldKind::Real: e = "Float"; break;
-    case FieldKind::Bool: e = "Boolean"; break;
-    default: e = t.elementRef;
+    case FieldKind::Text:
+      e = "String";
+      break;
+    case FieldKind::Int:
+      e = "Int";
+      break;
+    case FieldKind::Real:
+      e = "Float";
+      break;
+    case FieldKind::Bool:
+      e = "Boolean";
+      break;
+    default:
+      e = t.elementRef;
   }
   return "[" + e + (t.elementNullable ? "" : "!") + "]";
 }
@@ -726,9 +773,9 @@ std::string listing(const std::vector<AreaModel>& all) {
     for (const auto& e : a.enums) lines.push_back("enum " + e.name);
     for (const auto& i : a.interfaces) lines.push_back("interface " + i.name);
   }
-  static const std::vector<std::string> order = {"op-req", "frag-req", "vars", "data", "nested", "base",
-                                                 "as",     "input",    "enum", "scalar", "union", "interface",
-                                                 "list-kind", "list-maker"};
+  static const std::vector<std::string> order = {"op-req", "frag-req",  "vars",      "data",      "nested",
+                                                 "base",   "as",        "input",     "enum",      "scalar",
+                                                 "union",  "interface", "list-kind", "list-maker"};
   auto rank = [&](const std::string& line) {
     std::string fam = line.substr(0, line.find(' '));
     return std::find(order.begin(), order.end(), fam) - order.begin();

@@ -26,7 +26,7 @@ struct FieldModel {
   std::string name;  // wire name
   ValueType type;
   bool required = false;
-  std::string preset;  // C++ expression giving the preset gql::Value, or empty
+  std::string preset;   // C++ expression giving the preset gql::Value, or empty
   bool secret = false;  // marked @secret in the schema: kept out of the text form
 };
 
@@ -36,10 +36,10 @@ struct KindModel {
   std::string name;
   Family family = Family::Input;
   std::vector<FieldModel> fields;
-  std::string unionParent;               // for __as and __base: the abstract union class
-  std::vector<std::string> interfaces;   // fragment interfaces it implements
-  bool abstractUnion = false;            // the declared kind of a union field: no record of its own
-  std::string unit;                      // the operation or fragment it belongs to (empty in the schema)
+  std::string unionParent;              // for __as and __base: the abstract union class
+  std::vector<std::string> interfaces;  // fragment interfaces it implements
+  bool abstractUnion = false;           // the declared kind of a union field: no record of its own
+  std::string unit;                     // the operation or fragment it belongs to (empty in the schema)
 };
 
 struct EnumModel {
@@ -78,7 +78,7 @@ struct AreaModel {
   std::vector<UnionModel> unions;
   std::vector<InterfaceModel> interfaces;
   std::vector<std::pair<std::string, std::string>> documents;  // constant name, printed text
-  std::vector<UnitModel> units;  // in the order of the documents
+  std::vector<UnitModel> units;                                // in the order of the documents
 };
 
 const char* familyName(Family f);

@@ -45,7 +45,7 @@ QCoro::Task<std::optional<GraphqlResponse>> firstAnswer(ResponseStreamPtr stream
 }
 
 QCoro::Task<std::optional<GraphqlResponse>> firstAnswer(ResponseStreamPtr stream, std::shared_ptr<Delay> delay,
-                                                         Duration timeout) {
+                                                        Duration timeout) {
   auto answered = std::make_shared<bool>(false);
   launch(watchFirstAnswer(std::move(delay), timeout, stream, answered), "first answer time-out");
   try {

@@ -50,8 +50,8 @@ using AnswerOf = typename detail::TaskValue<decltype(std::declval<Stream&>().nex
 // The first answer of a feed stream that is not the placeholder; absent when the stream ends
 // first. The stream's own time-out (its repository's watch) is raised to the caller.
 template <class Stream>
-  requires(!std::is_base_of_v<ResponseStream, Stream>)
-QCoro::Task<std::optional<AnswerOf<Stream>>> firstAnswer(std::shared_ptr<Stream> stream) {
+requires(!std::is_base_of_v<ResponseStream, Stream>) QCoro::Task<std::optional<AnswerOf<Stream>>> firstAnswer(
+    std::shared_ptr<Stream> stream) {
   while (true) {
     std::optional<AnswerOf<Stream>> r = co_await stream->next();
     if (!r || !isPlaceholder(*r)) co_return r;
@@ -66,6 +66,6 @@ QCoro::Task<std::optional<GraphqlResponse>> firstAnswer(ResponseStreamPtr stream
 
 // The same within `timeout` on `delay`: without an answer by then it raises AnswerTimeoutError.
 QCoro::Task<std::optional<GraphqlResponse>> firstAnswer(ResponseStreamPtr stream, std::shared_ptr<Delay> delay,
-                                                         Duration timeout = kAnswerTimeout);
+                                                        Duration timeout = kAnswerTimeout);
 
 }  // namespace vorlane::api

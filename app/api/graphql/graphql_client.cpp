@@ -39,9 +39,7 @@ std::optional<std::string> requestIdOf(const gql::RecordData& request) {
   return id ? std::optional<std::string>(*id) : std::nullopt;
 }
 
-bool isMutation(const gql::RecordData& request) {
-  return NormalizedCache::rootKey(request).rfind("Mutation.", 0) == 0;
-}
+bool isMutation(const gql::RecordData& request) { return NormalizedCache::rootKey(request).rfind("Mutation.", 0) == 0; }
 
 GraphqlResponse responseOf(const gql::RecordPtr& request, DataSource source, gql::RecordPtr data = nullptr) {
   GraphqlResponse r;
@@ -101,15 +99,16 @@ GraphqlClient::GraphqlClient(std::shared_ptr<Link> link, std::shared_ptr<Normali
 GraphqlClient::~GraphqlClient() = default;
 
 gql::FetchPolicy GraphqlClient::policyOf(const gql::RecordData& request) {
-  if (const auto* p = std::get_if<gql::EnumVal>(&request.fields()[gql::operation_request::fetchPolicy].v)) return gql::FetchPolicy::fromIndex(p->index);
+  if (const auto* p = std::get_if<gql::EnumVal>(&request.fields()[gql::operation_request::fetchPolicy].v))
+    return gql::FetchPolicy::fromIndex(p->index);
   return isMutation(request) ? gql::FetchPolicy::NoCache : gql::FetchPolicy::CacheAndNetwork;
 }
 
 ResponseStreamPtr GraphqlClient::request(gql::RecordPtr operationRequest) {
   const auto id = requestIdOf(*operationRequest);
-  const std::string key = id ? "id:" + *id
-                             : "eq:" + NormalizedCache::rootKey(*operationRequest) + "/" +
-                                   policyOf(*operationRequest).toString();
+  const std::string key =
+      id ? "id:" + *id
+         : "eq:" + NormalizedCache::rootKey(*operationRequest) + "/" + policyOf(*operationRequest).toString();
   std::erase_if(channels_, [](const auto& entry) { return entry.second.expired(); });
   std::shared_ptr<Channel> channel = channels_[key].lock();
   if (!channel) {

@@ -22,7 +22,7 @@ struct GraphqlError {
 struct GraphqlResponse {
   gql::RecordPtr request;  // the operation request answered
   DataSource dataSource = DataSource::None_;
-  gql::RecordPtr data;                                    // absent on failure or before any answer
+  gql::RecordPtr data;                                     // absent on failure or before any answer
   std::optional<std::vector<GraphqlError>> graphqlErrors;  // absent when the answer had none
   std::optional<std::string> linkException;
 

@@ -42,7 +42,8 @@ QCoro::Task<LinkResult> AuthLink::send(const LinkRequest& request) {
   co_return result;
 }
 
-HttpLink::HttpLink(QUrl endpoint) : endpoint_(std::move(endpoint)), network_(std::make_unique<QNetworkAccessManager>()) {}
+HttpLink::HttpLink(QUrl endpoint)
+    : endpoint_(std::move(endpoint)), network_(std::make_unique<QNetworkAccessManager>()) {}
 
 HttpLink::~HttpLink() = default;
 
@@ -91,7 +92,8 @@ LinkResult HttpLink::readReply(int status, const QByteArray& body) {
     std::vector<GraphqlError> errors;
     for (const auto& e : json["errors"]) {
       GraphqlError error;
-      if (e.is_object() && e.contains("message") && e["message"].is_string()) error.message = e["message"].get<std::string>();
+      if (e.is_object() && e.contains("message") && e["message"].is_string())
+        error.message = e["message"].get<std::string>();
       error.raw = e;
       errors.push_back(std::move(error));
     }

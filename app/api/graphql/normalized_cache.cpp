@@ -48,7 +48,8 @@ const std::unordered_map<std::string, TypePolicy>& defaultTypePolicies() {
   return policies;
 }
 
-NormalizedCache::NormalizedCache(std::shared_ptr<CacheStore> store, std::unordered_map<std::string, TypePolicy> policies)
+NormalizedCache::NormalizedCache(std::shared_ptr<CacheStore> store,
+                                 std::unordered_map<std::string, TypePolicy> policies)
     : store_(std::move(store)), policies_(std::move(policies)) {}
 
 const gql::RecordDesc* NormalizedCache::dataKind(const gql::RecordData& request) {
@@ -145,7 +146,8 @@ std::optional<gql::Json> NormalizedCache::denormalize(const gql::Json& value, st
   return object;
 }
 
-std::optional<gql::Json> NormalizedCache::readJson(const gql::RecordData& request, std::set<std::string>* touched) const {
+std::optional<gql::Json> NormalizedCache::readJson(const gql::RecordData& request,
+                                                   std::set<std::string>* touched) const {
   const std::string key = rootKey(request);
   if (touched) touched->insert(key);
   const gql::Json* root = store_->get(key);
@@ -190,7 +192,8 @@ void NormalizedCache::writeData(const std::string& key, const gql::Json& vars, c
       refresh(*w);
       continue;
     }
-    const bool affected = std::any_of(changed.begin(), changed.end(), [&](const std::string& k) { return w->touched.count(k) > 0; });
+    const bool affected =
+        std::any_of(changed.begin(), changed.end(), [&](const std::string& k) { return w->touched.count(k) > 0; });
     if (!affected) continue;
     std::set<std::string> touched;
     auto json = readJson(*w->request, &touched);

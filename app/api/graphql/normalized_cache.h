@@ -61,7 +61,8 @@ class NormalizedCache {
   void writeQuery(const gql::RecordData& request, const gql::RecordData& data, Watcher* writer = nullptr);
   // The same for a result given as JSON under its data id, written by an operation with these
   // variables.
-  void writeData(const std::string& rootKey, const gql::Json& variables, const gql::Json& data, Watcher* writer = nullptr);
+  void writeData(const std::string& rootKey, const gql::Json& variables, const gql::Json& data,
+                 Watcher* writer = nullptr);
 
   // Calls onChange with the request's new result whenever a write changes it.
   std::shared_ptr<Watcher> watch(gql::RecordPtr request, std::function<void(gql::RecordPtr)> onChange);

@@ -19,11 +19,14 @@ ResponseStreamPtr ComposableRepositoryImpl::createComposable(const gql::GCreateC
   return send(gql::GCreateComposableReq::create([&](gql::GCreateComposableReqBuilder& b) { b.set_vars(vars); }));
 }
 
-ResponseStreamPtr ComposableRepositoryImpl::updateComposableVersion(const gql::GUpdateComposableVersionVarsBuilder& vars) {
-  return send(gql::GUpdateComposableVersionReq::create([&](gql::GUpdateComposableVersionReqBuilder& b) { b.set_vars(vars); }));
+ResponseStreamPtr ComposableRepositoryImpl::updateComposableVersion(
+    const gql::GUpdateComposableVersionVarsBuilder& vars) {
+  return send(
+      gql::GUpdateComposableVersionReq::create([&](gql::GUpdateComposableVersionReqBuilder& b) { b.set_vars(vars); }));
 }
 
-ResponseStreamPtr ComposableRepositoryImpl::generateSplatFromComposableVersion(const gql::GGenerateSplatVarsBuilder& vars) {
+ResponseStreamPtr ComposableRepositoryImpl::generateSplatFromComposableVersion(
+    const gql::GGenerateSplatVarsBuilder& vars) {
   return send(gql::GGenerateSplatReq::create([&](gql::GGenerateSplatReqBuilder& b) { b.set_vars(vars); }));
 }
 

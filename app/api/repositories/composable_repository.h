@@ -10,8 +10,9 @@
 
 namespace vorlane::api {
 
-using ComposableFeedRepository = RepositoryBase<gql::ComposableFeedRequest, RecordValue<gql::GGetComposableFeedPeekData>,
-                                                RecordValue<gql::GGetComposableFeedPeekVars>>;
+using ComposableFeedRepository =
+    RepositoryBase<gql::ComposableFeedRequest, RecordValue<gql::GGetComposableFeedPeekData>,
+                   RecordValue<gql::GGetComposableFeedPeekVars>>;
 
 class ComposableRepository : public ComposableFeedRepository {
  public:

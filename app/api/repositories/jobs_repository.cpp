@@ -2,10 +2,10 @@
 
 namespace vorlane::api {
 
-std::shared_ptr<JobsRepository::Stream> JobsRepository::getFeed(const gql::JobsFeedRequest& request, int skip, int limit,
-                                                                gql::FetchPolicy policy) {
-  return sendFeed<gql::GGetJobsFeedData, gql::GGetJobsFeedVars>(gql::jobsFeedPageReq(request, skip, limit, policy), skip,
-                                                                limit, policy);
+std::shared_ptr<JobsRepository::Stream> JobsRepository::getFeed(const gql::JobsFeedRequest& request, int skip,
+                                                                int limit, gql::FetchPolicy policy) {
+  return sendFeed<gql::GGetJobsFeedData, gql::GGetJobsFeedVars>(gql::jobsFeedPageReq(request, skip, limit, policy),
+                                                                skip, limit, policy);
 }
 
 ResponseStreamPtr JobsRepository::getProcessingJobs(const gql::JobsQueryRequest& request) {

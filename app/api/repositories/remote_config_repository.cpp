@@ -8,7 +8,8 @@ RemoteConfgRepositoryImpl::RemoteConfgRepositoryImpl(ClientSource client, std::s
     : GraphqlRepository(std::move(client), std::move(delay)) {}
 
 ResponseStreamPtr RemoteConfgRepositoryImpl::getLatestRemoteConfig(gql::FetchPolicy policy) {
-  return send(gql::GGetRemoteConfigLatestReq::create([&](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(policy); }),
+  return send(gql::GGetRemoteConfigLatestReq::create(
+                  [&](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(policy); }),
               kFeedTimeout);
 }
 

@@ -9,8 +9,9 @@ RenderRepositoryIml::RenderRepositoryIml(ClientSource client, std::shared_ptr<De
   Logger::get("render_repository").fine("building renderRepository instance");
 }
 
-std::shared_ptr<RenderRepositoryIml::Stream> RenderRepositoryIml::getFeed(const gql::RenderFeedRequest& request, int skip,
-                                                                         int limit, gql::FetchPolicy policy) {
+std::shared_ptr<RenderRepositoryIml::Stream> RenderRepositoryIml::getFeed(const gql::RenderFeedRequest& request,
+                                                                          int skip, int limit,
+                                                                          gql::FetchPolicy policy) {
   auto page = gql::renderFeedPageReq(request, skip, limit, policy)->rebuild([&](gql::GGetRenderFeedPeekReqBuilder& b) {
     // A feed with an id has a stream of its own per page, shared with no other feed.
     if (const auto& id = request.requestId()) b.set_requestId(feedPageRequestId(*id, skip, limit));

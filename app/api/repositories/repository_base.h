@@ -34,7 +34,8 @@ class RecordValue {
 
   bool operator==(const RecordValue& o) const {
     if (!record_ || !o.record_) return !record_ && !o.record_;
-    return record_ == o.record_ || static_cast<const gql::RecordData&>(*record_) == static_cast<const gql::RecordData&>(*o.record_);
+    return record_ == o.record_ ||
+           static_cast<const gql::RecordData&>(*record_) == static_cast<const gql::RecordData&>(*o.record_);
   }
 
  private:

@@ -12,8 +12,8 @@
 
 namespace vorlane::api {
 
-using TakeFeedRepository =
-    RepositoryBase<gql::TakeFeedRequest, RecordValue<gql::GGetTakeFeedPeekData>, RecordValue<gql::GGetTakeFeedPeekVars>>;
+using TakeFeedRepository = RepositoryBase<gql::TakeFeedRequest, RecordValue<gql::GGetTakeFeedPeekData>,
+                                          RecordValue<gql::GGetTakeFeedPeekVars>>;
 
 class TakeRepository : public TakeFeedRepository {
  public:

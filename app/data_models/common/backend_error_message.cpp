@@ -77,10 +77,14 @@ std::size_t BackendErrorMessage::hash() const {
 
 std::string getBackendErrorMessage(const BackendErrorMessage& error) {
   switch (error.code) {
-    case 30005: return "Take already created. Refresh the page to get the latest status.";
-    case 43935: return "A time out occured.";
-    case 130000: return "You are already a member of this workspace.";
-    default: return error.message + " (" + std::to_string(error.code) + ")";
+    case 30005:
+      return "Take already created. Refresh the page to get the latest status.";
+    case 43935:
+      return "A time out occured.";
+    case 130000:
+      return "You are already a member of this workspace.";
+    default:
+      return error.message + " (" + std::to_string(error.code) + ")";
   }
 }
 
@@ -109,7 +113,8 @@ std::optional<BackendErrorMessage> getBackendError(const std::optional<std::vect
   return std::nullopt;
 }
 
-std::string getErrorMessage(const std::optional<std::vector<std::string>>& graphqlErrors, std::string_view unknownError) {
+std::string getErrorMessage(const std::optional<std::vector<std::string>>& graphqlErrors,
+                            std::string_view unknownError) {
   if (!graphqlErrors) return error_texts::kFailedToConnect;
   if (auto record = getBackendError(graphqlErrors)) {
     if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);

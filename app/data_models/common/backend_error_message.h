@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/utils/json.h"
@@ -47,7 +47,8 @@ std::string getBackendErrorMessage(const BackendErrorMessage& error);
 // The user text of a failed REST call from its reply body: a JSON object, a text holding one, any
 // other JSON value or nothing. A record whose message is a record's JSON in turn gives that one's
 // text; one whose message is other JSON gives the fallback, never the JSON. Never raises.
-std::string getErrorMessage2(const std::optional<Json>& data, std::string_view unknownError = error_texts::kUnknownError);
+std::string getErrorMessage2(const std::optional<Json>& data,
+                             std::string_view unknownError = error_texts::kUnknownError);
 
 // The user text of a failed GraphQL response from the messages of its GraphQL errors (absent: the
 // response had no error list, as after a link failure), its record read as getErrorMessage2 reads
@@ -75,12 +76,12 @@ std::optional<std::vector<std::string>> graphqlErrorMessages(const std::optional
 
 // The same for any response that lists its GraphQL errors as `graphqlErrors`.
 template <typename Response>
-  requires requires(const Response& r) { r.graphqlErrors; }
+requires requires(const Response& r) { r.graphqlErrors; }
 std::string getErrorMessage(const Response& response, std::string_view unknownError = error_texts::kUnknownError) {
   return getErrorMessage(graphqlErrorMessages(response.graphqlErrors), unknownError);
 }
 template <typename Response>
-  requires requires(const Response& r) { r.graphqlErrors; }
+requires requires(const Response& r) { r.graphqlErrors; }
 std::optional<BackendErrorMessage> getBackendError(const Response& response) {
   return getBackendError(graphqlErrorMessages(response.graphqlErrors));
 }

@@ -28,9 +28,7 @@ class FileDownloadFailure : public std::exception {
   std::string_view variantType() const;
 
   const char* what() const noexcept override { return message_.c_str(); }
-  bool operator==(const FileDownloadFailure& other) const {
-    return kind_ == other.kind_ && message_ == other.message_;
-  }
+  bool operator==(const FileDownloadFailure& other) const { return kind_ == other.kind_ && message_ == other.message_; }
   std::uint32_t hash() const;
   // "FileDownloadFailure.checksumMismatch(message: ...)"
   std::string toString() const;

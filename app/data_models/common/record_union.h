@@ -97,8 +97,7 @@ class Dispatch {
  protected:
   Dispatch() = default;
   template <class A>
-    requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  explicit Dispatch(A&& alt)
+  requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...) explicit Dispatch(A&& alt)
       : value_(std::in_place_index<Storage::template kIndexOf<std::remove_cvref_t<A>>>, std::forward<A>(alt)) {}
   Storage value_;
 };
@@ -112,13 +111,13 @@ class RecordUnion : public detail::Dispatch<Alts...> {
  public:
   RecordUnion() = default;
   template <class A>
-    requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  RecordUnion(A&& alt) : Base(std::forward<A>(alt)) {}
+  requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...) RecordUnion(A&& alt) : Base(std::forward<A>(alt)) {}
 
   // The discriminator text this value writes back.
   std::string_view text() const {
     if (keptText_) return *keptText_;
-    return this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
+    return this->value_.visit(
+        [](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
   }
   const std::optional<std::string>& keptText() const { return keptText_; }
   void setKeptText(std::optional<std::string> text) { keptText_ = std::move(text); }
@@ -142,15 +141,15 @@ class TextUnion : public detail::Dispatch<Alts...> {
 
   TextUnion() = default;
   template <class A>
-    requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...)
-  TextUnion(A&& alt) : Base(std::forward<A>(alt)) {}
+  requires(std::same_as<std::remove_cvref_t<A>, Alts> || ...) TextUnion(A&& alt) : Base(std::forward<A>(alt)) {}
 
   // Exact texts, in declaration order; anything else is the last (unknown) alternative.
   static Self fromJsonString(std::string_view text) {
     Self out;
     if (!findText<0>(text, out)) {
       // A union without an unknown alternative names what it cannot hold.
-      if constexpr (requires { Self::kClosed; }) throw JsonReadError({}, std::string(Self::kName), "unhandled " + std::string(text));
+      if constexpr (requires { Self::kClosed; })
+        throw JsonReadError({}, std::string(Self::kName), "unhandled " + std::string(text));
       out.value_.template emplace<sizeof...(Alts) - 1>();
       if constexpr (requires { Self::kKeepsUnknownText; }) out.keptText_ = std::string(text);
       if constexpr (requires { Self::onUnknownText(text); }) Self::onUnknownText(text);
@@ -159,11 +158,13 @@ class TextUnion : public detail::Dispatch<Alts...> {
   }
   std::string_view toJsonString() const {
     if (keptText_) return *keptText_;
-    return this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
+    return this->value_.visit(
+        [](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kText; });
   }
   // Elements must be texts: a list that holds anything else fails with the list's key.
   static std::vector<Self> fromJsonStringList(const Json& list) {
-    if (!list.is_array()) throw JsonReadError({}, std::string(Self::kName), "expected a list, got " + json::typeNameOf(list));
+    if (!list.is_array())
+      throw JsonReadError({}, std::string(Self::kName), "expected a list, got " + json::typeNameOf(list));
     std::vector<Self> out;
     out.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -185,7 +186,8 @@ class TextUnion : public detail::Dispatch<Alts...> {
   std::string toString() const {
     std::string out(Self::kName);
     out += '.';
-    out += this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kName; });
+    out +=
+        this->value_.visit([](const auto& a) -> std::string_view { return std::remove_cvref_t<decltype(a)>::kName; });
     return out + "()";
   }
   std::uint32_t hash() const { return intHash(static_cast<std::int64_t>(this->index())); }
@@ -215,23 +217,22 @@ class TextUnion : public detail::Dispatch<Alts...> {
 }  // namespace vorlane::record
 
 // Declares what a RecordUnion gives; VORLANE_DEFINE_RECORD_UNION defines it in the source file.
-#define VORLANE_RECORD_UNION(Type)                                   \
-  using RecordUnion::RecordUnion;                                   \
-  static constexpr bool kHashedRecord = true;                       \
-  static Type fromJson(const ::vorlane::Json& json);                \
-  ::vorlane::Json toJson() const;                                   \
-  std::string toString() const;                                     \
-  std::uint32_t hash() const;                                       \
+#define VORLANE_RECORD_UNION(Type)                   \
+  using RecordUnion::RecordUnion;                    \
+  static constexpr bool kHashedRecord = true;        \
+  static Type fromJson(const ::vorlane::Json& json); \
+  ::vorlane::Json toJson() const;                    \
+  std::string toString() const;                      \
+  std::uint32_t hash() const;                        \
   friend bool operator==(const Type& a, const Type& b);
 
 // The same for a union that is only ever written: no reader; appendJson as for a written record.
-#define VORLANE_WRITTEN_RECORD_UNION(Type)                           \
-  using RecordUnion::RecordUnion;                                   \
-  static constexpr bool kHashedRecord = true;                       \
-  ::vorlane::Json toJson() const;                                   \
-  void appendJson(std::string& out,                                 \
-                  ::vorlane::Json::error_handler_t invalidUtf8 =    \
-                      ::vorlane::Json::error_handler_t::strict) const; \
-  std::string toString() const;                                     \
-  std::uint32_t hash() const;                                       \
+#define VORLANE_WRITTEN_RECORD_UNION(Type)                                                                        \
+  using RecordUnion::RecordUnion;                                                                                 \
+  static constexpr bool kHashedRecord = true;                                                                     \
+  ::vorlane::Json toJson() const;                                                                                 \
+  void appendJson(std::string& out,                                                                               \
+                  ::vorlane::Json::error_handler_t invalidUtf8 = ::vorlane::Json::error_handler_t::strict) const; \
+  std::string toString() const;                                                                                   \
+  std::uint32_t hash() const;                                                                                     \
   friend bool operator==(const Type& a, const Type& b);

@@ -15,12 +15,17 @@ std::uint32_t jsonHash(const Json& v) {
       for (const auto& e : v) h = hashCombine(h, jsonHash(e));
       return hashFinish(h);
     }
-    case Json::value_t::string: return textHash(v.get_ref<const std::string&>());
-    case Json::value_t::boolean: return boolHash(v.get<bool>());
-    case Json::value_t::number_integer: return intHash(v.get<std::int64_t>());
+    case Json::value_t::string:
+      return textHash(v.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+      return boolHash(v.get<bool>());
+    case Json::value_t::number_integer:
+      return intHash(v.get<std::int64_t>());
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return realHash(v.get<double>());
-    default: return 0;
+    case Json::value_t::number_float:
+      return realHash(v.get<double>());
+    default:
+      return 0;
   }
 }
 

@@ -20,8 +20,8 @@
 // Files that only use a record never see its list, so they do not instantiate it.
 // The JSON rules: docs/records.md, "Value records".
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,14 +83,14 @@ constexpr Field<T, M, C> field(std::string_view key, M T::*member, std::string_v
 // Records that the macro below made (unions too): std::hash knows them.
 template <class T>
 concept Hashed = requires(const T& t) {
-  { T::kHashedRecord };
+  {T::kHashedRecord};
   { t.hash() } -> std::convertible_to<std::uint32_t>;
 };
 
 }  // namespace vorlane::record
 
 template <class T>
-  requires vorlane::record::Hashed<T>
+requires vorlane::record::Hashed<T>
 struct std::hash<T> {
   std::size_t operator()(const T& v) const noexcept { return v.hash(); }
 };
@@ -98,37 +98,36 @@ struct std::hash<T> {
 // Declares a field list that the source file defines (`constexpr auto Type::fields() {...}`):
 // union alternatives say it themselves, the macros below say it for their records. A list used
 // where it is not defined fails to compile rather than reading no fields.
-#define VORLANE_RECORD_FIELDS                                        \
-  static constexpr bool kListsFields = true;                        \
+#define VORLANE_RECORD_FIELDS                \
+  static constexpr bool kListsFields = true; \
   static constexpr auto fields();
 
 // Declares what the field list gives; VORLANE_DEFINE_VALUE_RECORD defines it in the source file.
-#define VORLANE_VALUE_RECORD(Type)                                   \
-  VORLANE_RECORD_FIELDS                                             \
-  static constexpr bool kHashedRecord = true;                       \
-  static Type fromJson(const ::vorlane::Json& json);                \
-  ::vorlane::Json toJson() const;                                   \
-  std::string toString() const;                                     \
-  std::uint32_t hash() const;                                       \
+#define VORLANE_VALUE_RECORD(Type)                   \
+  VORLANE_RECORD_FIELDS                              \
+  static constexpr bool kHashedRecord = true;        \
+  static Type fromJson(const ::vorlane::Json& json); \
+  ::vorlane::Json toJson() const;                    \
+  std::string toString() const;                      \
+  std::uint32_t hash() const;                        \
   friend bool operator==(const Type& a, const Type& b);
 
 // A record that is only ever written (messages the application sends): no reader. appendJson
 // appends the bytes toJson().dump() gives without building the JSON value (large answers).
-#define VORLANE_WRITTEN_RECORD(Type)                                 \
-  VORLANE_RECORD_FIELDS                                             \
-  static constexpr bool kHashedRecord = true;                       \
-  ::vorlane::Json toJson() const;                                   \
-  void appendJson(std::string& out,                                 \
-                  ::vorlane::Json::error_handler_t invalidUtf8 =    \
-                      ::vorlane::Json::error_handler_t::strict) const; \
-  std::string toString() const;                                     \
-  std::uint32_t hash() const;                                       \
+#define VORLANE_WRITTEN_RECORD(Type)                                                                              \
+  VORLANE_RECORD_FIELDS                                                                                           \
+  static constexpr bool kHashedRecord = true;                                                                     \
+  ::vorlane::Json toJson() const;                                                                                 \
+  void appendJson(std::string& out,                                                                               \
+                  ::vorlane::Json::error_handler_t invalidUtf8 = ::vorlane::Json::error_handler_t::strict) const; \
+  std::string toString() const;                                                                                   \
+  std::uint32_t hash() const;                                                                                     \
   friend bool operator==(const Type& a, const Type& b);
 
 // The same without a JSON form, for records built only from other records (API summaries).
-#define VORLANE_VALUE_OPERATIONS(Type)                               \
-  VORLANE_RECORD_FIELDS                                             \
-  static constexpr bool kHashedRecord = true;                       \
-  std::string toString() const;                                     \
-  std::uint32_t hash() const;                                       \
+#define VORLANE_VALUE_OPERATIONS(Type)        \
+  VORLANE_RECORD_FIELDS                       \
+  static constexpr bool kHashedRecord = true; \
+  std::string toString() const;               \
+  std::uint32_t hash() const;                 \
   friend bool operator==(const Type& a, const Type& b);

@@ -249,7 +249,8 @@ void readFields(T& out, const Json& object, std::string_view typeName) {
 }
 
 inline void requireObject(const Json& json, std::string_view typeName) {
-  if (!json.is_object()) throw JsonReadError({}, std::string(typeName), "expected an object, got " + json::typeNameOf(json));
+  if (!json.is_object())
+    throw JsonReadError({}, std::string(typeName), "expected an object, got " + json::typeNameOf(json));
 }
 
 template <class T>
@@ -303,7 +304,9 @@ Json writeRecord(const T& v) {
 // Writing straight to text: the bytes dump() gives for the value the writers above build, without
 // building it. Anything without a plain form of its own here goes through that value.
 template <class T>
-concept AppendsJson = requires(const T& t, std::string& out) { t.appendJson(out, Json::error_handler_t::strict); };
+concept AppendsJson = requires(const T& t, std::string& out) {
+  t.appendJson(out, Json::error_handler_t::strict);
+};
 
 inline void appendDumped(std::string& out, const Json& v, Json::error_handler_t invalidUtf8) {
   out += v.dump(-1, ' ', false, invalidUtf8);
@@ -550,15 +553,17 @@ U readUnion(const Json& json) {
   if constexpr (requires { U::kClosed; }) {
     // No fallback: only an exact text of one alternative is read.
     if (it != json.end() && it->is_string()) {
-      const std::size_t index = indexOfText<U, true>(it->template get_ref<const std::string&>(), std::make_index_sequence<n>{});
+      const std::size_t index =
+          indexOfText<U, true>(it->template get_ref<const std::string&>(), std::make_index_sequence<n>{});
       if (index < n) return readUnionAt<U>(index, json, std::nullopt, std::make_index_sequence<n>{});
     }
     const std::string shown = it == json.end() || it->is_null() ? std::string("null")
-                              : it->is_string()                  ? it->template get<std::string>()
-                                                                 : it->dump();
+                              : it->is_string()                 ? it->template get<std::string>()
+                                                                : it->dump();
     throw JsonReadError(std::string(U::kKey), std::string(U::kName), "Invalid union type \"" + shown + "\"!");
   }
-  if (it == json.end() || it->is_null()) return readUnionAt<U>(fallbackIndex<U>(), json, std::nullopt, std::make_index_sequence<n>{});
+  if (it == json.end() || it->is_null())
+    return readUnionAt<U>(fallbackIndex<U>(), json, std::nullopt, std::make_index_sequence<n>{});
   if (!it->is_string()) {
     throw JsonReadError(std::string(U::kKey), std::string(U::kName), "expected string, got " + json::typeNameOf(*it));
   }
@@ -610,39 +615,39 @@ std::string unionText(const U& u) {
 
 }  // namespace vorlane::record::detail
 
-#define VORLANE_DEFINE_VALUE_RECORD(Type)                                                             \
+#define VORLANE_DEFINE_VALUE_RECORD(Type)                                                                        \
   Type Type::fromJson(const ::vorlane::Json& json) { return ::vorlane::record::detail::readRecord<Type>(json); } \
-  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }        \
-  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
-  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }                 \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }                    \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }                   \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }
 
-#define VORLANE_DEFINE_RECORD_UNION(Type)                                                             \
+#define VORLANE_DEFINE_RECORD_UNION(Type)                                                                       \
   Type Type::fromJson(const ::vorlane::Json& json) { return ::vorlane::record::detail::readUnion<Type>(json); } \
-  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
-  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
-  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }                 \
+  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }                    \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }                      \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }
 
-#define VORLANE_DEFINE_WRITTEN_RECORD(Type)                                                           \
-  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); }        \
-  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const {          \
-    ::vorlane::record::detail::appendRecord(*this, out, invalidUtf8);                                   \
-  }                                                                                                     \
-  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
-  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+#define VORLANE_DEFINE_WRITTEN_RECORD(Type)                                                      \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeRecord(*this); } \
+  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const {  \
+    ::vorlane::record::detail::appendRecord(*this, out, invalidUtf8);                            \
+  }                                                                                              \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }    \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }   \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }
 
-#define VORLANE_DEFINE_WRITTEN_RECORD_UNION(Type)                                                     \
-  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); }         \
-  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const {          \
-    ::vorlane::record::detail::appendUnion(*this, out, invalidUtf8);                                    \
-  }                                                                                                     \
-  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }            \
-  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }              \
+#define VORLANE_DEFINE_WRITTEN_RECORD_UNION(Type)                                               \
+  ::vorlane::Json Type::toJson() const { return ::vorlane::record::detail::writeUnion(*this); } \
+  void Type::appendJson(std::string& out, ::vorlane::Json::error_handler_t invalidUtf8) const { \
+    ::vorlane::record::detail::appendUnion(*this, out, invalidUtf8);                            \
+  }                                                                                             \
+  std::string Type::toString() const { return ::vorlane::record::detail::unionText(*this); }    \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashUnion(*this); }      \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalUnions(a, b); }
 
-#define VORLANE_DEFINE_VALUE_OPERATIONS(Type)                                                         \
-  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }           \
-  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); }          \
+#define VORLANE_DEFINE_VALUE_OPERATIONS(Type)                                                  \
+  std::string Type::toString() const { return ::vorlane::record::detail::recordText(*this); }  \
+  std::uint32_t Type::hash() const { return ::vorlane::record::detail::hashFields(*this, 0); } \
   bool operator==(const Type& a, const Type& b) { return ::vorlane::record::detail::equalFields(a, b); }

@@ -10,10 +10,10 @@
 namespace vorlane {
 
 constexpr auto ComposableAssetPerformanceStats::fields() {
-  return std::tuple{record::field("ram_usage_MiB", &ComposableAssetPerformanceStats::ramUsageMiB, "ramUsageMiB"),
-                    record::field("vram_usage_MiB", &ComposableAssetPerformanceStats::vramUsageMiB, "vramUsageMiB"),
-                    record::field("total_render_time_s", &ComposableAssetPerformanceStats::totalRenderTimeS,
-                                  "totalRenderTimeS")};
+  return std::tuple{
+      record::field("ram_usage_MiB", &ComposableAssetPerformanceStats::ramUsageMiB, "ramUsageMiB"),
+      record::field("vram_usage_MiB", &ComposableAssetPerformanceStats::vramUsageMiB, "vramUsageMiB"),
+      record::field("total_render_time_s", &ComposableAssetPerformanceStats::totalRenderTimeS, "totalRenderTimeS")};
 }
 VORLANE_DEFINE_VALUE_RECORD(ComposableAssetPerformanceStats)
 
@@ -34,8 +34,7 @@ constexpr auto ReadyBlendSceneStatus::fields() {
 VORLANE_DEFINE_RECORD_UNION(BlendSceneStatus)
 
 constexpr auto BlendGenStats::fields() {
-  return std::tuple{record::field("vertices", &BlendGenStats::vertices),
-                    record::field("faces", &BlendGenStats::faces),
+  return std::tuple{record::field("vertices", &BlendGenStats::vertices), record::field("faces", &BlendGenStats::faces),
                     record::field("triangles", &BlendGenStats::triangles),
                     record::field("objects", &BlendGenStats::objects),
                     record::field("memory_in_MiB", &BlendGenStats::memoryInMiB, "memoryInMiB")};

@@ -114,8 +114,8 @@ struct UnknownBlendGenStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-class BlendGenStatus : public record::RecordUnion<BlendGenStatus, GeneratingBlendGenStatus, ReadyBlendGenStatus,
-                                                  UnknownBlendGenStatus> {
+class BlendGenStatus
+    : public record::RecordUnion<BlendGenStatus, GeneratingBlendGenStatus, ReadyBlendGenStatus, UnknownBlendGenStatus> {
  public:
   static constexpr std::string_view kName = "BlendGenStatus";
   static constexpr std::string_view kKey = "status_type";

@@ -8,10 +8,14 @@ namespace vorlane {
 
 constexpr auto ComposableLicenseCcby::fields() { return licenseAttributionFields<ComposableLicenseCcby>(); }
 
-constexpr auto ComposableLicenseAftermarketCCBY4::fields() { return licenseAttributionFields<ComposableLicenseAftermarketCCBY4>(); }
+constexpr auto ComposableLicenseAftermarketCCBY4::fields() {
+  return licenseAttributionFields<ComposableLicenseAftermarketCCBY4>();
+}
 VORLANE_DEFINE_RECORD_UNION(ComposableLicense)
 
-constexpr auto ComposableStatusPublished::fields() { return std::tuple{record::field("license", &ComposableStatusPublished::license)}; }
+constexpr auto ComposableStatusPublished::fields() {
+  return std::tuple{record::field("license", &ComposableStatusPublished::license)};
+}
 VORLANE_DEFINE_RECORD_UNION(ComposableStatus)
 
 }  // namespace vorlane

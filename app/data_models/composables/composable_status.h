@@ -59,12 +59,11 @@ struct ComposableLicenseUnknown {
 };
 
 // Product data shown as a badge; it grants or withholds nothing here.
-class ComposableLicense
-    : public record::RecordUnion<ComposableLicense, ComposableLicenseCcby, ComposableLicenseCc0,
-                                 ComposableLicenseVorlaneCommercial, ComposableLicenseVorlaneOpen,
-                                 ComposableLicenseEditorial, ComposableLicenseAftermarket,
-                                 ComposableLicenseAftermarketOpen, ComposableLicenseAftermarketCC0,
-                                 ComposableLicenseAftermarketCCBY4, ComposableLicenseUnknown> {
+class ComposableLicense : public record::RecordUnion<ComposableLicense, ComposableLicenseCcby, ComposableLicenseCc0,
+                                                     ComposableLicenseVorlaneCommercial, ComposableLicenseVorlaneOpen,
+                                                     ComposableLicenseEditorial, ComposableLicenseAftermarket,
+                                                     ComposableLicenseAftermarketOpen, ComposableLicenseAftermarketCC0,
+                                                     ComposableLicenseAftermarketCCBY4, ComposableLicenseUnknown> {
  public:
   static constexpr std::string_view kName = "ComposableLicense";
   static constexpr std::string_view kKey = "license_type";

@@ -16,21 +16,15 @@ namespace vorlane {
 
 constexpr auto ComposableVersion::fields() {
   using V = ComposableVersion;
-  return std::tuple{record::field("id", &V::id),
-                    record::field("uid", &V::uid),
-                    record::field("name", &V::name),
-                    record::field("content_version", &V::contentVersion),
-                    record::field("status", &V::status),
+  return std::tuple{record::field("id", &V::id), record::field("uid", &V::uid), record::field("name", &V::name),
+                    record::field("content_version", &V::contentVersion), record::field("status", &V::status),
                     // Kept to the microsecond: live updates are ordered by these times.
                     record::field<record::IsoInstant>("created_at", &V::createdAt),
-                    record::field<record::IsoInstant>("updated_at", &V::updatedAt),
-                    record::field("ar_sky", &V::arSky),
-                    record::field("splat", &V::splat),
-                    record::field("test_render_id", &V::testRenderId),
+                    record::field<record::IsoInstant>("updated_at", &V::updatedAt), record::field("ar_sky", &V::arSky),
+                    record::field("splat", &V::splat), record::field("test_render_id", &V::testRenderId),
                     record::field("composable_type", &V::composableType),
                     record::field("composable_id", &V::composableId),
-                    record::field("builder_version", &V::builderVersion),
-                    record::field("owner", &V::owner),
+                    record::field("builder_version", &V::builderVersion), record::field("owner", &V::owner),
                     record::field("updated_from", &V::updatedFrom)};
 }
 VORLANE_DEFINE_VALUE_RECORD(ComposableVersion)
@@ -91,8 +85,12 @@ std::optional<QString> ComposableVersion::getRelativeBlendSceneEnvironmentMeshPa
 
 std::optional<std::string_view> RenderTokenEstimateConfig::resolutionKey(const RendererResolutionKey& resolution) {
   return resolution.map(
-      [](const RendererResolution720&) -> std::optional<std::string_view> { return "render_resolution_720_multiplier"; },
-      [](const RendererResolution1080&) -> std::optional<std::string_view> { return "render_resolution_1080_multiplier"; },
+      [](const RendererResolution720&) -> std::optional<std::string_view> {
+        return "render_resolution_720_multiplier";
+      },
+      [](const RendererResolution1080&) -> std::optional<std::string_view> {
+        return "render_resolution_1080_multiplier";
+      },
       [](const RendererResolution4k&) -> std::optional<std::string_view> { return "render_resolution_4k_multiplier"; },
       [](const RendererResolution2k&) -> std::optional<std::string_view> { return "render_resolution_2k_multiplier"; },
       [](const RendererResolutionUnknown&) -> std::optional<std::string_view> { return std::nullopt; });
@@ -122,10 +120,11 @@ double* RenderTokenEstimateConfig::resolutionFactor(const RendererResolutionKey&
 }
 
 double* RenderTokenEstimateConfig::frameFileFormatFactor(const RendererFrameFileFormat& frameFileFormat) {
-  return frameFileFormat.map([this](const RendererFrameFileFormatPng&) { return &pngMultiplier; },
-                             [this](const RendererFrameFileFormatOpenExr&) { return &openExrMultiplier; },
-                             [this](const RendererFrameFileFormatOpenExrMultiplayer&) { return &openExrMultilayerMultiplier; },
-                             [](const RendererFrameFileFormatUnknown&) -> double* { return nullptr; });
+  return frameFileFormat.map(
+      [this](const RendererFrameFileFormatPng&) { return &pngMultiplier; },
+      [this](const RendererFrameFileFormatOpenExr&) { return &openExrMultiplier; },
+      [this](const RendererFrameFileFormatOpenExrMultiplayer&) { return &openExrMultilayerMultiplier; },
+      [](const RendererFrameFileFormatUnknown&) -> double* { return nullptr; });
 }
 
 double RenderTokenEstimateConfig::resolutionMultiplier(const RendererResolutionKey& resolution) const {
@@ -137,10 +136,11 @@ double RenderTokenEstimateConfig::resolutionMultiplier(const RendererResolutionK
 }
 
 double RenderTokenEstimateConfig::frameFileFormatMultiplier(const RendererFrameFileFormat& frameFileFormat) const {
-  return frameFileFormat.map([this](const RendererFrameFileFormatPng&) { return pngMultiplier; },
-                             [this](const RendererFrameFileFormatOpenExr&) { return openExrMultiplier; },
-                             [this](const RendererFrameFileFormatOpenExrMultiplayer&) { return openExrMultilayerMultiplier; },
-                             [](const RendererFrameFileFormatUnknown&) { return 1.0; });
+  return frameFileFormat.map(
+      [this](const RendererFrameFileFormatPng&) { return pngMultiplier; },
+      [this](const RendererFrameFileFormatOpenExr&) { return openExrMultiplier; },
+      [this](const RendererFrameFileFormatOpenExrMultiplayer&) { return openExrMultilayerMultiplier; },
+      [](const RendererFrameFileFormatUnknown&) { return 1.0; });
 }
 
 double ComposableVersion::baseRenderTimeS() const {
@@ -152,13 +152,13 @@ double ComposableVersion::baseRenderTimeS() const {
 
 std::optional<std::int64_t> ComposableVersion::renderTokenEstimate(std::int64_t frameCount,
                                                                    const RendererFrameFileFormat& frameFileFormat,
-                                                                   bool isStill, const RenderTokenEstimateConfig& config,
+                                                                   bool isStill,
+                                                                   const RenderTokenEstimateConfig& config,
                                                                    const RendererResolutionKey& resolution) const {
   Logger& log = composable_version::log();
   const double base = baseRenderTimeS();
-  log.info("slope: " + text::of(config.slope) + " intercept: " + text::of(config.intercept) +
-           " renderTimePerToken: " + text::of(config.perToken) + " frameCount: " + std::to_string(frameCount) + " " +
-           text::of(base));
+  log.info("slope: " + text::of(config.slope) + " intercept: " + text::of(config.intercept) + " renderTimePerToken: " +
+           text::of(config.perToken) + " frameCount: " + std::to_string(frameCount) + " " + text::of(base));
   double estimate = (config.slope * base + config.intercept) * static_cast<double>(frameCount);
   log.finer("render_time_estimate: " + text::of(estimate));
   if (isStill) {

@@ -102,8 +102,9 @@ struct ComposableVersion {
   double baseRenderTimeS() const;
   // Credits a render is expected to cost, never fewer than its frames. None where the coefficients
   // give no finite whole number of credits (no time per credit yet, say): the caller offers no render.
-  std::optional<std::int64_t> renderTokenEstimate(std::int64_t frameCount, const RendererFrameFileFormat& frameFileFormat,
-                                                  bool isStill, const RenderTokenEstimateConfig& config,
+  std::optional<std::int64_t> renderTokenEstimate(std::int64_t frameCount,
+                                                  const RendererFrameFileFormat& frameFileFormat, bool isStill,
+                                                  const RenderTokenEstimateConfig& config,
                                                   const RendererResolutionKey& resolution) const;
 };
 

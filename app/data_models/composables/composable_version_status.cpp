@@ -6,7 +6,9 @@
 
 namespace vorlane {
 
-constexpr auto BuildingComposableVersionStatus::fields() { return std::tuple{record::field("stage", &BuildingComposableVersionStatus::stage)}; }
+constexpr auto BuildingComposableVersionStatus::fields() {
+  return std::tuple{record::field("stage", &BuildingComposableVersionStatus::stage)};
+}
 
 constexpr auto FailedComposableVersionStatus::fields() {
   return std::tuple{record::field("error", &FailedComposableVersionStatus::error),

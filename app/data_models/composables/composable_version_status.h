@@ -43,11 +43,10 @@ struct BuildingStageUnknown {
 
 // How far the service has got in building a version. An unrecognised stage is kept and written
 // back, so a cached version keeps the service's code.
-class BuildingStage
-    : public record::TextUnion<BuildingStage, BuildingStageBuilding, BuildingStageGeneratingProxy,
-                               BuildingStageQueuedForBuilding, BuildingStageQueuedForProxyGeneration,
-                               BuildingStageQueuedForSplatGeneration, BuildingStageGeneratingSplat,
-                               BuildingStageTesting, BuildingStageUnknown> {
+class BuildingStage : public record::TextUnion<BuildingStage, BuildingStageBuilding, BuildingStageGeneratingProxy,
+                                               BuildingStageQueuedForBuilding, BuildingStageQueuedForProxyGeneration,
+                                               BuildingStageQueuedForSplatGeneration, BuildingStageGeneratingSplat,
+                                               BuildingStageTesting, BuildingStageUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "BuildingStage";

@@ -84,8 +84,8 @@ struct UnknownResolutionNode {
 
 class ResolutionNode
     : public record::RecordUnion<ResolutionNode, GltfResolutionNode, UsdzResolutionNode, BlenderResolutionNode,
-                                 ComposableResolutionNode, VirtualRootResolutionNode,
-                                 VirtualBlenderSceneResolutionNode, UnknownResolutionNode> {
+                                 ComposableResolutionNode, VirtualRootResolutionNode, VirtualBlenderSceneResolutionNode,
+                                 UnknownResolutionNode> {
  public:
   static constexpr std::string_view kName = "ResolutionNode";
   static constexpr std::string_view kKey = "node_type";

@@ -82,7 +82,9 @@ constexpr auto RenderTokenWalletBalance::fields() {
 }
 VORLANE_DEFINE_VALUE_RECORD(RenderTokenWalletBalance)
 
-constexpr auto CreatorSuspension::fields() { return std::tuple{record::field("description", &CreatorSuspension::description)}; }
+constexpr auto CreatorSuspension::fields() {
+  return std::tuple{record::field("description", &CreatorSuspension::description)};
+}
 VORLANE_DEFINE_VALUE_RECORD(CreatorSuspension)
 
 constexpr auto CreatorFull::fields() {

@@ -18,8 +18,8 @@ struct WorkspaceStatusUnknown {
   static constexpr std::string_view kName = "unknown", kText = "UnknownWorkspaceStatus";
 };
 
-class WorkspaceStatus
-    : public record::RecordUnion<WorkspaceStatus, WorkspaceStatusPrivate, WorkspaceStatusDeleted, WorkspaceStatusUnknown> {
+class WorkspaceStatus : public record::RecordUnion<WorkspaceStatus, WorkspaceStatusPrivate, WorkspaceStatusDeleted,
+                                                   WorkspaceStatusUnknown> {
  public:
   static constexpr std::string_view kName = "WorkspaceStatus";
   static constexpr std::string_view kKey = "status_type";

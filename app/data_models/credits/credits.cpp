@@ -55,9 +55,9 @@ VORLANE_DEFINE_VALUE_RECORD(StripeSaturationParams)
 
 constexpr auto StripeCheckoutIn::fields() {
   using R = StripeCheckoutIn;
-  return std::tuple{record::field("new_email", &R::newEmail),   record::field("offer_uid", &R::offerUid),
-                    record::field("source", &R::source),        record::field("has_apple_pay", &R::hasApplePay),
-                    record::field("quantity", &R::quantity),    record::field("livemode", &R::livemode)};
+  return std::tuple{record::field("new_email", &R::newEmail), record::field("offer_uid", &R::offerUid),
+                    record::field("source", &R::source),      record::field("has_apple_pay", &R::hasApplePay),
+                    record::field("quantity", &R::quantity),  record::field("livemode", &R::livemode)};
 }
 VORLANE_DEFINE_VALUE_RECORD(StripeCheckoutIn)
 

@@ -4,13 +4,17 @@
 
 namespace vorlane {
 
-constexpr auto RenderTokenTransactionTypeMint::fields() { return std::tuple{record::field("mint_reason", &RenderTokenTransactionTypeMint::mintReason)}; }
+constexpr auto RenderTokenTransactionTypeMint::fields() {
+  return std::tuple{record::field("mint_reason", &RenderTokenTransactionTypeMint::mintReason)};
+}
 
 constexpr auto RenderTokenTransactionTypeTransfer::fields() {
   return std::tuple{record::field("transfer_reason", &RenderTokenTransactionTypeTransfer::transferReason)};
 }
 
-constexpr auto RenderTokenTransactionTypeBurn::fields() { return std::tuple{record::field("burn_reason", &RenderTokenTransactionTypeBurn::burnReason)}; }
+constexpr auto RenderTokenTransactionTypeBurn::fields() {
+  return std::tuple{record::field("burn_reason", &RenderTokenTransactionTypeBurn::burnReason)};
+}
 VORLANE_DEFINE_RECORD_UNION(RenderTokenTransactionType)
 
 constexpr auto RenderTokenTransaction::fields() {

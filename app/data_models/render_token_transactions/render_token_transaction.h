@@ -22,7 +22,8 @@ struct MintReasonSuperCreator {
 struct MintReasonUnknown {
   static constexpr std::string_view kName = "unknown", kText = "MintReasonUnknown";
 };
-class MintReason : public record::TextUnion<MintReason, MintReasonFlowAllocation, MintReasonSuperCreator, MintReasonUnknown> {
+class MintReason
+    : public record::TextUnion<MintReason, MintReasonFlowAllocation, MintReasonSuperCreator, MintReasonUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "MintReason";
@@ -42,7 +43,8 @@ struct BurnReasonSuperCreator {
 struct BurnReasonUnknown {
   static constexpr std::string_view kName = "unknown", kText = "BurnReasonUnknown";
 };
-class BurnReason : public record::TextUnion<BurnReason, BurnReasonRendering, BurnReasonSuperCreator, BurnReasonUnknown> {
+class BurnReason
+    : public record::TextUnion<BurnReason, BurnReasonRendering, BurnReasonSuperCreator, BurnReasonUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "BurnReason";
@@ -62,8 +64,8 @@ struct TransferReasonSuperCreator {
 struct TransferReasonUnknown {
   static constexpr std::string_view kName = "unknown", kText = "TransferReasonUnknown";
 };
-class TransferReason
-    : public record::TextUnion<TransferReason, TransferReasonFailureRefund, TransferReasonSuperCreator, TransferReasonUnknown> {
+class TransferReason : public record::TextUnion<TransferReason, TransferReasonFailureRefund, TransferReasonSuperCreator,
+                                                TransferReasonUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "TransferReason";

@@ -30,9 +30,9 @@ struct TokenTypeUnknown {
   static constexpr std::string_view kName = "unknown", kText = "UnknownTokenType";
 };
 
-class TokenType
-    : public record::TextUnion<TokenType, TokenTypeExtraCredit, TokenTypeSystemCredit, TokenTypeComplimentaryCredit,
-                               TokenTypePurchasedCredit, TokenTypeFreeCredit, TokenTypeRefundedCredit, TokenTypeUnknown> {
+class TokenType : public record::TextUnion<TokenType, TokenTypeExtraCredit, TokenTypeSystemCredit,
+                                           TokenTypeComplimentaryCredit, TokenTypePurchasedCredit, TokenTypeFreeCredit,
+                                           TokenTypeRefundedCredit, TokenTypeUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "TokenType";

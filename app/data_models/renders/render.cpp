@@ -25,24 +25,29 @@
 
 namespace vorlane {
 
-constexpr auto ThumbnailRenderType::fields() { return std::tuple{record::field("frame_index", &ThumbnailRenderType::frameIndex)}; }
+constexpr auto ThumbnailRenderType::fields() {
+  return std::tuple{record::field("frame_index", &ThumbnailRenderType::frameIndex)};
+}
 
-constexpr auto StillRenderType::fields() { return std::tuple{record::field("frame_index", &StillRenderType::frameIndex)}; }
+constexpr auto StillRenderType::fields() {
+  return std::tuple{record::field("frame_index", &StillRenderType::frameIndex)};
+}
 
 constexpr auto VideoRenderType::fields() {
   return std::tuple{record::field("frame_start", &VideoRenderType::frameStart),
                     record::field("frame_end", &VideoRenderType::frameEnd)};
 }
 
-constexpr auto TestRenderType::fields() { return std::tuple{record::field("frame_index", &TestRenderType::frameIndex)}; }
+constexpr auto TestRenderType::fields() {
+  return std::tuple{record::field("frame_index", &TestRenderType::frameIndex)};
+}
 VORLANE_DEFINE_RECORD_UNION(RenderType)
 VORLANE_DEFINE_RECORD_UNION(RenderArtifactType)
 
 constexpr auto RenderArtifact::fields() {
   using A = RenderArtifact;
   return std::tuple{record::field("download_url", &A::downloadUrl).signedUrl(),
-                    record::field("download_expire", &A::downloadExpire),
-                    record::field("checksum", &A::checksum),
+                    record::field("download_expire", &A::downloadExpire), record::field("checksum", &A::checksum),
                     record::field("artifact_type", &A::artifactType)};
 }
 VORLANE_DEFINE_VALUE_RECORD(RenderArtifact)
@@ -104,7 +109,8 @@ std::string RenderArtifact::filename() const {
 }
 
 FileDownloadRequest RenderArtifact::downloadRequest() const {
-  return FileDownloadRequest{.checksum = checksum, .fileType = fileType(), .url = downloadUrl, .urlExpiresAt = downloadExpire};
+  return FileDownloadRequest{
+      .checksum = checksum, .fileType = fileType(), .url = downloadUrl, .urlExpiresAt = downloadExpire};
 }
 
 RenderArtifact RenderArtifact::fromGql(const gql::GRenderArtifact& artifact) {

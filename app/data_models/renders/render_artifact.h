@@ -21,10 +21,10 @@ class GRenderArtifact_artifact_type;
 }  // namespace gql
 
 // kName: the variant in the text form; kText: the wire value; kFileName: the saved file's stem.
-#define VORLANE_RENDER_ARTIFACT_KIND(Type, variant, wire, fileName, File)                             \
-  struct Type {                                                                                       \
-    static constexpr std::string_view kName = variant, kText = wire, kFileName = fileName;           \
-    using FileKind = File;                                                                            \
+#define VORLANE_RENDER_ARTIFACT_KIND(Type, variant, wire, fileName, File)                  \
+  struct Type {                                                                            \
+    static constexpr std::string_view kName = variant, kText = wire, kFileName = fileName; \
+    using FileKind = File;                                                                 \
   };
 VORLANE_RENDER_ARTIFACT_KIND(BeautyPassRenderArtifactType, "beautyPass", "BeautyPassRenderArtifactType", "beauty_pass",
                              FileDownloadTypeJpg)
@@ -48,7 +48,8 @@ VORLANE_RENDER_ARTIFACT_KIND(StabilizedHlsHqRenderArtifactType, "stabilizedHlsHq
                              "stabilized_hls_hq", FileDownloadTypeM3u8)
 VORLANE_RENDER_ARTIFACT_KIND(ThumbnailRenderArtifactType, "thumbnail", "ThumbnailRenderArtifactType", "thumbnail",
                              FileDownloadTypeJpg)
-VORLANE_RENDER_ARTIFACT_KIND(HlsHqRenderArtifactType, "hlsHq", "HlsHqRenderArtifactType", "hls_hq", FileDownloadTypeM3u8)
+VORLANE_RENDER_ARTIFACT_KIND(HlsHqRenderArtifactType, "hlsHq", "HlsHqRenderArtifactType", "hls_hq",
+                             FileDownloadTypeM3u8)
 VORLANE_RENDER_ARTIFACT_KIND(Hls720pNoAudioRenderArtifactType, "hls720pNoAudio", "Hls720pNoAudioRenderArtifactType",
                              "hls_720p_no_audio", FileDownloadTypeM3u8)
 // The master playlist: no "hls_" in its file name.
@@ -57,7 +58,8 @@ VORLANE_RENDER_ARTIFACT_KIND(HlsMasterRenderArtifactType, "master", "HlsMasterRe
 VORLANE_RENDER_ARTIFACT_KIND(AudioMixdownLinearPCMRenderArtifactType, "audioMixdownLinearPcm",
                              "AudioMixdownLinearPCMRenderArtifactType", "audio_mixdown_linear_pcm", FileDownloadTypeWav)
 VORLANE_RENDER_ARTIFACT_KIND(MultilayerExrFramesZipRenderArtifactType, "multilayerExrFramesZip",
-                             "MultilayerExrFramesZipRenderArtifactType", "multilayer_exr_frames_zip", FileDownloadTypeZip)
+                             "MultilayerExrFramesZipRenderArtifactType", "multilayer_exr_frames_zip",
+                             FileDownloadTypeZip)
 VORLANE_RENDER_ARTIFACT_KIND(MultilayerExrFrameRenderArtifactType, "multilayerExrFrame",
                              "MultilayerExrFrameRenderArtifactType", "multilayer_exr_frame", FileDownloadTypeExr)
 // An unrecognised kind still downloads, as a jpg named "unknown".
@@ -65,14 +67,14 @@ VORLANE_RENDER_ARTIFACT_KIND(UnknownRenderArtifactType, "unknown", "unknown", "u
 #undef VORLANE_RENDER_ARTIFACT_KIND
 
 class RenderArtifactType
-    : public record::RecordUnion<RenderArtifactType, BeautyPassRenderArtifactType, BeautyPassOptimizedRenderArtifactType,
-                                 BeautyPass1KRenderArtifactType, BeautyPass512RenderArtifactType,
-                                 BlendZipRenderArtifactType, BlendZstRenderArtifactType, VideoRenderArtifactType,
-                                 ProresVideoRenderArtifactType, StabilizedVideoRenderArtifactType,
-                                 StabilizedHlsHqRenderArtifactType, ThumbnailRenderArtifactType,
-                                 HlsHqRenderArtifactType, Hls720pNoAudioRenderArtifactType, HlsMasterRenderArtifactType,
-                                 AudioMixdownLinearPCMRenderArtifactType, MultilayerExrFramesZipRenderArtifactType,
-                                 MultilayerExrFrameRenderArtifactType, UnknownRenderArtifactType> {
+    : public record::RecordUnion<
+          RenderArtifactType, BeautyPassRenderArtifactType, BeautyPassOptimizedRenderArtifactType,
+          BeautyPass1KRenderArtifactType, BeautyPass512RenderArtifactType, BlendZipRenderArtifactType,
+          BlendZstRenderArtifactType, VideoRenderArtifactType, ProresVideoRenderArtifactType,
+          StabilizedVideoRenderArtifactType, StabilizedHlsHqRenderArtifactType, ThumbnailRenderArtifactType,
+          HlsHqRenderArtifactType, Hls720pNoAudioRenderArtifactType, HlsMasterRenderArtifactType,
+          AudioMixdownLinearPCMRenderArtifactType, MultilayerExrFramesZipRenderArtifactType,
+          MultilayerExrFrameRenderArtifactType, UnknownRenderArtifactType> {
  public:
   static constexpr std::string_view kName = "RenderArtifactType";
   static constexpr std::string_view kKey = "type_key";

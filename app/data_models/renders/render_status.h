@@ -49,7 +49,11 @@ struct RenderErrorTypeUnknown {
 };
 
 // Carried as one text; "UnknownRendererRenderError" and every unrecognised text are unknown.
-class RenderErrorType : public record::TextUnion<RenderErrorType, RenderErrorTypeTimeout, RenderErrorTypeStale, RenderErrorTypeThumbnailPreparation, RenderErrorTypePackaging, RenderErrorTypeRendering, RenderErrorTypeArtifactsMissing, RenderErrorTypeStabilizing, RenderErrorTypeBatchPackagingTimeout, RenderErrorTypeSceneBuild, RenderErrorTypeUnknown> {
+class RenderErrorType : public record::TextUnion<RenderErrorType, RenderErrorTypeTimeout, RenderErrorTypeStale,
+                                                 RenderErrorTypeThumbnailPreparation, RenderErrorTypePackaging,
+                                                 RenderErrorTypeRendering, RenderErrorTypeArtifactsMissing,
+                                                 RenderErrorTypeStabilizing, RenderErrorTypeBatchPackagingTimeout,
+                                                 RenderErrorTypeSceneBuild, RenderErrorTypeUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "RenderErrorType";
@@ -130,7 +134,13 @@ struct UnknownRenderStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-class RenderStatus : public record::RecordUnion<RenderStatus, DefaultRenderStatus, DeletedRenderStatus, QueuedRenderStatus, QueuedForRenderingRenderStatus, QueuedForPackagingRenderStatus, QueuedForPreparationRenderStatus, PackagingRenderStatus, CancelledRenderStatus, RenderingRenderStatus, PreparingRenderStatus, QueuedForVodPackagingRenderStatus, VodPackagingRenderStatus, QueuedForStabilizingRenderStatus, StabilizingRenderStatus, BuildingRenderStatus, FailedRenderStatus, UnknownRenderStatus> {
+class RenderStatus
+    : public record::RecordUnion<RenderStatus, DefaultRenderStatus, DeletedRenderStatus, QueuedRenderStatus,
+                                 QueuedForRenderingRenderStatus, QueuedForPackagingRenderStatus,
+                                 QueuedForPreparationRenderStatus, PackagingRenderStatus, CancelledRenderStatus,
+                                 RenderingRenderStatus, PreparingRenderStatus, QueuedForVodPackagingRenderStatus,
+                                 VodPackagingRenderStatus, QueuedForStabilizingRenderStatus, StabilizingRenderStatus,
+                                 BuildingRenderStatus, FailedRenderStatus, UnknownRenderStatus> {
  public:
   static constexpr std::string_view kName = "RenderStatus";
   static constexpr std::string_view kKey = "status_type";

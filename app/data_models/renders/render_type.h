@@ -49,7 +49,9 @@ class RenderType : public record::RecordUnion<RenderType, ThumbnailRenderType, S
 
   static RenderType thumbnail(std::int64_t frameIndex) { return ThumbnailRenderType{frameIndex}; }
   static RenderType still(std::int64_t frameIndex) { return StillRenderType{frameIndex}; }
-  static RenderType video(std::int64_t frameStart, std::int64_t frameEnd) { return VideoRenderType{frameStart, frameEnd}; }
+  static RenderType video(std::int64_t frameStart, std::int64_t frameEnd) {
+    return VideoRenderType{frameStart, frameEnd};
+  }
   static RenderType test(std::int64_t frameIndex) { return TestRenderType{frameIndex}; }
   static RenderType unknown() { return UnknownRenderType{}; }
 };

@@ -16,10 +16,10 @@
 #include "gql/renders/queued_for_stabilizing_render_status.h"
 #include "gql/renders/queued_for_vod_packaging_render_status.h"
 #include "gql/renders/queued_render_status.h"
+#include "gql/renders/render_peek.h"
 #include "gql/renders/rendering_render_status.h"
 #include "gql/renders/stabilizing_render_status.h"
 #include "gql/renders/vod_packaging_render_status.h"
-#include "gql/renders/render_peek.h"
 
 namespace vorlane {
 
@@ -29,7 +29,8 @@ constexpr auto RenderingRenderStatus::fields() {
 }
 
 constexpr auto FailedRenderStatus::fields() {
-  return std::tuple{record::field("error", &FailedRenderStatus::error), record::field("stack_trace", &FailedRenderStatus::stackTrace),
+  return std::tuple{record::field("error", &FailedRenderStatus::error),
+                    record::field("stack_trace", &FailedRenderStatus::stackTrace),
                     record::field("message", &FailedRenderStatus::message)};
 }
 VORLANE_DEFINE_RECORD_UNION(RenderStatus)
@@ -59,7 +60,8 @@ RenderStatus RenderStatus::fromGql(const gql::GRenderPeek_status& status) {
   if (dynamic_cast<const gql::GQueuedForStabilizingRenderStatus*>(&status)) return queuedForStabilizing();
   if (dynamic_cast<const gql::GStabilizingRenderStatus*>(&status)) return stabilizing();
   if (dynamic_cast<const gql::GBuildingRenderStatus*>(&status)) return building();
-  if (const auto* r = dynamic_cast<const gql::GRenderingRenderStatus*>(&status)) return rendering(r->rendered_frames(), r->total_frames());
+  if (const auto* r = dynamic_cast<const gql::GRenderingRenderStatus*>(&status))
+    return rendering(r->rendered_frames(), r->total_frames());
   if (dynamic_cast<const gql::GPreparingRenderStatus*>(&status)) return preparing();
   if (dynamic_cast<const gql::GCancelledRenderStatus*>(&status)) return cancelled();
   if (dynamic_cast<const gql::GPackagingRenderStatus*>(&status)) return packaging();

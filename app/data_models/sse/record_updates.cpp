@@ -19,8 +19,7 @@ VORLANE_DEFINE_VALUE_RECORD(ComposableFullUpdate)
 constexpr auto ComposableDeltaUpdate::fields() {
   using R = ComposableDeltaUpdate;
   return std::tuple{record::field("correlation_id", &R::correlationId),
-                    record::field("composable_id", &R::composableId),
-                    record::field("result_diff", &R::resultDiff)};
+                    record::field("composable_id", &R::composableId), record::field("result_diff", &R::resultDiff)};
 }
 VORLANE_DEFINE_VALUE_RECORD(ComposableDeltaUpdate)
 
@@ -68,8 +67,7 @@ VORLANE_DEFINE_VALUE_RECORD(RenderDeltaUpdate)
 constexpr auto JobsFullUpdate::fields() {
   using R = JobsFullUpdate;
   return std::tuple{record::field("correlation_id", &R::correlationId),
-                    record::field("processing_jobs", &R::processingJobs),
-                    record::field("timestamp", &R::timestamp),
+                    record::field("processing_jobs", &R::processingJobs), record::field("timestamp", &R::timestamp),
                     record::field("render_token_balance", &R::renderTokenBalance)};
 }
 VORLANE_DEFINE_VALUE_RECORD(JobsFullUpdate)

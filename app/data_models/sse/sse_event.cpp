@@ -9,7 +9,9 @@ constexpr auto RigSubscription::fields() {
                     record::field("oneOf", &RigSubscription::oneOf)};
 }
 Json RigSubscription::toJson() const { return record::detail::writeRecord(*this); }
-RigSubscription RigSubscription::fromJson(const Json& json) { return record::detail::readRecord<RigSubscription>(json); }
+RigSubscription RigSubscription::fromJson(const Json& json) {
+  return record::detail::readRecord<RigSubscription>(json);
+}
 std::uint32_t RigSubscription::hash() const { return record::detail::hashFields(*this, 0); }
 bool operator==(const RigSubscription& a, const RigSubscription& b) { return record::detail::equalFields(a, b); }
 std::string RigSubscription::toString() const {
@@ -60,12 +62,11 @@ constexpr auto LoginTokenUpdate::fields() {
 VORLANE_DEFINE_VALUE_RECORD(LoginTokenUpdate)
 
 // The record updates: a payload and the gateway's three members.
-#define VORLANE_SSE_RECORD_EVENT(Type)                                                             \
-  constexpr auto Type::fields() {                                                                 \
-    return std::tuple{record::field("data", &Type::data), record::field("id", &Type::id),         \
-                      record::field("source", &Type::source),                                     \
-                      record::field("specversion", &Type::specversion)};                          \
-  }                                                                                               \
+#define VORLANE_SSE_RECORD_EVENT(Type)                                                                           \
+  constexpr auto Type::fields() {                                                                                \
+    return std::tuple{record::field("data", &Type::data), record::field("id", &Type::id),                        \
+                      record::field("source", &Type::source), record::field("specversion", &Type::specversion)}; \
+  }                                                                                                              \
   VORLANE_DEFINE_VALUE_RECORD(Type)
 VORLANE_SSE_RECORD_EVENT(RenderTokenBalanceUpdate)
 VORLANE_SSE_RECORD_EVENT(CreatorDeltaUpdate)
@@ -105,7 +106,9 @@ SSEEvent SSEEvent::fromJson(const Json& json) {
   std::optional<SSEEvent> out;
   if (text) out = readSseKind<0>(json, it->get_ref<const std::string&>());
   if (!out) {
-    const std::string shown = it == json.end() || it->is_null() ? "null" : it->is_string() ? it->get<std::string>() : it->dump();
+    const std::string shown = it == json.end() || it->is_null() ? "null"
+                              : it->is_string()                 ? it->get<std::string>()
+                                                                : it->dump();
     throw JsonReadError("type", "SSEEvent", "Invalid union type \"" + shown + "\"!");
   }
   return *out;

@@ -70,24 +70,28 @@ struct LoginTokenUpdate {
 };
 
 // The service's record updates: a payload and the gateway's three members, no time.
-#define VORLANE_SSE_RECORD_EVENT(Type, Payload, variantName, typeText)                               \
-  struct Type {                                                                                 \
-    ::vorlane::Payload data{};                                                                  \
-    std::string id;                                                                             \
-    std::string source;                                                                         \
-    std::string specversion;                                                                    \
-                                                                                                \
-    static constexpr std::string_view kName = "SSEEvent." variantName;                          \
-    static constexpr std::string_view kText = typeText;                                         \
-    VORLANE_VALUE_RECORD(Type)                                                                  \
+#define VORLANE_SSE_RECORD_EVENT(Type, Payload, variantName, typeText) \
+  struct Type {                                                        \
+    ::vorlane::Payload data{};                                         \
+    std::string id;                                                    \
+    std::string source;                                                \
+    std::string specversion;                                           \
+                                                                       \
+    static constexpr std::string_view kName = "SSEEvent." variantName; \
+    static constexpr std::string_view kText = typeText;                \
+    VORLANE_VALUE_RECORD(Type)                                         \
   };
 
-VORLANE_SSE_RECORD_EVENT(RenderTokenBalanceUpdate, RenderTokenBalanceUpdate, "renderTokenBalanceUpdate", "render-token-balance-update")
+VORLANE_SSE_RECORD_EVENT(RenderTokenBalanceUpdate, RenderTokenBalanceUpdate, "renderTokenBalanceUpdate",
+                         "render-token-balance-update")
 VORLANE_SSE_RECORD_EVENT(CreatorDeltaUpdate, CreatorDeltaUpdate, "creatorDeltaUpdate", "creator-delta-update")
 VORLANE_SSE_RECORD_EVENT(ComposableFullUpdate, ComposableFullUpdate, "composableFullUpdate", "composable-full-update")
-VORLANE_SSE_RECORD_EVENT(ComposableDeltaUpdate, ComposableDeltaUpdate, "composableDeltaUpdate", "composable-delta-update")
-VORLANE_SSE_RECORD_EVENT(ComposableVersionFullUpdate, ComposableVersionFullUpdate, "composableVersionFullUpdate", "composable-version-full-update")
-VORLANE_SSE_RECORD_EVENT(ComposableVersionDeltaUpdate, ComposableVersionDeltaUpdate, "composableVersionDeltaUpdate", "composable-version-delta-update")
+VORLANE_SSE_RECORD_EVENT(ComposableDeltaUpdate, ComposableDeltaUpdate, "composableDeltaUpdate",
+                         "composable-delta-update")
+VORLANE_SSE_RECORD_EVENT(ComposableVersionFullUpdate, ComposableVersionFullUpdate, "composableVersionFullUpdate",
+                         "composable-version-full-update")
+VORLANE_SSE_RECORD_EVENT(ComposableVersionDeltaUpdate, ComposableVersionDeltaUpdate, "composableVersionDeltaUpdate",
+                         "composable-version-delta-update")
 VORLANE_SSE_RECORD_EVENT(TakeFullUpdate, TakeFullUpdate, "takeFullUpdate", "take-full-update")
 VORLANE_SSE_RECORD_EVENT(TakeDeltaUpdate, TakeDeltaUpdate, "takeDeltaUpdate", "take-delta-update")
 VORLANE_SSE_RECORD_EVENT(RenderFullUpdate, RenderFullUpdate, "renderFullUpdate", "render-full-update")
@@ -101,14 +105,13 @@ VORLANE_SSE_RECORD_EVENT(WorkspaceDeltaUpdate, WorkspaceDeltaUpdate, "workspaceD
 }  // namespace sse_event
 
 class SSEEvent
-    : public TaggedUnion<sse_event::RigConnectionCreate, sse_event::SubscriptionSet,
-                         sse_event::LoginTokenUpdate, sse_event::RenderTokenBalanceUpdate,
-                         sse_event::CreatorDeltaUpdate, sse_event::ComposableFullUpdate,
-                         sse_event::ComposableDeltaUpdate, sse_event::ComposableVersionFullUpdate,
-                         sse_event::ComposableVersionDeltaUpdate, sse_event::TakeFullUpdate,
-                         sse_event::TakeDeltaUpdate, sse_event::RenderFullUpdate,
-                         sse_event::RenderDeltaUpdate, sse_event::JobsFullUpdate,
-                         sse_event::WorkspaceFullUpdate, sse_event::WorkspaceDeltaUpdate> {
+    : public TaggedUnion<sse_event::RigConnectionCreate, sse_event::SubscriptionSet, sse_event::LoginTokenUpdate,
+                         sse_event::RenderTokenBalanceUpdate, sse_event::CreatorDeltaUpdate,
+                         sse_event::ComposableFullUpdate, sse_event::ComposableDeltaUpdate,
+                         sse_event::ComposableVersionFullUpdate, sse_event::ComposableVersionDeltaUpdate,
+                         sse_event::TakeFullUpdate, sse_event::TakeDeltaUpdate, sse_event::RenderFullUpdate,
+                         sse_event::RenderDeltaUpdate, sse_event::JobsFullUpdate, sse_event::WorkspaceFullUpdate,
+                         sse_event::WorkspaceDeltaUpdate> {
  public:
   using TaggedUnion::TaggedUnion;
   static constexpr bool kHashedRecord = true;

@@ -43,8 +43,7 @@ VORLANE_DEFINE_RECORD_UNION(TakeArtifactType)
 constexpr auto TakeArtifact::fields() {
   using R = TakeArtifact;
   return std::tuple{record::field("download_url", &R::downloadUrl).signedUrl(),
-                    record::field("download_expire", &R::downloadExpire),
-                    record::field("checksum", &R::checksum),
+                    record::field("download_expire", &R::downloadExpire), record::field("checksum", &R::checksum),
                     record::field("artifact_type", &R::artifactType)};
 }
 VORLANE_DEFINE_VALUE_RECORD(TakeArtifact)
@@ -164,15 +163,15 @@ bool checksumNamesFile(const std::string& checksum) {
 
 // A file is there to fetch only with its address, a checksum that names it and its expiry.
 std::optional<FileDownloadRequest> fileRequest(const std::optional<std::string>& checksum,
-                                            const std::optional<std::string>& url,
-                                            const std::optional<Instant>& expiry, FileDownloadType type) {
+                                               const std::optional<std::string>& url,
+                                               const std::optional<Instant>& expiry, FileDownloadType type) {
   if (!checksum || !url || !expiry || !checksumNamesFile(*checksum)) return std::nullopt;
   return FileDownloadRequest{*checksum, std::move(type), *url, *expiry};
 }
 
 std::optional<FileDownloadRequest> zipRequest(const std::optional<std::string>& checksum,
-                                                  const std::optional<std::string>& url,
-                                                  const std::optional<Instant>& expiry, const QString& depsPath) {
+                                              const std::optional<std::string>& url,
+                                              const std::optional<Instant>& expiry, const QString& depsPath) {
   std::optional<FileDownloadRequest> request = fileRequest(checksum, url, expiry, FileDownloadType::zip());
   if (request) request->extractZipPath = checksumToFileDirectory(qText(*checksum), depsPath).toStdString();
   return request;
@@ -187,7 +186,7 @@ std::optional<QString> filePath(const std::optional<FileDownloadRequest>& reques
 
 // The zip itself, or its unpack folder with an optional entry inside it.
 std::optional<QString> zipPath(const std::optional<FileDownloadRequest>& request, const QString& depsPath,
-                                  bool getUnzippedPath, const std::optional<QString>& appendToUnzippedPath) {
+                               bool getUnzippedPath, const std::optional<QString>& appendToUnzippedPath) {
   if (!request) return std::nullopt;
   if (!getUnzippedPath) return filePath(request, depsPath);
   QString folder = qText(*request->extractZipPath);
@@ -207,7 +206,8 @@ TakeOrientationCaptureDirection TakeOrientationCaptureDirection::fromRuntimeType
 }
 
 TakePlaceholderType TakePlaceholderType::fromRuntimeTypeJson(const Json& json) {
-  return take_record::fromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"}, {stillAr(), videoAr(), unknown()});
+  return take_record::fromRuntimeType<TakePlaceholderType>(json, {"stillAr", "videoAr", "unknown"},
+                                                           {stillAr(), videoAr(), unknown()});
 }
 
 std::string FrameSettings::orientationString() const {
@@ -232,12 +232,12 @@ std::string Take::formatString() const {
 
 std::optional<FileDownloadRequest> Take::frameDataRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return take_record::fileRequest(still->frameDataChecksum, still->frameDataDownloadUrl, still->frameDataDownloadExpire,
-                    FileDownloadType::json());
+    return take_record::fileRequest(still->frameDataChecksum, still->frameDataDownloadUrl,
+                                    still->frameDataDownloadExpire, FileDownloadType::json());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return take_record::fileRequest(video->frameDataChecksum, video->frameDataDownloadUrl, video->frameDataDownloadExpire,
-                    FileDownloadType::json());
+    return take_record::fileRequest(video->frameDataChecksum, video->frameDataDownloadUrl,
+                                    video->frameDataDownloadExpire, FileDownloadType::json());
   }
   take_record::unhandledKind(takeType);
 }
@@ -245,31 +245,31 @@ std::optional<FileDownloadRequest> Take::frameDataRequest() const {
 std::optional<FileDownloadRequest> Take::backplateRequest() const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
     return take_record::fileRequest(still->stillArBackplateChecksum, still->stillArBackplateDownloadUrl,
-                    still->stillArBackplateDownloadExpire, FileDownloadType::png());
+                                    still->stillArBackplateDownloadExpire, FileDownloadType::png());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
     return take_record::fileRequest(video->videoArBackplateChecksum, video->videoArBackplateDownloadUrl,
-                    video->videoArBackplateDownloadExpire, FileDownloadType::mp4());
+                                    video->videoArBackplateDownloadExpire, FileDownloadType::mp4());
   }
   take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::backplateAudioRequest() const {
   if (const auto* video = takeType.as<VideoARTakeType>()) {
-    return take_record::fileRequest(video->videoArAudioChecksum, video->videoArAudioDownloadUrl, video->videoArAudioDownloadExpire,
-                    FileDownloadType::wav());
+    return take_record::fileRequest(video->videoArAudioChecksum, video->videoArAudioDownloadUrl,
+                                    video->videoArAudioDownloadExpire, FileDownloadType::wav());
   }
   take_record::unhandledKind(takeType);
 }
 
 std::optional<FileDownloadRequest> Take::depthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
-    return take_record::fileRequest(still->stillArDepthChecksum, still->stillArDepthDownloadUrl, still->stillArDepthDownloadExpire,
-                    FileDownloadType::exr());
+    return take_record::fileRequest(still->stillArDepthChecksum, still->stillArDepthDownloadUrl,
+                                    still->stillArDepthDownloadExpire, FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
     return take_record::zipRequest(video->videoArDepthChecksum, video->videoArDepthDownloadUrl,
-                          video->videoArDepthDownloadExpire, depsPath);
+                                   video->videoArDepthDownloadExpire, depsPath);
   }
   take_record::unhandledKind(takeType);
 }
@@ -277,11 +277,11 @@ std::optional<FileDownloadRequest> Take::depthRequest(const QString& depsPath) c
 std::optional<FileDownloadRequest> Take::humanDepthRequest(const QString& depsPath) const {
   if (const auto* still = takeType.as<StillARTakeType>()) {
     return take_record::fileRequest(still->stillArHumanDepthChecksum, still->stillArHumanDepthDownloadUrl,
-                    still->stillArHumanDepthDownloadExpire, FileDownloadType::exr());
+                                    still->stillArHumanDepthDownloadExpire, FileDownloadType::exr());
   }
   if (const auto* video = takeType.as<VideoARTakeType>()) {
     return take_record::zipRequest(video->videoArHumanDepthChecksum, video->videoArHumanDepthDownloadUrl,
-                          video->videoArHumanDepthDownloadExpire, depsPath);
+                                   video->videoArHumanDepthDownloadExpire, depsPath);
   }
   take_record::unhandledKind(takeType);
 }
@@ -299,7 +299,9 @@ std::optional<FileDownloadRequest> Take::humanMatteRequest(const std::optional<T
   return std::nullopt;
 }
 
-std::optional<QString> Take::getFrameData(const QString& depsPath) const { return take_record::filePath(frameDataRequest(), depsPath); }
+std::optional<QString> Take::getFrameData(const QString& depsPath) const {
+  return take_record::filePath(frameDataRequest(), depsPath);
+}
 
 std::optional<QString> Take::getBackplatePath(const QString& depsPath) const {
   return take_record::filePath(backplateRequest(), depsPath);
@@ -317,7 +319,8 @@ std::optional<QString> Take::getDepthPath(const QString& depsPath, bool getUnzip
 
 std::optional<QString> Take::getHumanDepthPath(const QString& depsPath, bool getUnzippedPath,
                                                const std::optional<QString>& appendToUnzippedPath) const {
-  if (isVideo()) return take_record::zipPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
+  if (isVideo())
+    return take_record::zipPath(humanDepthRequest(depsPath), depsPath, getUnzippedPath, appendToUnzippedPath);
   return take_record::filePath(humanDepthRequest(depsPath), depsPath);
 }
 

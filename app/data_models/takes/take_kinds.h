@@ -119,9 +119,8 @@ struct TakePlaceholderTypeUnknown {
 };
 
 // An unrecognised text reads as unknown and is written back as "UnknownARTakePlaceholderType".
-class TakePlaceholderType
-    : public record::TextUnion<TakePlaceholderType, TakePlaceholderTypeStillAr, TakePlaceholderTypeVideoAr,
-                               TakePlaceholderTypeUnknown> {
+class TakePlaceholderType : public record::TextUnion<TakePlaceholderType, TakePlaceholderTypeStillAr,
+                                                     TakePlaceholderTypeVideoAr, TakePlaceholderTypeUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "TakePlaceholderType";

@@ -36,10 +36,9 @@ struct TakeErrorTypeUnknown {
 };
 
 // Why a failed take failed, carried as one text.
-class TakeErrorType
-    : public record::TextUnion<TakeErrorType, TakeErrorTypeTimeout, TakeErrorTypeStale, TakeErrorTypeProcessingFailed,
-                               TakeErrorTypeProcessingUploadFailed, TakeErrorTypeRenderCreationTakeError,
-                               TakeErrorTypeUnknown> {
+class TakeErrorType : public record::TextUnion<TakeErrorType, TakeErrorTypeTimeout, TakeErrorTypeStale,
+                                               TakeErrorTypeProcessingFailed, TakeErrorTypeProcessingUploadFailed,
+                                               TakeErrorTypeRenderCreationTakeError, TakeErrorTypeUnknown> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "TakeErrorType";

@@ -8,11 +8,15 @@
 
 namespace vorlane {
 
-constexpr auto InboundHandlerConnection::fields() { return std::tuple{record::field("event", &InboundHandlerConnection::event)}; }
+constexpr auto InboundHandlerConnection::fields() {
+  return std::tuple{record::field("event", &InboundHandlerConnection::event)};
+}
 
 constexpr auto InboundHandlerTake::fields() { return std::tuple{record::field("event", &InboundHandlerTake::event)}; }
 
-constexpr auto InboundHandlerComposable::fields() { return std::tuple{record::field("event", &InboundHandlerComposable::event)}; }
+constexpr auto InboundHandlerComposable::fields() {
+  return std::tuple{record::field("event", &InboundHandlerComposable::event)};
+}
 VORLANE_DEFINE_RECORD_UNION(InboundHandler)
 
 namespace {
@@ -51,7 +55,8 @@ InboundMessageError::InboundMessageError(std::string cause, std::optional<std::s
 InboundHandler readInboundMessage(const QByteArray& body) {
   Json message;
   try {
-    message = json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), InboundHandler::kName);
+    message =
+        json::parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), InboundHandler::kName);
   } catch (const json::JsonSyntaxError& e) {
     throw InboundMessageError("add-on message is not JSON: " + e.message(), e.position(), {}, {}, e.message());
   } catch (const JsonReadError& e) {

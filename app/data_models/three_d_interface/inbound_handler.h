@@ -41,9 +41,8 @@ struct InboundHandlerDummy {
   static constexpr std::string_view kName = "dummy", kText = "dummy";
 };
 
-class InboundHandler
-    : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerTake,
-                                 InboundHandlerComposable, InboundHandlerDummy> {
+class InboundHandler : public record::RecordUnion<InboundHandler, InboundHandlerConnection, InboundHandlerTake,
+                                                  InboundHandlerComposable, InboundHandlerDummy> {
  public:
   static constexpr std::string_view kName = "InboundHandler";
   static constexpr std::string_view kKey = "jdi_key";
@@ -59,8 +58,8 @@ class InboundHandler
 // A request body that is not one message of the protocol, with what is wrong for the log.
 class InboundMessageError : public std::runtime_error {
  public:
-  InboundMessageError(std::string cause, std::optional<std::size_t> position, std::string key,
-                      std::string unionName, std::string message);
+  InboundMessageError(std::string cause, std::optional<std::size_t> position, std::string key, std::string unionName,
+                      std::string message);
 
   // The byte offset at which the text stopped being JSON, for a body that is not JSON.
   const std::optional<std::size_t>& position() const { return position_; }

@@ -4,11 +4,15 @@
 
 namespace vorlane {
 
-constexpr auto OutboundHandlerConnection::fields() { return std::tuple{record::field("event", &OutboundHandlerConnection::event)}; }
+constexpr auto OutboundHandlerConnection::fields() {
+  return std::tuple{record::field("event", &OutboundHandlerConnection::event)};
+}
 
 constexpr auto OutboundHandlerTake::fields() { return std::tuple{record::field("event", &OutboundHandlerTake::event)}; }
 
-constexpr auto OutboundHandlerComposable::fields() { return std::tuple{record::field("event", &OutboundHandlerComposable::event)}; }
+constexpr auto OutboundHandlerComposable::fields() {
+  return std::tuple{record::field("event", &OutboundHandlerComposable::event)};
+}
 VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundHandler)
 
 QByteArray writeOutboundMessage(const OutboundHandler& message) {

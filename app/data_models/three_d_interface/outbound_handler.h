@@ -33,9 +33,8 @@ struct OutboundHandlerComposable {
   VORLANE_RECORD_FIELDS
 };
 
-class OutboundHandler
-    : public record::RecordUnion<OutboundHandler, OutboundHandlerConnection, OutboundHandlerTake,
-                                 OutboundHandlerComposable> {
+class OutboundHandler : public record::RecordUnion<OutboundHandler, OutboundHandlerConnection, OutboundHandlerTake,
+                                                   OutboundHandlerComposable> {
  public:
   static constexpr std::string_view kName = "OutboundHandler";
   static constexpr std::string_view kKey = "jdi_key";

@@ -81,12 +81,11 @@ void AppLinksController::start() {
   }
   // Loaded before the buffered links are handed over, so that they find the holder ready.
   setState(AppLinksStateLoaded{});
-  links->listen(LinkHandlers{
-      [this, guard = guard()](const QUrl& url) {
-        if (!guard.expired()) guardedCall("app link", [&] { handleLink(url); });
-      },
-      [](const std::string& e) { app_links::log().severe("uri stream error: " + e); },
-      [] { app_links::log().warning("uri stream done"); }});
+  links->listen(LinkHandlers{[this, guard = guard()](const QUrl& url) {
+                               if (!guard.expired()) guardedCall("app link", [&] { handleLink(url); });
+                             },
+                             [](const std::string& e) { app_links::log().severe("uri stream error: " + e); },
+                             [] { app_links::log().warning("uri stream done"); }});
 }
 
 void AppLinksController::handleLink(const QUrl& link) {

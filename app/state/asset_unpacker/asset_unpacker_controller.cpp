@@ -55,7 +55,8 @@ QCoro::Task<std::string> AssetUnpackerController::extractBlenderFile() {
   asset_unpacker::log().info(std::string("blendfile ") + kBlendFileName + " checksum: <" + checksum + ">");
   if (!asset_unpacker::isLowerHex(checksum))
     throw std::runtime_error("the checksum of " + std::string(kBlendFileName) + " is not lowercase hex");
-  const QString target = QDir(ref().read(blenderFilePathProvider)).filePath(QString::fromStdString(checksum) + ".blend");
+  const QString target =
+      QDir(ref().read(blenderFilePathProvider)).filePath(QString::fromStdString(checksum) + ".blend");
   if (QFileInfo(target).isFile()) {
     asset_unpacker::log().finer(std::string(kBlendFileName) + " exists @ " + target.toStdString());
     co_return target.toStdString();

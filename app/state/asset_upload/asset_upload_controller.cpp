@@ -32,7 +32,9 @@ QCoro::Task<> uploadSource(AssetUploadController* self, state::WorkGuard turn, S
   };
   publish(asset_upload_state::Uploading{path, 0.0, type});
   SlotUploadRequest request{QString::fromStdString(path), type.kind().fileClass};
-  request.reports.onProgress = [publish, path, type](double p) { publish(asset_upload_state::Uploading{path, p, type}); };
+  request.reports.onProgress = [publish, path, type](double p) {
+    publish(asset_upload_state::Uploading{path, p, type});
+  };
   try {
     const UploadSlot slot = co_await uploader->upload(std::move(request));
     publish(asset_upload_state::SrcUploadComplete{slot.uid, type, path});
@@ -84,7 +86,8 @@ QCoro::Task<> createAssetSourceVersion(AssetUploadController* self, state::WorkG
 }  // namespace
 }  // namespace asset_upload
 
-const state::NotifierProvider<AssetUploadController> assetUploadProvider("assetUploadProvider", state::Lifetime::KeepAlive);
+const state::NotifierProvider<AssetUploadController> assetUploadProvider("assetUploadProvider",
+                                                                         state::Lifetime::KeepAlive);
 
 Instant AssetUploadController::now() { return ref().read(clockProvider)->now(); }
 

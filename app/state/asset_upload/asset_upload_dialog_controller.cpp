@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "app/api/graphql/first_answer.h"
+#include "app/data_models/common/backend_error_message.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/repositories/repository_providers.h"
+#include "app/state/work_guard.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
-#include "app/data_models/common/backend_error_message.h"
 #include "gql/composables/create_composable.h"
-#include "app/state/work_guard.h"
 
 namespace vorlane {
 
@@ -26,7 +26,8 @@ Logger& log() { return Logger::get("asset_upload_dialog_controller"); }
 
 constexpr char kCreateUnknownError[] = "An unknown error occured when creating asset.";
 
-void setDialogSourceSlot(gql::GComposableAssetTypeInputBuilder& b, const AssetSrcUploadFileType& type, const std::string& uid) {
+void setDialogSourceSlot(gql::GComposableAssetTypeInputBuilder& b, const AssetSrcUploadFileType& type,
+                         const std::string& uid) {
   type.match([&](const asset_src_file_type::Blender&) { b.set_blend_src_upload_slot_uid(uid); },
              [&](const asset_src_file_type::Glb&) { b.set_gltf_src_upload_slot_uid(uid); },
              [&](const asset_src_file_type::Usdz&) { b.set_usdz_src_upload_slot_uid(uid); },
@@ -62,8 +63,8 @@ QCoro::Task<> uploadSource(AssetUploadDialogController* self, state::WorkGuard a
     const std::string text = "Failed to upload src file (" + std::to_string(e.statusCode) + ")";
     log().severe(text);
     if (alive.expired()) co_return;
-    self->publishForm({.assetSrcUploadState =
-                           AssetSrcUploadState::assetSrcLoaded(path, type, AssetSrcUploadError::srcUploadFailure(text, self->now()))});
+    self->publishForm({.assetSrcUploadState = AssetSrcUploadState::assetSrcLoaded(
+                           path, type, AssetSrcUploadError::srcUploadFailure(text, self->now()))});
   } catch (const SlotTransferError& e) {
     // No answer at all: the file stays chosen, with the reason, so the user can pick again.
     log().severe(redactForLog(e.what()));
@@ -106,7 +107,8 @@ QCoro::Task<> thumbnail(AssetUploadDialogController* self, state::WorkGuard aliv
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  if (!alive.expired()) self->publishForm({.thumbnailUploadState = ImageUploadState::fileLoaded(path, "Exception: " + *failure)});
+  if (!alive.expired())
+    self->publishForm({.thumbnailUploadState = ImageUploadState::fileLoaded(path, "Exception: " + *failure)});
 }
 
 }  // namespace
@@ -122,11 +124,14 @@ SlotUploader& AssetUploadDialogController::srcUploader() {
 }
 
 SlotUploader& AssetUploadDialogController::thumbnailUploader() {
-  if (!thumbnailUploader_) thumbnailUploader_ = std::make_unique<SlotUploader>(ref().container(), "asset_upload_dialog_controller");
+  if (!thumbnailUploader_)
+    thumbnailUploader_ = std::make_unique<SlotUploader>(ref().container(), "asset_upload_dialog_controller");
   return *thumbnailUploader_;
 }
 
-void AssetUploadDialogController::updateName(std::string name) { publishForm({.name = std::optional<std::string>(std::move(name))}); }
+void AssetUploadDialogController::updateName(std::string name) {
+  publishForm({.name = std::optional<std::string>(std::move(name))});
+}
 
 void AssetUploadDialogController::updateDescription(std::string description) {
   publishForm({.description = std::optional<std::string>(std::move(description))});
@@ -211,7 +216,8 @@ QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::W
   if (!form.description) throw AssetCreationError("Need description to create");
 
   std::optional<std::string> thumbnailSlot;
-  if (const auto* t = form.thumbnailUploadState.as<image_upload_state::UploadComplete>()) thumbnailSlot = t->uploadSlotUid;
+  if (const auto* t = form.thumbnailUploadState.as<image_upload_state::UploadComplete>())
+    thumbnailSlot = t->uploadSlotUid;
   composable_creation_state::CreatingComposable creating;
   creating.srcUploadSlotUid = source->srcUploadSlotUid;
   creating.thumbnailUploadSlotUid = thumbnailSlot;
@@ -235,9 +241,15 @@ QCoro::Task<> createDialogComposable(AssetUploadDialogController* self, state::W
 
   const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(repository->createComposable(vars));
   const auto data = response ? response->dataAs<gql::GCreateComposableData>() : nullptr;
-  composable_creation_state::CreatedComposable created{creating.srcUploadSlotUid, creating.srcFileType, creating.thumbnailUploadSlotUid,
-                                                       creating.name, creating.description, creating.backgroundHex,
-                                                       std::nullopt, std::nullopt, std::nullopt};
+  composable_creation_state::CreatedComposable created{creating.srcUploadSlotUid,
+                                                       creating.srcFileType,
+                                                       creating.thumbnailUploadSlotUid,
+                                                       creating.name,
+                                                       creating.description,
+                                                       creating.backgroundHex,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       std::nullopt};
   if (response && !response->hasErrors() && data) {
     log().info("composable " + data->createComposable().uid() + " created");
     created.composableUid = data->createComposable().uid();

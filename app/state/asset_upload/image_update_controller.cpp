@@ -57,8 +57,8 @@ QCoro::Task<> loadDroppedThumbnail(ImageUpdateController* self, state::WorkGuard
   self->publish(image_update_state::FileLoaded{path, hex, std::nullopt});
 }
 
-QCoro::Task<UploadSlot> uploadThumbnailImage(ImageUpdateController* self, state::WorkGuard alive, SlotUploader* uploader,
-                                             std::string path, std::optional<std::string> hex) {
+QCoro::Task<UploadSlot> uploadThumbnailImage(ImageUpdateController* self, state::WorkGuard alive,
+                                             SlotUploader* uploader, std::string path, std::optional<std::string> hex) {
   log().info("_uploadThumbnail");
   self->publish(image_update_state::Uploading{path, hex, 0.0});
   SlotUploadRequest request{QString::fromStdString(path), gql::GFileClass::asset_thumbnail};
@@ -107,7 +107,8 @@ QCoro::Task<> updateThumbnailVersion(ImageUpdateController* self, state::WorkGua
     typeIn.set_previous_content_version(version.contentVersion);
     typeIn.set_thumbnail_upload_slot_uid(slot.uid);
     if (hex) typeIn.set_background_hex(*hex);
-    const std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(repository->updateComposableVersion(vars));
+    const std::optional<api::GraphqlResponse> response =
+        co_await api::firstAnswer(repository->updateComposableVersion(vars));
     const auto data = response ? response->dataAs<gql::GUpdateComposableVersionData>() : nullptr;
     if (response && !response->hasErrors() && data) {
       log().info("composable " + version.uid + " updated");

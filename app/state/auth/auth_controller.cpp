@@ -25,9 +25,11 @@ Logger& log() { return Logger::get("auth_controller"); }
 
 // A step's answer within the step's limit. A failure raised on the stream (no answer in time)
 // reads as a link failure, so the step fails as on any other.
-QCoro::Task<std::optional<api::GraphqlResponse>> stepAnswer(api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay) {
+QCoro::Task<std::optional<api::GraphqlResponse>> stepAnswer(api::ResponseStreamPtr stream,
+                                                            std::shared_ptr<Delay> delay) {
   try {
-    std::optional<api::GraphqlResponse> response = co_await api::firstAnswer(std::move(stream), std::move(delay), kSignInStepTimeout);
+    std::optional<api::GraphqlResponse> response =
+        co_await api::firstAnswer(std::move(stream), std::move(delay), kSignInStepTimeout);
     co_return response;
   } catch (const std::exception& e) {
     api::GraphqlResponse failed;
@@ -86,7 +88,6 @@ struct AuthController::Impl {
   std::optional<VerificationKey> verifying;
   state::Subscription verification;
 };
-
 
 AuthController::AuthController() : d_(std::make_unique<Impl>()) {}
 AuthController::~AuthController() = default;
@@ -199,8 +200,8 @@ QCoro::Task<> AuthController::fetchLoginToken(IdentityUserPtr user, std::optiona
   launch(answerLoginToken(ticket, user, repository->createLoginToken(), delay), "login token answer");
 }
 
-QCoro::Task<> AuthController::answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
-                                               std::shared_ptr<Delay> delay) {
+QCoro::Task<> AuthController::answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user,
+                                               api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay) {
   std::optional<api::GraphqlResponse> response =
       co_await auth_controller::stepAnswer(std::move(stream), std::move(delay));
   if (ticket.stale()) co_return;
@@ -209,7 +210,7 @@ QCoro::Task<> AuthController::answerLoginToken(state::WorkGuard ticket, Identity
     if (data) {
       auth_controller::log().finer("waiting for verification");
       publish(auth_state::WaitingForVerification{user, data->createLoginToken().token(), data->createLoginToken().uid(),
-                                                  std::nullopt});
+                                                 std::nullopt});
       co_return;
     }
   }
@@ -227,7 +228,7 @@ void AuthController::onLoginTokenUpdate(bool verified) {
     return;
   }
   publish(auth_state::WaitingForVerification{current.firebaseAnonymousUser, current.loginToken, current.loginTokenUid,
-                                              LoginTokenError::tokenExpired()});
+                                             LoginTokenError::tokenExpired()});
   // An expired code is of no use to anyone: a new one for the same anonymous user.
   launch(fetchLoginToken(current.firebaseAnonymousUser), "login token after expiry");
 }

@@ -63,8 +63,8 @@ class AuthController : public state::StateHolder<AuthState> {
   void handleUser(const IdentityUserPtr& user);
   QCoro::Task<> answerLoginToken(state::WorkGuard ticket, IdentityUserPtr user, api::ResponseStreamPtr stream,
                                  std::shared_ptr<Delay> delay);
-  QCoro::Task<> answerAuthToken(state::WorkGuard ticket, IdentityUserPtr user, std::string uid, api::ResponseStreamPtr stream,
-                                std::shared_ptr<Delay> delay);
+  QCoro::Task<> answerAuthToken(state::WorkGuard ticket, IdentityUserPtr user, std::string uid,
+                                api::ResponseStreamPtr stream, std::shared_ptr<Delay> delay);
 
   std::unique_ptr<Impl> d_;
 };

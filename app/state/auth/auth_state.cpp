@@ -21,7 +21,9 @@ std::string identityUserText(const IdentityUserPtr& user) {
 }
 
 AuthError AuthError::firebaseError(const std::string& code) { return auth_error::FirebaseError{"Auth error: " + code}; }
-AuthError AuthError::unknownError(std::string errorMessage) { return auth_error::UnknownError{std::move(errorMessage)}; }
+AuthError AuthError::unknownError(std::string errorMessage) {
+  return auth_error::UnknownError{std::move(errorMessage)};
+}
 const std::string& AuthError::text() const {
   return match([](const auth_error::FirebaseError& e) -> const std::string& { return e.firebaseErrorMessage; },
                [](const auth_error::UnknownError& e) -> const std::string& { return e.errorMessage; });
@@ -29,7 +31,9 @@ const std::string& AuthError::text() const {
 LoginTokenError LoginTokenError::failedToFetchLoginToken(const std::optional<BackendErrorMessage>& backend) {
   return login_token_error::FailedToFetchLoginToken{loginTokenFetchText(backend)};
 }
-LoginTokenError LoginTokenError::tokenExpired() { return login_token_error::TokenExpired{"Token verification expired"}; }
+LoginTokenError LoginTokenError::tokenExpired() {
+  return login_token_error::TokenExpired{"Token verification expired"};
+}
 const std::string& LoginTokenError::text() const {
   return match([](const login_token_error::FailedToFetchLoginToken& e) -> const std::string& { return e.errorMessage; },
                [](const login_token_error::TokenExpired& e) -> const std::string& { return e.errorMessage; });
@@ -39,8 +43,7 @@ AuthTokenError AuthTokenError::failedToFetchAuthToken(const std::optional<Backen
 }
 const std::string& AuthTokenError::text() const { return as<auth_token_error::FailedToFetchAuthToken>()->errorMessage; }
 IdentityUserPtr AuthState::authorizingUser() const {
-  return matchOr([] { return IdentityUserPtr(); },
-                 [](const auth_state::LoggedIn& s) { return s.firebaseUser; },
+  return matchOr([] { return IdentityUserPtr(); }, [](const auth_state::LoggedIn& s) { return s.firebaseUser; },
                  [](const auth_state::LoggedInAnonymous& s) { return s.firebaseAnonymousUser; },
                  [](const auth_state::FetchingLoginToken& s) { return s.firebaseAnonymousUser; },
                  [](const auth_state::FetchingAuthToken& s) { return s.firebaseAnonymousUser; });

@@ -56,7 +56,9 @@ struct StagedCopy {
 // every file has its copy.
 StagedCopy stageExportCopy(const std::string& source, const std::string& target) {
   try {
-    return {std::make_shared<StagedFile>(StagedFile::copyOf(QString::fromStdString(source), QString::fromStdString(target))), {}};
+    return {std::make_shared<StagedFile>(
+                StagedFile::copyOf(QString::fromStdString(source), QString::fromStdString(target))),
+            {}};
   } catch (const FileSystemError& e) {
     return {nullptr, "cannot copy to " + target + ": " + e.what()};
   }
@@ -107,7 +109,8 @@ QCoro::Task<> BatchExportController::fetchArtifacts() {
   return fetchRun(this, guard(), &ref().container());
 }
 
-QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state::WorkGuard guard, state::Container* container) {
+QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state::WorkGuard guard,
+                                              state::Container* container) {
   std::shared_ptr<api::TakeRepository> repository = container->read(takeRepositoryProvider);
   std::shared_ptr<Clock> clock = container->read(clockProvider);
   std::shared_ptr<Delay> delay = container->read(delayProvider);
@@ -127,7 +130,8 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
       RenderArtifactSet artifacts;
       for (const auto& entry : data->batchExportTake().artifacts()) {
         RenderArtifact artifact = RenderArtifact::fromGql(entry);
-        if (std::find(artifacts.begin(), artifacts.end(), artifact) == artifacts.end()) artifacts.push_back(std::move(artifact));
+        if (std::find(artifacts.begin(), artifacts.end(), artifact) == artifacts.end())
+          artifacts.push_back(std::move(artifact));
       }
       outcome = batch_export_state::FetchDone{std::move(artifacts)};
     } else {
@@ -135,20 +139,22 @@ QCoro::Task<> BatchExportController::fetchRun(BatchExportController* self, state
       for (const auto& e : r->graphqlErrors.value_or(std::vector<api::GraphqlError>{})) errors += e.message + "; ";
       batch_export::log().severe("batch export link error: " + r->linkException.value_or("null") +
                                  " graphql errors: [" + errors + "]");
-      outcome = batch_export_state::FetchFailed{
-          RenderArtifactBatchExportFetchFailure::request(getErrorMessage(*r, "An unknown error occured during batch export."))};
+      outcome = batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request(
+          getErrorMessage(*r, "An unknown error occured during batch export."))};
     }
   } catch (const FeedTimeoutError&) {
     outcome = batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request("A timeout occured")};
   } catch (...) {
     reportUncaught(std::current_exception(), "batch export fetch");
-    outcome = batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request("An unknown error occured.")};
+    outcome =
+        batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request("An unknown error occured.")};
   }
   if (guard.expired()) co_return;
   self->setState(std::move(*outcome));
 }
 
-QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vector<RenderArtifactType> selected, std::string prefix) {
+QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vector<RenderArtifactType> selected,
+                                                       std::string prefix) {
   const auto* fetched = state().as<batch_export_state::FetchDone>();
   if (!fetched) return batch_export::nothing();
   auto job = std::make_shared<Export>();
@@ -178,8 +184,9 @@ QCoro::Task<> BatchExportController::downloadArtifacts(QString folder, std::vect
       setState(batch_export_state::DownloadFailed{job->chosen, failure});
       return batch_export::nothing();
     }
-    entries.push_back(DownloadingFile{a.downloadRequest(), 0, target.toStdString(),
-                                      QDir(tmp).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()});
+    entries.push_back(
+        DownloadingFile{a.downloadRequest(), 0, target.toStdString(),
+                        QDir(tmp).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()});
   }
   job->verified.assign(entries.size(), false);
   const std::size_t count = entries.size();
@@ -194,7 +201,8 @@ const batch_export_state::Downloading* BatchExportController::downloading(const 
   return state().as<batch_export_state::Downloading>();
 }
 
-QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job,
+QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, state::WorkGuard guard,
+                                               std::shared_ptr<Export> job,
                                                std::shared_ptr<FileDownloader> downloader) {
   // Each handle is kept as its request goes out, so that the export's end stops the transfers whose
   // answer has not begun as well.
@@ -247,20 +255,22 @@ QCoro::Task<> BatchExportController::exportRun(BatchExportController* self, stat
   self->setState(std::move(next));
 }
 
-void BatchExportController::onProgress(const std::shared_ptr<Export>& job, std::size_t index, qint64 received, qint64 total) {
+void BatchExportController::onProgress(const std::shared_ptr<Export>& job, std::size_t index, qint64 received,
+                                       qint64 total) {
   const auto* now = downloading(job);
   // An unknown or empty length says nothing about progress.
   if (!now || total <= 0 || received <= 0 || job->verified[index]) return;
   batch_export_state::Downloading next = *now;
-  next.downloadingFiles[index] = next.downloadingFiles[index].copyWith({.progress = std::min(1.0, double(received) / double(total))});
+  next.downloadingFiles[index] =
+      next.downloadingFiles[index].copyWith({.progress = std::min(1.0, double(received) / double(total))});
   double sum = 0;
   for (const DownloadingFile& f : next.downloadingFiles) sum += f.progress;
   next.progress = sum / double(next.downloadingFiles.size());
   setState(std::move(next));
 }
 
-QCoro::Task<> BatchExportController::verifyRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job,
-                                               std::size_t index) {
+QCoro::Task<> BatchExportController::verifyRun(BatchExportController* self, state::WorkGuard guard,
+                                               std::shared_ptr<Export> job, std::size_t index) {
   const auto* now = self->downloading(job);
   if (!now) co_return;
   const DownloadingFile entry = now->downloadingFiles[index];
@@ -307,7 +317,8 @@ void BatchExportController::allFilesCheck(const std::shared_ptr<Export>& job) {
   launch(placeRun(this, guard(), job), "batch export copy");
 }
 
-QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job) {
+QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state::WorkGuard guard,
+                                              std::shared_ptr<Export> job) {
   const std::vector<DownloadingFile> entries = self->downloading(job)->downloadingFiles;
   std::vector<QFuture<batch_export::StagedCopy>> copies;
   for (const DownloadingFile& e : entries) {
@@ -347,7 +358,8 @@ QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state
   self->setState(batch_export_state::DownloadDone{job->chosen});
 }
 
-void BatchExportController::fail(const std::shared_ptr<Export>& job, const FileDownloadFailure& failure, std::string report) {
+void BatchExportController::fail(const std::shared_ptr<Export>& job, const FileDownloadFailure& failure,
+                                 std::string report) {
   if (!downloading(job)) return;
   job->ended = true;
   batch_export::log().severe("download failure " + failure.toString());

@@ -49,7 +49,8 @@ class BatchExportController final : public state::StateHolder<RenderArtifactBatc
   static QCoro::Task<> fetchRun(BatchExportController* self, state::WorkGuard guard, state::Container* container);
   static QCoro::Task<> exportRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job,
                                  std::shared_ptr<FileDownloader> downloader);
-  static QCoro::Task<> verifyRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job, std::size_t index);
+  static QCoro::Task<> verifyRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job,
+                                 std::size_t index);
   static QCoro::Task<> placeRun(BatchExportController* self, state::WorkGuard guard, std::shared_ptr<Export> job);
 
   // The export under way, if `job` still is it.

@@ -41,7 +41,8 @@ BlenderExecutableState BlenderExecutableStateController::build() {
              "blender executable detection");
     });
   };
-  ref().listen(localSettingsStateProvider, [start](const LocalSettingsState&, const LocalSettingsState& next) { start(next); });
+  ref().listen(localSettingsStateProvider,
+               [start](const LocalSettingsState&, const LocalSettingsState& next) { start(next); });
   // Settings read before this holder was made send no change: take them on the loop instead.
   if (ref().read(localSettingsStateProvider).loaded()) {
     later("blender executable follows settings", [this, start] { start(ref().read(localSettingsStateProvider)); });
@@ -58,13 +59,14 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
   BlenderExecutableState next = BlenderExecutableState::notFound();
   try {
     if (storedPath && storedVersion) {
-      const std::optional<QString> folder =
-          co_await getBlenderAddonsPath(QString::fromStdString(*storedPath), roots.home, limits.version, RunPriority::Background);
+      const std::optional<QString> folder = co_await getBlenderAddonsPath(
+          QString::fromStdString(*storedPath), roots.home, limits.version, RunPriority::Background);
       next = BlenderExecutableState::userSelected(*storedPath, *storedVersion,
                                                   folder ? std::optional(folder->toStdString()) : std::nullopt);
     } else {
       // The search has run the program once already: its version names the add-ons folder.
-      const BlenderExecutableSearch found = co_await getBlenderExecutablePath(roots, limits.version, RunPriority::Background);
+      const BlenderExecutableSearch found =
+          co_await getBlenderExecutablePath(roots, limits.version, RunPriority::Background);
       if (found.first && found.second) {
         next = BlenderExecutableState::autoFound(found.first->toStdString(), *found.second,
                                                  blenderAddonsFolder(roots.home, *found.second).toStdString());
@@ -80,7 +82,7 @@ QCoro::Task<> BlenderExecutableStateController::restoreOrSearch(BlenderExecutabl
 }
 
 QCoro::Task<QStringList> BlenderExecutableStateController::blenderCandidates(BlenderSearchRoots roots,
-                                                                            std::chrono::milliseconds timeout) {
+                                                                             std::chrono::milliseconds timeout) {
   QStringList candidates = fixedBlenderCandidates(roots);
   const QStringList indexed = co_await indexedBlenderPrograms(roots, timeout);
   for (const QString& program : indexed) {
@@ -108,9 +110,8 @@ QCoro::Task<BlenderExecutableSearch> BlenderExecutableStateController::getBlende
   co_return BlenderExecutableSearch(path, version);
 }
 
-QCoro::Task<std::optional<SemVer>> BlenderExecutableStateController::getBlenderVersion(std::optional<QString> path,
-                                                                                      std::chrono::milliseconds timeout,
-                                                                                      RunPriority priority) {
+QCoro::Task<std::optional<SemVer>> BlenderExecutableStateController::getBlenderVersion(
+    std::optional<QString> path, std::chrono::milliseconds timeout, RunPriority priority) {
   if (!path) co_return std::nullopt;
   const QStringList arguments{QStringLiteral("--version")};
   const QString output = co_await BlenderExecutableHelpers::runBlender(*path, arguments, timeout, priority);

@@ -38,7 +38,8 @@ class BlenderExecutableStateController final : public state::StateHolder<Blender
                                                                        std::chrono::milliseconds timeout,
                                                                        RunPriority priority = RunPriority::Normal);
   // Runs Blender with "--version"; none for no path or no version in the output.
-  static QCoro::Task<std::optional<SemVer>> getBlenderVersion(std::optional<QString> path, std::chrono::milliseconds timeout,
+  static QCoro::Task<std::optional<SemVer>> getBlenderVersion(std::optional<QString> path,
+                                                              std::chrono::milliseconds timeout,
                                                               RunPriority priority = RunPriority::Normal);
   // The add-ons folder of the version the program reports now; none without one.
   static QCoro::Task<std::optional<QString>> getBlenderAddonsPath(QString path, QString home,

@@ -57,7 +57,8 @@ QString BlenderExecutableHelpers::probeScript() {
       "    print(mod.bl_info.get(\"name\"), mod.bl_info.get(\"version\"))");
 }
 
-std::optional<SemVer> BlenderExecutableHelpers::pluginVersionFromOutput(const std::string& displayName, const QString& output) {
+std::optional<SemVer> BlenderExecutableHelpers::pluginVersionFromOutput(const std::string& displayName,
+                                                                        const QString& output) {
   // The name is matched as literal text: a point or bracket in it must not widen the match.
   const QRegularExpression pattern(QRegularExpression::escape(QString::fromStdString(displayName)) +
                                    QStringLiteral(" \\((\\d+), (\\d+), (\\d+)\\)"));
@@ -66,7 +67,8 @@ std::optional<SemVer> BlenderExecutableHelpers::pluginVersionFromOutput(const st
     blenderHelpersLog().warning("Vorlane Link version not found");
     return std::nullopt;
   }
-  const std::string text = (m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(3)).toStdString();
+  const std::string text =
+      (m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(3)).toStdString();
   blenderHelpersLog().info(displayName + " version: " + text);
   try {
     return SemVer::parse(text);
@@ -76,9 +78,8 @@ std::optional<SemVer> BlenderExecutableHelpers::pluginVersionFromOutput(const st
   }
 }
 
-QCoro::Task<std::optional<SemVer>> BlenderExecutableHelpers::isBlenderPluginInstalled(std::string displayName,
-                                                                                      QString executablePath,
-                                                                                      std::chrono::milliseconds timeout) {
+QCoro::Task<std::optional<SemVer>> BlenderExecutableHelpers::isBlenderPluginInstalled(
+    std::string displayName, QString executablePath, std::chrono::milliseconds timeout) {
   const QStringList arguments{QStringLiteral("-b"), QStringLiteral("--python-expr"), probeScript()};
   const QString output = co_await runBlender(executablePath, arguments, timeout);
   blenderHelpersLog().finest(output.toStdString());
@@ -96,7 +97,8 @@ std::optional<std::string> BlenderExecutableHelpers::repositoryProblem(const Ser
     return "The add-on repository address must use https: " + address.toStdString();
   }
   for (const QChar c : address) {
-    if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\') ||
+        c.category() == QChar::Other_Control) {
       return "The add-on repository address holds a character it may not hold: " + address.toStdString();
     }
   }
@@ -122,7 +124,8 @@ PluginLatestVersions BlenderExecutableHelpers::latestVersionsFromIndex(const QBy
   return latest;
 }
 
-QCoro::Task<AddonIndexRead> BlenderExecutableHelpers::readAddonIndex(ServiceConfig config, std::chrono::milliseconds timeout) {
+QCoro::Task<AddonIndexRead> BlenderExecutableHelpers::readAddonIndex(ServiceConfig config,
+                                                                     std::chrono::milliseconds timeout) {
   const QString address = repositoryAddress(config);
   AddonIndexRead read;
   if (auto problem = repositoryProblem(config)) {
@@ -135,7 +138,8 @@ QCoro::Task<AddonIndexRead> BlenderExecutableHelpers::readAddonIndex(ServiceConf
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0) throw std::runtime_error(reply->errorString().toStdString());
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+      throw std::runtime_error(reply->errorString().toStdString());
     if (status != 200) {
       blenderHelpersLog().warning("Failed to fetch index.json: " + std::to_string(status));
       read.error = "The add-on index answered " + std::to_string(status);
@@ -162,31 +166,35 @@ QCoro::Task<PluginLatestVersions> BlenderExecutableHelpers::getPluginLatestVersi
 QString BlenderExecutableHelpers::installScript(const QString& address, const std::string& packageId) {
   const QString a = QLatin1Char('"') + address + QLatin1Char('"');
   const QString id = QLatin1Char('"') + QString::fromStdString(packageId) + QLatin1Char('"');
-  return QStringLiteral("import bpy\n"
-                        "extenson_repo = None\n"
-                        "\n"
-                        "def get_extension_repo():\n"
-                        "    extension_repo = None\n"
-                        "    for repo in bpy.context.preferences.extensions.repos:\n"
-                        "        if repo.remote_url == ") +
+  return QStringLiteral(
+             "import bpy\n"
+             "extenson_repo = None\n"
+             "\n"
+             "def get_extension_repo():\n"
+             "    extension_repo = None\n"
+             "    for repo in bpy.context.preferences.extensions.repos:\n"
+             "        if repo.remote_url == ") +
          a +
-         QStringLiteral(":\n"
-                        "            extension_repo = repo\n"
-                        "            break\n"
-                        "    return extension_repo\n"
-                        "\n"
-                        "extension_repo = get_extension_repo()\n"
-                        "if extension_repo is None:\n"
-                        "    bpy.ops.preferences.extension_repo_add(remote_url=") +
+         QStringLiteral(
+             ":\n"
+             "            extension_repo = repo\n"
+             "            break\n"
+             "    return extension_repo\n"
+             "\n"
+             "extension_repo = get_extension_repo()\n"
+             "if extension_repo is None:\n"
+             "    bpy.ops.preferences.extension_repo_add(remote_url=") +
          a +
-         QStringLiteral(")\n"
-                        "    extension_repo = get_extension_repo()\n"
-                        "bpy.ops.extensions.package_uninstall(pkg_id=") +
+         QStringLiteral(
+             ")\n"
+             "    extension_repo = get_extension_repo()\n"
+             "bpy.ops.extensions.package_uninstall(pkg_id=") +
          id + QStringLiteral(", repo_directory=extension_repo.directory)\n") +
          QStringLiteral("bpy.ops.extensions.package_install(pkg_id=") + id +
-         QStringLiteral(", repo_directory=extension_repo.directory)\n"
-                        "\n"
-                        "bpy.ops.wm.save_userpref()\n");
+         QStringLiteral(
+             ", repo_directory=extension_repo.directory)\n"
+             "\n"
+             "bpy.ops.wm.save_userpref()\n");
 }
 
 QString BlenderExecutableHelpers::installMarker(const std::string& packageId) {

@@ -38,8 +38,8 @@ struct AddonIndexRead {
 class BlenderExecutableHelpers {
  public:
   // Blender started directly with `arguments`; its standard output, or ProgramRunError.
-  static QCoro::Task<QString> runBlender(QString executablePath, QStringList arguments, std::chrono::milliseconds timeout,
-                                         RunPriority priority = RunPriority::Normal);
+  static QCoro::Task<QString> runBlender(QString executablePath, QStringList arguments,
+                                         std::chrono::milliseconds timeout, RunPriority priority = RunPriority::Normal);
 
   // The first "Blender x.y.z" of a "--version" output; none without one or when it does not parse.
   static std::optional<SemVer> blenderVersionFromOutput(const QString& output);
@@ -62,7 +62,8 @@ class BlenderExecutableHelpers {
   static PluginLatestVersions latestVersionsFromIndex(const QByteArray& body);
   static QCoro::Task<AddonIndexRead> readAddonIndex(ServiceConfig config, std::chrono::milliseconds timeout);
   // Both none when the index cannot be read (logged, never shown).
-  static QCoro::Task<PluginLatestVersions> getPluginLatestVersion(ServiceConfig config, std::chrono::milliseconds timeout);
+  static QCoro::Task<PluginLatestVersions> getPluginLatestVersion(ServiceConfig config,
+                                                                  std::chrono::milliseconds timeout);
 
   // The install script for a validated address and one of the package id constants.
   static QString installScript(const QString& address, const std::string& packageId);

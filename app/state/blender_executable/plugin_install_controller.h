@@ -115,7 +115,8 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
       if (!guard.stale()) this->setState(State::notInstalled());
       co_return std::nullopt;
     }
-    const PluginLatestVersions latestPair = co_await BlenderExecutableHelpers::getPluginLatestVersion(config, limits.version);
+    const PluginLatestVersions latestPair =
+        co_await BlenderExecutableHelpers::getPluginLatestVersion(config, limits.version);
     const std::optional<SemVer> latest = Traits::latestOf(latestPair);
     if (guard.stale()) co_return std::optional<SemVer>(installed);
     if (!installed) {
@@ -154,7 +155,8 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
       co_return InstallState::error;
     }
     if (!Traits::latestOf(index.latest)) {
-      setErrorText("The add-on index does not list \"" + std::string(Traits::kPackageId) + "\".\nNothing was changed in Blender.");
+      setErrorText("The add-on index does not list \"" + std::string(Traits::kPackageId) +
+                   "\".\nNothing was changed in Blender.");
       co_return InstallState::error;
     }
     const QString address = BlenderExecutableHelpers::repositoryAddress(config);
@@ -216,7 +218,9 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
  private:
   static QCoro::Task<> refreshUnawaited(PluginInstallController* self) { co_await self->refreshPluginInstalled(); }
   // Looked up anew each time: the handle lives only while a dialog observes it.
-  void setErrorText(std::optional<std::string> text) { this->ref().notifier(Traits::errorTextProvider()).set(std::move(text)); }
+  void setErrorText(std::optional<std::string> text) {
+    this->ref().notifier(Traits::errorTextProvider()).set(std::move(text));
+  }
 
   state::WorkTurns refreshes_;
 };

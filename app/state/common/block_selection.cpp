@@ -9,7 +9,8 @@ namespace block_selection {
 namespace {
 
 bool isSelected(const BlockSelectionSet& selection, const std::vector<std::string>& rowIds, int index) {
-  return index >= 0 && index < static_cast<int>(rowIds.size()) && selection.count(rowIds[static_cast<std::size_t>(index)]) > 0;
+  return index >= 0 && index < static_cast<int>(rowIds.size()) &&
+         selection.count(rowIds[static_cast<std::size_t>(index)]) > 0;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ void RecordWork::startFetch(std::int64_t id, std::weak_ptr<void> holder) {
 void RecordWork::refuseFetch(std::int64_t id, const std::weak_ptr<void>& holder, std::function<void()> fetchAgain) {
   const auto running = fetchingFor_.find(id);
   if (running == fetchingFor_.end()) return;  // a direct fetch: no queued one to wait for
-  const bool same = !running->second.expired() && !running->second.owner_before(holder) && !holder.owner_before(running->second);
+  const bool same =
+      !running->second.expired() && !running->second.owner_before(holder) && !holder.owner_before(running->second);
   if (!same) fetchAgain_[id] = std::move(fetchAgain);
 }
 
@@ -33,9 +34,10 @@ void RecordWork::endFetch(std::int64_t id) {
 }
 
 std::string behaviourKind(const LoadBehaviour& behaviour) {
-  return behaviour.match([](const LoadBehaviourWebsockets&) { return std::string("websockets"); },
-                         [](const LoadBehaviourNetworkFirstWebsocketEager&) { return std::string("networkFirstWebsocketEager"); },
-                         [](const LoadBehaviourCacheFirstNetworkFallback&) { return std::string("cacheFirstNetworkFallback"); });
+  return behaviour.match(
+      [](const LoadBehaviourWebsockets&) { return std::string("websockets"); },
+      [](const LoadBehaviourNetworkFirstWebsocketEager&) { return std::string("networkFirstWebsocketEager"); },
+      [](const LoadBehaviourCacheFirstNetworkFallback&) { return std::string("cacheFirstNetworkFallback"); });
 }
 
 std::string msSince(std::chrono::steady_clock::time_point since) {

@@ -65,10 +65,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -188,7 +188,7 @@ struct FreshOf {
   using type = Fresh<typename Kind::Record>;
 };
 template <typename Kind>
-  requires requires { typename Kind::Fresh; }
+requires requires { typename Kind::Fresh; }
 struct FreshOf<Kind> {
   using type = typename Kind::Fresh;
 };
@@ -570,8 +570,8 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
           whenCurrent(t, current);
           co_return;
         }
-        log().finer(name(t.id) + " eager websocket load loadSource" + source.toString() +
-                    " timeSinceLoad=" + wholeSeconds(sinceLoad) + " minTimeSinceLoad=" + wholeSeconds(eager->minTimeSinceLoad));
+        log().finer(name(t.id) + " eager websocket load loadSource" + source.toString() + " timeSinceLoad=" +
+                    wholeSeconds(sinceLoad) + " minTimeSinceLoad=" + wholeSeconds(eager->minTimeSinceLoad));
         queueFetch(t, true, autoDownload);
       }
       co_return;
@@ -587,7 +587,8 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
   // A state from a copy that may lack later changes: a partial copy from the cache, an old one,
   // or a partial update merged into the cache.
   static bool staleState(const LoadSource& source, Instant now) {
-    if (const auto* c = source.as<LoadSourceCache>()) return !c->cacheStoredAt || now - *c->cacheStoredAt > kCacheMaxAge;
+    if (const auto* c = source.as<LoadSourceCache>())
+      return !c->cacheStoredAt || now - *c->cacheStoredAt > kCacheMaxAge;
     return source.is<LoadSourceWebsocketDeltaUpdate>();
   }
 
@@ -597,7 +598,8 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       co_return true;
     }
     if (peekUpdatedAt > Kind::updatedAt(data)) {
-      log().finer(name(t.id) + " " + peekUpdatedAtText() + peekUpdatedAt.toText() + " > data.updatedAt=" + Kind::updatedAt(data).toText());
+      log().finer(name(t.id) + " " + peekUpdatedAtText() + peekUpdatedAt.toText() +
+                  " > data.updatedAt=" + Kind::updatedAt(data).toText());
       co_return true;
     }
     if constexpr (requires { Kind::extraNeedsRefresh(*t.container, t.id, data, now); }) {
@@ -665,7 +667,8 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       if (isNotFound(e)) {
         log().warning(name(t.id) + " not found, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
       } else {
-        log().severe(name(t.id) + " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+        log().severe(name(t.id) +
+                     " fetch failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
       }
       publishApiFailure(t, e);
       throw;
@@ -724,7 +727,8 @@ class CachedRecordController : public state::StateHolder<typename Kind::State> {
       co_await Kind::requestPush(*t.container, t.id);
     } catch (const ApiException& e) {
       if (t.gone()) co_return;
-      log().severe(name(t.id) + " push request failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
+      log().severe(name(t.id) +
+                   " push request failed, response data: " + redactForLog(e.data() ? e.data()->dump() : "null"));
       publishApiFailure(t, e);
       co_return;
     } catch (...) {
@@ -866,8 +870,8 @@ void CachedRecordController<Kind>::deltaUpdate(Json resultDiff) {
 
 template <typename Kind>
 void CachedRecordController<Kind>::writeToCache(const Record& record, LocalCacheDatabase& db,
-                                                std::optional<Instant> fullUpdatedAt, const Json* rawMap,
-                                                Instant now, LocalCacheDatabase::Commit commit) {
+                                                std::optional<Instant> fullUpdatedAt, const Json* rawMap, Instant now,
+                                                LocalCacheDatabase::Commit commit) {
   const auto started = std::chrono::steady_clock::now();
   Wrapper w = Kind::wrap(record);
   w.data = rawMap ? rawMap->dump() : Kind::toJson(record).dump();

@@ -184,7 +184,7 @@ class FeedRows {
     blocks_.push_back(std::move(block));
   }
 
-  std::vector<BlockPtr> blocks_;    // in key order, none empty
+  std::vector<BlockPtr> blocks_;   // in key order, none empty
   std::vector<std::size_t> ends_;  // the index after each block's last row
 };
 

@@ -50,7 +50,8 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
 }
 
 std::string downloadedFileMoveError(const FileSystemError& error, const std::string& depsFolder) {
-  if (error.noSpace()) return noSpaceLeftText(depsFolder) + ": cannot move a downloaded file into it (" + error.what() + ")";
+  if (error.noSpace())
+    return noSpaceLeftText(depsFolder) + ": cannot move a downloaded file into it (" + error.what() + ")";
   return "Cannot move a downloaded file into " + depsFolder + ": " + error.what();
 }
 

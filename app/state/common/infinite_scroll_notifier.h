@@ -24,9 +24,9 @@
 #include <QCoro/QCoroTask>
 
 #include "app/api/graphql/first_answer.h"
+#include "app/api/repositories/repository_base.h"
 #include "app/data_models/common/backend_error_message.h"
 #include "app/state/common/infinite_scroll_state.h"
-#include "app/api/repositories/repository_base.h"
 #include "app/state/container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/utils/clock.h"
@@ -158,8 +158,8 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   State build() override { return State{}; }
 
  private:
-  static QCoro::Task<std::optional<Rows>> loadPage(InfiniteScrollNotifier* self, state::WorkGuard lifetime,
-                                                   int key, int limit, bool doSecondaryFetch) {
+  static QCoro::Task<std::optional<Rows>> loadPage(InfiniteScrollNotifier* self, state::WorkGuard lifetime, int key,
+                                                   int limit, bool doSecondaryFetch) {
     Logger& log = *self->log_;
     const std::string tag = "[" + std::to_string(key) + "] ";
     if (self->state().hasPage(key)) {
@@ -176,7 +176,8 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
     const State& now = self->state();
     const bool cacheFirst = self->options_.useCachedFirstPage && key == 0 && !now.reloading && !now.refreshing;
     const gql::FetchPolicy policy = cacheFirst ? gql::FetchPolicy::CacheAndNetwork : gql::FetchPolicy::NetworkOnly;
-    log.info(tag + "fetching (" + policy.toString() + ") skip=" + std::to_string(skip) + " limit=" + std::to_string(limit));
+    log.info(tag + "fetching (" + policy.toString() + ") skip=" + std::to_string(skip) +
+             " limit=" + std::to_string(limit));
     const state::WorkGuard guard = self->generations_.current(lifetime);
     std::shared_ptr<Repository> repository = self->ref().read(*self->repository_);
     const TRequest request = self->request_;
@@ -189,10 +190,10 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
       if (!doSecondaryFetch || first->response.dataSource != DataSource::Cache) {
         co_return std::optional<Rows>(wrap(first->rows, first->response));
       }
-      log.info(tag + "fetching (secondary) " + gql::FetchPolicy::NetworkOnly.toString() + " skip=" + std::to_string(skip) +
-               " limit=" + std::to_string(limit));
-      std::optional<Fetched> second =
-          co_await fetch(self, guard, repository, request, skip, limit, gql::FetchPolicy::NetworkOnly, tag + "(secondary) ");
+      log.info(tag + "fetching (secondary) " + gql::FetchPolicy::NetworkOnly.toString() +
+               " skip=" + std::to_string(skip) + " limit=" + std::to_string(limit));
+      std::optional<Fetched> second = co_await fetch(self, guard, repository, request, skip, limit,
+                                                     gql::FetchPolicy::NetworkOnly, tag + "(secondary) ");
       if (!second || !self->replacePage(key, limit, second->rows, second->response, guard)) co_return std::nullopt;
       co_return std::optional<Rows>(wrap(second->rows, second->response));
     } catch (const FeedTimeoutError&) {
@@ -349,7 +350,8 @@ class InfiniteScrollNotifier : public state::StateHolder<InfiniteScrollState<TRe
   }
 
   void fail(const Response& response, const state::WorkGuard& generation) {
-    log_->severe("graphqlErrors=" + (response.graphqlErrors ? keysTextOf(*response.graphqlErrors) : std::string("null")));
+    log_->severe("graphqlErrors=" +
+                 (response.graphqlErrors ? keysTextOf(*response.graphqlErrors) : std::string("null")));
     log_->severe("linkException=" + response.linkException.value_or("null"));
     failWith(feedErrorMessage(response), generation);
   }

@@ -3,8 +3,8 @@
 // One row of a paged feed: the record, where the response that brought it came from, and the
 // request of its page.
 
-#include "app/data_models/common/data_source.h"
 #include "app/api/repositories/repository_base.h"
+#include "app/data_models/common/data_source.h"
 
 namespace vorlane {
 

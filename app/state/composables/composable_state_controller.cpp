@@ -72,7 +72,9 @@ ComposableState ComposableKind::withMerged(const ComposableState& current, Compo
   return ComposableState::synced(std::move(merged), LoadSource::websocketDeltaUpdate(), now);
 }
 
-QCoro::Task<> ComposableStateController::renameComposable(std::string name) { return renameOf(task(), std::move(name)); }
+QCoro::Task<> ComposableStateController::renameComposable(std::string name) {
+  return renameOf(task(), std::move(name));
+}
 
 QCoro::Task<> ComposableStateController::resetVersion(std::int64_t versionId) { return resetOf(task(), versionId); }
 

@@ -38,7 +38,9 @@ struct ComposableKind {
   static constexpr bool kLoadHoldsQueue = false;
 
   static const state::Provider<std::shared_ptr<cached::RecordWork>>& work() { return composableWorkProvider; }
-  static cache::CacheCollection<ComposableWrapper>& collection(LocalCacheDatabase& db) { return db.composableWrappers(); }
+  static cache::CacheCollection<ComposableWrapper>& collection(LocalCacheDatabase& db) {
+    return db.composableWrappers();
+  }
   static ComposableWrapper wrap(const Composable& c);
   static Instant updatedAt(const Composable& c) { return c.updatedAt; }
   static Composable parse(const Json& json) { return Composable::fromJson(json); }

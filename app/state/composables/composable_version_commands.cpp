@@ -92,7 +92,8 @@ QCoro::Task<> writeThroughHolder(state::Container* container, ComposableVersion 
                                                  container->read(clockProvider)->now());
 }
 
-void setLocalBuilding(const VersionCommandHost& host, std::int64_t composableId, std::optional<std::int64_t> versionId) {
+void setLocalBuilding(const VersionCommandHost& host, std::int64_t composableId,
+                      std::optional<std::int64_t> versionId) {
   host.container->notifier(localBuildingComposableVersionProvider(composableId)).set(versionId);
 }
 
@@ -262,8 +263,8 @@ QCoro::Task<Splat> generateSplat(VersionCommandHost host, std::string versionUid
   gql::GGenerateSplatVarsBuilder vars;
   vars.generate_splat_in().set_composable_uid(versionUid);
   auto repository = host.container->read(composableRepositoryProvider);
-  co_return co_await splatCommand<gql::GGenerateSplatData>(
-      repository->generateSplatFromComposableVersion(vars), &generatedSplatOf, "Failed to generate splat");
+  co_return co_await splatCommand<gql::GGenerateSplatData>(repository->generateSplatFromComposableVersion(vars),
+                                                           &generatedSplatOf, "Failed to generate splat");
 }
 
 QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionUid, bool rerender) {
@@ -271,8 +272,8 @@ QCoro::Task<Splat> regenerateSplat(VersionCommandHost host, std::string versionU
   gql::GRegenerateSplatVarsBuilder vars;
   vars.regenerate_splat_in().set_composable_uid(versionUid).set_rerender(rerender);
   auto repository = host.container->read(composableRepositoryProvider);
-  co_return co_await splatCommand<gql::GRegenerateSplatData>(
-      repository->regenerateSplatFromComposableVersion(vars), &regeneratedSplatOf, "Failed to regenerate splat");
+  co_return co_await splatCommand<gql::GRegenerateSplatData>(repository->regenerateSplatFromComposableVersion(vars),
+                                                             &regeneratedSplatOf, "Failed to regenerate splat");
 }
 
 }  // namespace vorlane::version_commands

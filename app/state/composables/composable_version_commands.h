@@ -37,13 +37,13 @@ struct VersionCommandHost {
   std::function<cv_state::Synced(cv_state::Synced)> endOfStep;
 };
 
-
 namespace version_commands {
 
 // The host of the version holder of `versionId` in `container`. The composable's update queue is
 // given, since the composable holder lives beside this one.
-VersionCommandHost versionCommandHostOf(state::Container& container, std::int64_t versionId,
-                                        std::function<void(std::int64_t composableId, Json resultDiff)> queueComposableDelta);
+VersionCommandHost versionCommandHostOf(
+    state::Container& container, std::int64_t versionId,
+    std::function<void(std::int64_t composableId, Json resultDiff)> queueComposableDelta);
 
 inline constexpr char kConvertedVersionName[] = "Blend Original";
 inline constexpr char kRetryFailurePrefix[] = "An error occurred during the retry request: ";

@@ -216,11 +216,11 @@ QCoro::Task<std::vector<DownloadingFile>> ComposableVersionDownloadController::_
   std::vector<DownloadingFile> files;
   std::vector<std::optional<QCoro::Task<QString>>> present;  // started together, awaited in order
   for (const FileDownloadRequest& request : requests) {
-    DownloadingFile f{.request = request,
-                      .progress = 0,
-                      .filePath = DepHelpers::depPath(request, deps).toStdString(),
-                      .downloadFilePath =
-                          QDir(downloads).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()};
+    DownloadingFile f{
+        .request = request,
+        .progress = 0,
+        .filePath = DepHelpers::depPath(request, deps).toStdString(),
+        .downloadFilePath = QDir(downloads).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString()};
     const QString path = QString::fromStdString(f.filePath);
     const QFileInfo info(path);
     if (info.isFile() && !info.isSymLink()) {
@@ -398,7 +398,8 @@ QCoro::Task<> ComposableVersionDownloadController::_updateDownloadFileProgress(R
   }
   const double overall = files.empty() ? 0.0 : sum / static_cast<double>(files.size());
   if (!version_download::allVerified(files)) {
-    r.self->publish(ComposableVersionDownloadState::downloading(d->data, overall, std::move(files), d->downloadFailure));
+    r.self->publish(
+        ComposableVersionDownloadState::downloading(d->data, overall, std::move(files), d->downloadFailure));
     co_return;
   }
   co_await completeRun(r, std::move(files));

@@ -70,6 +70,7 @@ class ComposableVersionDownloadController final : public state::StateHolder<Comp
 };
 
 // Kept for the run; each holder resets itself after its hand-over.
-extern const state::NotifierFamily<ComposableVersionDownloadController, std::int64_t> composableVersionDownloadStateControllerProvider;
+extern const state::NotifierFamily<ComposableVersionDownloadController, std::int64_t>
+    composableVersionDownloadStateControllerProvider;
 
 }  // namespace vorlane

@@ -21,18 +21,18 @@
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/rest/api_exception.h"
 #include "app/state/composables/composable_state_controller.h"
+#include "app/state/composables/composable_version_download_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/dep_folders.h"
-#include "app/state/composables/composable_version_download_controller.h"
-#include "app/storage/dep_files.h"
-#include "app/utils/async.h"
 #include "app/state/composables/version_files_providers.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/archive/archive_extractor.h"
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/dep_files.h"
 #include "app/storage/file_into_place.h"
+#include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -275,8 +275,8 @@ QCoro::Task<> runOnDownloaded(Host h) {
     const ComposableVersion version = co_await h.self->getData();
     if (!h.mounted()) co_return;
     if (h.state().is<cv_state::NotSynced>()) {
-      const cv_state::Synced loaded =
-          co_await ComposableVersionStateController::freshSynced(*h.container, version, LoadSource::cache(std::nullopt));
+      const cv_state::Synced loaded = co_await ComposableVersionStateController::freshSynced(
+          *h.container, version, LoadSource::cache(std::nullopt));
       if (!h.mounted()) co_return;
       if (h.state().is<cv_state::NotSynced>()) h.self->publish(loaded);
     }
@@ -344,8 +344,8 @@ bool ComposableVersionStateController::_downloadAvailable(const ComposableVersio
 }
 
 QCoro::Task<> ComposableVersionStateController::_checkForAutoDownloadAndExtraction(state::Container& container,
-                                                                                  std::int64_t versionId,
-                                                                                  cv_state::Synced synced) {
+                                                                                   std::int64_t versionId,
+                                                                                   cv_state::Synced synced) {
   const std::string idName = version_files::name(versionId);
   version_files::log().finest(idName + " _checkForAutoDownload");
   state::Container* c = &container;
@@ -401,8 +401,9 @@ QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container&
   const QDir workDir(work.path);
 
   const std::vector<FileDownloadRequest> files = DepHelpers::getComposableDeps(version);
-  const auto source = std::find_if(files.begin(), files.end(),
-                                   [](const FileDownloadRequest& f) { return f.fileType == FileDownloadType::tarZst(); });
+  const auto source = std::find_if(files.begin(), files.end(), [](const FileDownloadRequest& f) {
+    return f.fileType == FileDownloadType::tarZst();
+  });
   if (source == files.end()) throw version_files::stepFailure("failed to compact");
   const QString sourcePath = DepHelpers::depPath(*source, deps);
   QString previous = workDir.filePath(QStringLiteral("src.tar"));
@@ -418,7 +419,9 @@ QCoro::Task<> ComposableVersionStateController::compactVersion(state::Container&
     const QString deltaPath = DepHelpers::depPath(delta, deps);
     QString output = workDir.filePath(base64ToHex(QString::fromStdString(delta.checksum)) + QStringLiteral(".tar"));
     // The same delta twice in a row must not write over its own input.
-    if (output == previous) output = workDir.filePath(QStringLiteral("%1-%2.tar").arg(base64ToHex(QString::fromStdString(delta.checksum))).arg(step));
+    if (output == previous)
+      output = workDir.filePath(
+          QStringLiteral("%1-%2.tar").arg(base64ToHex(QString::fromStdString(delta.checksum))).arg(step));
     version_files::log().info("compacting " + previous.toStdString() + " + " + deltaPath.toStdString() + " -> " +
                               output.toStdString());
     if (!co_await HDiffZPatch::patchFileAsync(previous, deltaPath, output))

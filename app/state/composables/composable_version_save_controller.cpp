@@ -22,7 +22,6 @@
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/rest/api_exception.h"
 #include "app/rest/upload_file.h"
-#include "gql/schema/file_class.h"
 #include "app/state/composables/blend_save_pacing.h"
 #include "app/state/composables/composable_version_commands.h"
 #include "app/state/composables/composable_version_state_controller.h"
@@ -40,6 +39,7 @@
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
+#include "gql/schema/file_class.h"
 
 namespace vorlane {
 
@@ -182,7 +182,8 @@ QString finalArchivePath(const std::string& checksum, const QString& depsFolder)
 }
 
 QString tmpFile(state::Container& container, const char* extension) {
-  return QDir(container.read(tmpDirectoryProvider)).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
+  return QDir(container.read(tmpDirectoryProvider))
+      .filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + extension);
 }
 
 // A finished file to its name in the dependencies folder, replacing what is there.
@@ -544,8 +545,9 @@ QCoro::Task<ComposableVersion> updateVersionAlone(Host host, cv_state::Synced sy
   try {
     // The delta is already in the dependencies folder.
     DeltaFile delta{deltaPath, deltaPath};
-    ComposableVersion out = co_await updateVersion(host, std::move(synced), std::move(composable),
-                                                   std::move(deltaChecksum), std::move(delta), std::move(newFinalChecksum));
+    ComposableVersion out =
+        co_await updateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
+                               std::move(delta), std::move(newFinalChecksum));
     co_return out;
   } catch (...) {
     failure = std::current_exception();
@@ -604,16 +606,16 @@ QCoro::Task<> ComposableVersionSaveController::updateBlendScene(std::string fina
   std::function<void(bool)> running = [this, alive = guard()](bool on) {
     if (!alive.expired()) setState(on);
   };
-  return version_save::inLane(lane_, std::move(running),
-                              version_save::Request{std::move(host), std::move(finalChecksum), std::move(composable),
-                                                    std::move(version)});
+  return version_save::inLane(
+      lane_, std::move(running),
+      version_save::Request{std::move(host), std::move(finalChecksum), std::move(composable), std::move(version)});
 }
 
 QCoro::Task<ComposableVersion> ComposableVersionSaveController::updateComposableVersion(cv_state::Synced synced,
-                                                                                       Composable composable,
-                                                                                       std::string deltaChecksum,
-                                                                                       QString deltaPath,
-                                                                                       std::string newFinalChecksum) {
+                                                                                        Composable composable,
+                                                                                        std::string deltaChecksum,
+                                                                                        QString deltaPath,
+                                                                                        std::string newFinalChecksum) {
   version_save::Host host = version_save::hostOf(ref().container(), synced.data.id);
   return version_save::updateVersionAlone(std::move(host), std::move(synced), std::move(composable),
                                           std::move(deltaChecksum), std::move(deltaPath), std::move(newFinalChecksum));
@@ -624,7 +626,7 @@ QCoro::Task<> ComposableVersionSaveController::smoothUploadProgress(double progr
   return version_save::smooth(std::move(host), progress, std::move(base));
 }
 
-const state::NotifierFamily<ComposableVersionSaveController, std::int64_t>
-    composableVersionSaveControllerProvider("composableVersionSaveControllerProvider", state::Lifetime::KeepAlive);
+const state::NotifierFamily<ComposableVersionSaveController, std::int64_t> composableVersionSaveControllerProvider(
+    "composableVersionSaveControllerProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -51,6 +51,7 @@ class ComposableVersionSaveController final : public state::StateHolder<bool> {
 };
 
 // Kept for the run, like the saves.
-extern const state::NotifierFamily<ComposableVersionSaveController, std::int64_t> composableVersionSaveControllerProvider;
+extern const state::NotifierFamily<ComposableVersionSaveController, std::int64_t>
+    composableVersionSaveControllerProvider;
 
 }  // namespace vorlane

@@ -23,7 +23,9 @@ std::string CVSyncError::toString() const { return "(" + message + ", " + time.t
 
 namespace cv_state {
 
-bool progressEquals(double a, double b) { return a == b || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool progressEquals(double a, double b) {
+  return a == b || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 Synced Synced::copyWith(SyncedChanges c) const {
   Synced out = *this;

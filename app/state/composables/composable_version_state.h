@@ -49,17 +49,32 @@ class CVFailure
                                       cv_failure::DeletionFailure, cv_failure::CompactingFailure> {
  public:
   template <class A>
-    requires Storage::template kHolds<A>
-  CVFailure(A&& alt) : Dispatch(std::forward<A>(alt)) {}
+  requires Storage::template kHolds<A> CVFailure(A&& alt) : Dispatch(std::forward<A>(alt)) {}
 
-  static CVFailure buildingFailure(std::string message, Instant timestamp) { return cv_failure::BuildingFailure{std::move(message), timestamp}; }
-  static CVFailure retryFailure(std::string message, Instant timestamp) { return cv_failure::RetryFailure{std::move(message), timestamp}; }
-  static CVFailure cancelFailure(std::string message, Instant timestamp) { return cv_failure::CancelFailure{std::move(message), timestamp}; }
-  static CVFailure updateFailure(std::string message, Instant timestamp) { return cv_failure::UpdateFailure{std::move(message), timestamp}; }
-  static CVFailure extractingFailure(std::string message, Instant timestamp) { return cv_failure::ExtractingFailure{std::move(message), timestamp}; }
-  static CVFailure openFailure(std::string message, Instant timestamp) { return cv_failure::OpenFailure{std::move(message), timestamp}; }
-  static CVFailure deletionFailure(std::string message, Instant timestamp) { return cv_failure::DeletionFailure{std::move(message), timestamp}; }
-  static CVFailure compactingFailure(std::string message, Instant timestamp) { return cv_failure::CompactingFailure{std::move(message), timestamp}; }
+  static CVFailure buildingFailure(std::string message, Instant timestamp) {
+    return cv_failure::BuildingFailure{std::move(message), timestamp};
+  }
+  static CVFailure retryFailure(std::string message, Instant timestamp) {
+    return cv_failure::RetryFailure{std::move(message), timestamp};
+  }
+  static CVFailure cancelFailure(std::string message, Instant timestamp) {
+    return cv_failure::CancelFailure{std::move(message), timestamp};
+  }
+  static CVFailure updateFailure(std::string message, Instant timestamp) {
+    return cv_failure::UpdateFailure{std::move(message), timestamp};
+  }
+  static CVFailure extractingFailure(std::string message, Instant timestamp) {
+    return cv_failure::ExtractingFailure{std::move(message), timestamp};
+  }
+  static CVFailure openFailure(std::string message, Instant timestamp) {
+    return cv_failure::OpenFailure{std::move(message), timestamp};
+  }
+  static CVFailure deletionFailure(std::string message, Instant timestamp) {
+    return cv_failure::DeletionFailure{std::move(message), timestamp};
+  }
+  static CVFailure compactingFailure(std::string message, Instant timestamp) {
+    return cv_failure::CompactingFailure{std::move(message), timestamp};
+  }
 
   // Every kind carries both fields.
   const std::string& message() const;
@@ -227,13 +242,13 @@ class ComposableVersionState
  public:
   ComposableVersionState() : Dispatch(cv_state::NotSynced{}) {}
   template <class A>
-    requires Storage::template kHolds<A>
-  ComposableVersionState(A&& alt) : Dispatch(std::forward<A>(alt)) {}
+  requires Storage::template kHolds<A> ComposableVersionState(A&& alt) : Dispatch(std::forward<A>(alt)) {}
 
   static ComposableVersionState synced(ComposableVersion data, LoadSource loadSource, Instant loadTime, bool downloaded,
-                                       bool extracted, bool wasLocalBuilding, std::optional<CVFailure> failure = std::nullopt) {
-    return cv_state::Synced{std::move(data), std::move(loadSource), loadTime, downloaded, extracted, wasLocalBuilding,
-                            std::move(failure)};
+                                       bool extracted, bool wasLocalBuilding,
+                                       std::optional<CVFailure> failure = std::nullopt) {
+    return cv_state::Synced{std::move(data), std::move(loadSource), loadTime,          downloaded,
+                            extracted,       wasLocalBuilding,      std::move(failure)};
   }
   static ComposableVersionState notSynced(std::optional<CVSyncError> error = std::nullopt) {
     return cv_state::NotSynced{std::move(error)};
@@ -242,15 +257,18 @@ class ComposableVersionState
     return cv_state::Updating{progress, std::move(data)};
   }
   static ComposableVersionState extracting(ComposableVersion data) { return cv_state::Extracting{std::move(data)}; }
-  static ComposableVersionState buildingDelta(double progress, std::string progressMessage, std::string progressDescription,
-                                              ComposableVersion data) {
-    return cv_state::BuildingDelta{progress, std::move(progressMessage), std::move(progressDescription), std::move(data)};
+  static ComposableVersionState buildingDelta(double progress, std::string progressMessage,
+                                              std::string progressDescription, ComposableVersion data) {
+    return cv_state::BuildingDelta{progress, std::move(progressMessage), std::move(progressDescription),
+                                   std::move(data)};
   }
   static ComposableVersionState building(ComposableVersion data) { return cv_state::Building{std::move(data)}; }
   static ComposableVersionState retrying(ComposableVersion data) { return cv_state::Retrying{std::move(data)}; }
   static ComposableVersionState cancelling(ComposableVersion data) { return cv_state::Cancelling{std::move(data)}; }
   static ComposableVersionState deleting(ComposableVersion data) { return cv_state::Deleting{std::move(data)}; }
-  static ComposableVersionState updatingDetails(ComposableVersion data) { return cv_state::UpdatingDetails{std::move(data)}; }
+  static ComposableVersionState updatingDetails(ComposableVersion data) {
+    return cv_state::UpdatingDetails{std::move(data)};
+  }
   static ComposableVersionState deleted() { return cv_state::Deleted{}; }
 
   // The version the value carries; none when not synced or deleted.
@@ -260,7 +278,9 @@ class ComposableVersionState
   bool isBusy() const;
 
   static constexpr const char* kName = "ComposableVersionState";
-  friend bool operator==(const ComposableVersionState& a, const ComposableVersionState& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ComposableVersionState& a, const ComposableVersionState& b) {
+    return a.value_ == b.value_;
+  }
   static constexpr bool kHashedRecord = true;
   std::uint32_t hash() const { return fieldUnionHash(value_); }
   std::string toString() const { return fieldUnionText<ComposableVersionState>(value_); }

@@ -13,8 +13,8 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/sse/sse_resync.h"
-#include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/cache_database_provider.h"
+#include "app/state/storage/deps_folder_generation.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/dep_files.h"
 #include "app/utils/async.h"
@@ -101,7 +101,8 @@ std::optional<cached::SyncedView<ComposableVersion>> ComposableVersionKind::sync
 
 QCoro::Task<cv_state::Synced> ComposableVersionKind::fresh(state::Container& container, ComposableVersion version,
                                                            LoadSource source, Instant) {
-  cv_state::Synced s = co_await ComposableVersionStateController::freshSynced(container, std::move(version), std::move(source));
+  cv_state::Synced s =
+      co_await ComposableVersionStateController::freshSynced(container, std::move(version), std::move(source));
   co_return s;
 }
 
@@ -121,13 +122,12 @@ void ComposableVersionKind::publishFresh(cached::CachedRecordController<Composab
     case cached::Publication::merged:
       if (const cv_state::Synced* s = current.syncedOrNull()) {
         // A synced holder keeps its own flags; a partial update also keeps where its copy came from.
-        holder.publish(why == cached::Publication::merged
-                           ? s->copyWith({.data = fresh.data})
-                           : s->copyWith({.data = fresh.data,
-                                          .loadSource = fresh.loadSource,
-                                          .loadTime = fresh.loadTime,
-                                          .downloaded = fresh.downloaded,
-                                          .extracted = fresh.extracted}));
+        holder.publish(why == cached::Publication::merged ? s->copyWith({.data = fresh.data})
+                                                          : s->copyWith({.data = fresh.data,
+                                                                         .loadSource = fresh.loadSource,
+                                                                         .loadTime = fresh.loadTime,
+                                                                         .downloaded = fresh.downloaded,
+                                                                         .extracted = fresh.extracted}));
       } else if (current.is<cv_state::NotSynced>() || current.is<cv_state::Retrying>()) {
         holder.publish(fresh);
       } else if (current.isBusy()) {
@@ -213,7 +213,7 @@ cv_state::Synced ComposableVersionStateController::endOfStep(cv_state::Synced re
 }
 
 QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles(state::Container& container,
-                                                                                ComposableVersion version) {
+                                                                                 ComposableVersion version) {
   const DepFiles::Folders folders = depFoldersOf(container);
   ComposableVersionFiles files;
   files.downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
@@ -223,20 +223,21 @@ QCoro::Task<ComposableVersionFiles> ComposableVersionStateController::checkFiles
 }
 
 QCoro::Task<cv_state::Synced> ComposableVersionStateController::freshSynced(state::Container& container,
-                                                                            ComposableVersion version, LoadSource loadSource) {
+                                                                            ComposableVersion version,
+                                                                            LoadSource loadSource) {
   // The checks run on worker threads; the holder, and the container with it, may be gone when they
   // end, so nothing of the container is read after them.
   const std::shared_ptr<Clock> clock = container.read(clockProvider);
   const ComposableVersionFiles files = co_await checkFiles(container, version);
-  cv_state::Synced s{std::move(version), std::move(loadSource), clock->now(), files.downloaded, files.extracted,
-                     false, std::nullopt};
+  cv_state::Synced s{std::move(version), std::move(loadSource), clock->now(), files.downloaded, files.extracted, false,
+                     std::nullopt};
   co_return s;
 }
 
 template class cached::CachedRecordController<ComposableVersionKind>;
 template struct cached::RecordTask<ComposableVersionKind>;
 
-const state::NotifierFamily<ComposableVersionStateController, std::int64_t>
-    composableVersionStateControllerProvider("composableVersionStateControllerProvider");
+const state::NotifierFamily<ComposableVersionStateController, std::int64_t> composableVersionStateControllerProvider(
+    "composableVersionStateControllerProvider");
 
 }  // namespace vorlane

@@ -162,6 +162,7 @@ class ComposableVersionStateController : public cached::CachedRecordController<C
   std::optional<cv_state::Synced> liveDuringStep_;
 };
 
-extern const state::NotifierFamily<ComposableVersionStateController, std::int64_t> composableVersionStateControllerProvider;
+extern const state::NotifierFamily<ComposableVersionStateController, std::int64_t>
+    composableVersionStateControllerProvider;
 
 }  // namespace vorlane

@@ -2,7 +2,7 @@
 
 namespace vorlane {
 
-const state::NotifierFamily<LocalBuildingComposableVersion, std::int64_t>
-    localBuildingComposableVersionProvider("localBuildingComposableVersionProvider", state::Lifetime::KeepAlive);
+const state::NotifierFamily<LocalBuildingComposableVersion, std::int64_t> localBuildingComposableVersionProvider(
+    "localBuildingComposableVersionProvider", state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

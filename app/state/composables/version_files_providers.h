@@ -16,7 +16,8 @@ namespace vorlane {
 
 // Starts the download of a version's missing files and returns at once; the download holder
 // hands over through the version holder's onDownloaded. By default the version's download holder.
-using ComposableVersionDownloadStarter = std::function<void(state::Container& container, const ComposableVersion& version)>;
+using ComposableVersionDownloadStarter =
+    std::function<void(state::Container& container, const ComposableVersion& version)>;
 extern const state::Provider<ComposableVersionDownloadStarter> composableVersionDownloadStarterProvider;
 
 // The most a scene archive of `archiveBytes` may unpack to. A scene tar holds each file's bytes

@@ -32,8 +32,8 @@ QCoro::Task<> initialize(CreditsBundleOffersController* self, std::shared_ptr<Ia
     } else {
       const auto& stripe = *chosen->offerType.template as<CreditsBundleOfferTypeStripe>();
       if (!stripe.saturatedParams) throw std::runtime_error("offer " + chosen->uid + " has no saturated_params");
-      outcome = CreditBundleOffersLoaded{
-          SaturatedCreditsBundleOffer{chosen->uid, chosen->uid, chosen->inclusions.renderTokens, *stripe.saturatedParams}};
+      outcome = CreditBundleOffersLoaded{SaturatedCreditsBundleOffer{
+          chosen->uid, chosen->uid, chosen->inclusions.renderTokens, *stripe.saturatedParams}};
     }
   } catch (...) {
     outcome = CreditBundleOffersFailedToLoad{AsyncError::fromCurrentException().message};

@@ -27,7 +27,8 @@ Logger& log() { return Logger::get("credits_purchase"); }
 CreditsPurchase::CreditsPurchase(state::Container& container, SaturatedCreditsBundleOffer offer, Hooks hooks)
     : container_(container), offer_(std::move(offer)), hooks_(std::move(hooks)) {
   // Changes from now on only: a return that came before this page does not count.
-  links_ = container_.listen(appLinksStateProvider, [this](const AppLinksState&, const AppLinksState& next) { onLinks(next); });
+  links_ = container_.listen(appLinksStateProvider,
+                             [this](const AppLinksState&, const AppLinksState& next) { onLinks(next); });
   // Keeps the balance holder, so that a balance event reaching it confirms a purchase.
   balance_ = container_.listen(flowOptimisticBalanceProvider,
                                [](const FlowOptimisticBalanceState&, const FlowOptimisticBalanceState&) {});

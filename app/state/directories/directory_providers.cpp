@@ -4,7 +4,9 @@ namespace vorlane {
 
 const state::Provider<std::shared_ptr<OnDiskLayout>> onDiskLayoutProvider(
     "onDiskLayoutProvider",
-    [](state::Ref& ref) { return std::make_shared<OnDiskLayout>(layoutRootsOf(*ref.watch(platformDirectoriesProvider))); },
+    [](state::Ref& ref) {
+      return std::make_shared<OnDiskLayout>(layoutRootsOf(*ref.watch(platformDirectoriesProvider)));
+    },
     state::Lifetime::KeepAlive);
 
 const state::Provider<QString> applicationSupportPathProvider =

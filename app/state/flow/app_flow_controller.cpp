@@ -22,9 +22,12 @@ constexpr QSize kFlatlandSize(1152, 720);
 
 std::string AppFlow::name() const {
   switch (kind) {
-    case Kind::auth: return "auth";
-    case Kind::flatland: return "flatland";
-    default: return "landing";
+    case Kind::auth:
+      return "auth";
+    case Kind::flatland:
+      return "flatland";
+    default:
+      return "landing";
   }
 }
 

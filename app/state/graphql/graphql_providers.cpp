@@ -1,8 +1,8 @@
 #include "app/state/graphql/graphql_providers.h"
 
+#include "app/state/auth/auth_controller.h"
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"

@@ -45,9 +45,8 @@ PluginController::PluginController() : heartbeatTimer_(std::make_unique<QTimer>(
   heartbeatTimer_->setInterval(1000);
   // The heartbeat checks keep to their second: a coarse timer may run them up to 5 % early.
   heartbeatTimer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(heartbeatTimer_.get(), &QTimer::timeout, [this] {
-    guardedCall("plugin_controller", [this] { checkHeartBeats(); });
-  });
+  QObject::connect(heartbeatTimer_.get(), &QTimer::timeout,
+                   [this] { guardedCall("plugin_controller", [this] { checkHeartBeats(); }); });
 }
 
 PluginController::~PluginController() = default;
@@ -216,15 +215,18 @@ QCoro::Task<HTTPResponse> PluginController::handleConnectionRequest(ConnectionRe
   lastHeartbeats_[connectionId] = clock_->now();
   // The table as it is now, after the waits: what others changed meanwhile stays. Any entry of
   // this id goes, so two requests of one id leave one entry.
-  const PluginConnections table = requireInitialised().connections.withoutId(connectionId).with(
-      PluginConnectionConnected{platform, connectionId, composableId, request.pluginPort});
+  const PluginConnections table =
+      requireInitialised()
+          .connections.withoutId(connectionId)
+          .with(PluginConnectionConnected{platform, connectionId, composableId, request.pluginPort});
   setState(state().withConnections(table));
 
   ConnectionResponse response;
   response.accepted = true;
   response.hubVersion = package.version + " (" + package.buildNumber + ")";
   response.connectionId = connectionId;
-  co_return HTTPResponse::json(OutboundHandler::connection(OutboundConnectionJdi::connectionResponse(std::move(response))).toJson());
+  co_return HTTPResponse::json(
+      OutboundHandler::connection(OutboundConnectionJdi::connectionResponse(std::move(response))).toJson());
 }
 
 HTTPResponse PluginController::handleHeartbeatRequest(HeartBeatRequest request) {
@@ -260,8 +262,8 @@ void PluginController::checkHeartBeats() {
 
 void PluginController::addConnecting(std::string connectionId, std::int64_t composableId) {
   requireInitialised();
-  setState(state().withConnections(
-      state().initialisedOrNull()->connections.with(PluginConnectionConnecting{{}, std::move(connectionId), composableId})));
+  setState(state().withConnections(state().initialisedOrNull()->connections.with(
+      PluginConnectionConnecting{{}, std::move(connectionId), composableId})));
 }
 
 void PluginController::removeConnection(const std::string& connectionId) {
@@ -301,7 +303,9 @@ void PluginController::openBlenderScene(const QString& blendFile, const QString&
     return;
   }
   child->start(blenderExecutable, {scene}, environment, runningLog,
-                [this, connectionId, runningLog](const ProgramLaunchEnd& end) { endBlenderLaunch(connectionId, runningLog, end); });
+               [this, connectionId, runningLog](const ProgramLaunchEnd& end) {
+                 endBlenderLaunch(connectionId, runningLog, end);
+               });
 }
 
 void PluginController::logRefusal(const AddonRefusal& refusal) {
@@ -311,7 +315,8 @@ void PluginController::logRefusal(const AddonRefusal& refusal) {
     ++found->second.passedOver;
     return;
   }
-  std::string line = "refused a request to the add-on endpoint (" + std::to_string(refusal.status) + "): " + refusal.reason;
+  std::string line =
+      "refused a request to the add-on endpoint (" + std::to_string(refusal.status) + "): " + refusal.reason;
   if (found != refusalLines_.end() && found->second.passedOver > 0) {
     line += "; " + std::to_string(found->second.passedOver) + " more since the last such line";
   }
@@ -329,7 +334,8 @@ void PluginController::endBlenderLaunch(const std::string& connectionId, const Q
     plugin_controller::log().severe("blender-open could not start: " + end.failure.toStdString());
     QFile::remove(runningLog);
     if (state().initialisedOrNull()) {
-      setLaunchError(PluginError{"blender-open could not start: " + end.failure.toStdString(), ref().read(clockProvider)->now(), std::nullopt});
+      setLaunchError(PluginError{"blender-open could not start: " + end.failure.toStdString(),
+                                 ref().read(clockProvider)->now(), std::nullopt});
     }
     return;
   }
@@ -355,14 +361,16 @@ void PluginController::endBlenderLaunch(const std::string& connectionId, const Q
     }
   }
   if (state().initialisedOrNull()) {
-    setLaunchError(PluginError{"blender-open failed with exit code " + std::to_string(end.exitCode), ref().read(clockProvider)->now(), kept});
+    setLaunchError(PluginError{"blender-open failed with exit code " + std::to_string(end.exitCode),
+                               ref().read(clockProvider)->now(), kept});
   }
   if (kept) plugin_controller::log().info("crash script saved to " + *kept);
 }
 
 // Notices.
 
-QCoro::Task<> PluginController::sendPluginConnectionUpdate(std::int64_t composableId, ComposableVersionState versionState) {
+QCoro::Task<> PluginController::sendPluginConnectionUpdate(std::int64_t composableId,
+                                                           ComposableVersionState versionState) {
   plugin_controller::log().finer("sending plugin connection update for c-" + std::to_string(composableId));
   const state::WorkGuard guard = this->guard();
   std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(ref().container(), cacheDatabaseProvider);
@@ -373,7 +381,8 @@ QCoro::Task<> PluginController::sendPluginConnectionUpdate(std::int64_t composab
   if (state().initialisedOrNull()) postComposableVersionUpdated(composable, versionState);
 }
 
-void PluginController::postComposableVersionUpdated(const Composable& composable, const ComposableVersionState& versionState) {
+void PluginController::postComposableVersionUpdated(const Composable& composable,
+                                                    const ComposableVersionState& versionState) {
   // The receivers are fixed now: an add-on that connects later gets nothing of this change.
   std::vector<PluginConnection> receivers;
   for (const PluginConnection& c : state().initialisedOrNull()->connections) {
@@ -382,8 +391,9 @@ void PluginController::postComposableVersionUpdated(const Composable& composable
   if (receivers.empty()) return;
   const PluginMessageHandlers handlers = ref().read(pluginMessageHandlersProvider);
   ComposableVersionUpdatedNotifier notifier;
-  notifier.infoResult = handlers.infoResult ? handlers.infoResult(composable.name, versionState)
-                                            : generateInfoResult(composable.name, versionState, ref().read(clockProvider)->now());
+  notifier.infoResult = handlers.infoResult
+                            ? handlers.infoResult(composable.name, versionState)
+                            : generateInfoResult(composable.name, versionState, ref().read(clockProvider)->now());
   const QByteArray json = writeOutboundMessage(
       OutboundHandler::composable(OutboundComposableJdi::composableVersionUpdatedNotifier(std::move(notifier))));
   for (const PluginConnection& receiver : receivers) launch(postNotice(receiver, json), "plugin_controller");

@@ -19,7 +19,6 @@
 #include <QCoro/QCoroTask>
 
 #include "app/bridge/addon_http_server.h"
-#include "app/platform/program_launch.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_request.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_result.h"
@@ -27,6 +26,7 @@
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/connection_request.h"
 #include "app/data_models/three_d_interface/connection_jdi/data_classes/heart_beat_request.h"
 #include "app/data_models/three_d_interface/take_jdi/data_classes/take_feed_request.h"
+#include "app/platform/program_launch.h"
 #include "app/state/composables/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/state/http_connection/http_response.h"
@@ -49,7 +49,8 @@ struct PluginMessageHandlers {
   Handler<ComposableInfoRequest> composableInfo;
   Handler<ComposableSaveRequest> composableSave;
   // The info result of a composable's version state, as notices and info answers carry it.
-  std::function<ComposableInfoResult(const std::string& composableName, const ComposableVersionState& state)> infoResult;
+  std::function<ComposableInfoResult(const std::string& composableName, const ComposableVersionState& state)>
+      infoResult;
 };
 
 // The handlers the application answers with (plugin_request_handlers.cpp).

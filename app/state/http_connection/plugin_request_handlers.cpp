@@ -20,19 +20,19 @@
 
 #include "app/data_models/three_d_interface/outbound_handler.h"
 #include "app/rest/api_exception.h"
+#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "app/state/await_async.h"
 #include "app/state/composables/composable_state_controller.h"
-#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/composable_version_save_controller.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/composables/dep_folders.h"
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/http_connection/composable_info.h"
-#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/remote_config/remote_config_controller.h"
-#include "app/state/takes/take_reader.h"
 #include "app/state/storage/cache_database_provider.h"
+#include "app/state/takes/take_reader.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/storage/cache_database/wrappers/take_wrapper.h"
 #include "app/storage/dep_files.h"
@@ -71,7 +71,7 @@ void checkAlive(const state::WorkGuard& guard) {
 
 // The caller's arguments outlive the wait: it awaits at once.
 QCoro::Task<ComposableWrapper> cachedComposable(state::Container& container, const std::string& uid,
-                                                               const std::string& missing) {
+                                                const std::string& missing) {
   const std::shared_ptr<LocalCacheDatabase> db = co_await state::awaitData(container, cacheDatabaseProvider);
   std::optional<ComposableWrapper> record = db->composableWrappers().getByUid(uid);
   if (!record) throw RequestRefused(missing);
@@ -121,7 +121,8 @@ HTTPResponse feedFailed(std::string errorMessage) {
   return feedAnswer(std::move(response));
 }
 
-QCoro::Task<ComposableVersion> feedVersion(state::Container* container, state::WorkGuard guard, std::int64_t versionId) {
+QCoro::Task<ComposableVersion> feedVersion(state::Container* container, state::WorkGuard guard,
+                                           std::int64_t versionId) {
   const auto versionHolder = composableVersionStateControllerProvider(versionId);
   const state::Subscription hold = keepHeld(*container, versionHolder);
   ComposableVersion version = co_await container->notifier(versionHolder).getData();
@@ -157,7 +158,7 @@ std::optional<std::string> feedText(const std::optional<QString>& path) {
 // version's file in the dependencies folder (not tested: the add-on reports a missing one).
 template <typename InFolder, typename Relative, typename InDeps>
 std::optional<std::string> feedEnvironmentPath(const std::optional<QString>& blendFolder, InFolder inFolder,
-                                                   Relative relative, InDeps inDeps) {
+                                               Relative relative, InDeps inDeps) {
   if (blendFolder) {
     const std::optional<QString> local = inFolder(*blendFolder);
     if (local && QFileInfo(*local).isFile()) return feedText(relative(*blendFolder));
@@ -227,7 +228,8 @@ TakeFeedEnvironment feedEnvironment(const ComposableVersion& version, const Take
   TakeFeedEnvironment out;
   out.hdri = feedEnvironmentPath(
       blendFolder, [&](const QString& f) { return version.getBlendSceneHdriPath(f); },
-      [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); }, [&] { return current.getHdriPath(deps); });
+      [&](const QString& f) { return version.getRelativeBlendSceneHdriPath(f); },
+      [&] { return current.getHdriPath(deps); });
   out.mesh = feedEnvironmentPath(
       blendFolder, [&](const QString& f) { return version.getBlendSceneEnvironmentMeshPath(f); },
       [&](const QString& f) { return version.getRelativeBlendSceneEnvironmentMeshPath(f); },
@@ -265,11 +267,12 @@ JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedEnvironment& 
   const FrameSettings& frame = take.frameSettings;
   out.frameSettings.backplateResolution = JdiVector2Int{frame.backplateResolution.x, frame.backplateResolution.y};
   out.frameSettings.aspectRatio = JdiVector2Int{frame.aspectRatio.x, frame.aspectRatio.y};
-  out.frameSettings.orientation =
-      frame.orientation.is<TakeOrientationPortrait>() ? JdiTakeOrientation::portrait() : JdiTakeOrientation::landscape();
-  out.frameSettings.orientationCaptureDirection = frame.orientationCaptureDirection.is<TakeOrientationCaptureDirectionUp>()
-                                                      ? JdiTakeOrientationCaptureDirection::up()
-                                                      : JdiTakeOrientationCaptureDirection::down();
+  out.frameSettings.orientation = frame.orientation.is<TakeOrientationPortrait>() ? JdiTakeOrientation::portrait()
+                                                                                  : JdiTakeOrientation::landscape();
+  out.frameSettings.orientationCaptureDirection =
+      frame.orientationCaptureDirection.is<TakeOrientationCaptureDirectionUp>()
+          ? JdiTakeOrientationCaptureDirection::up()
+          : JdiTakeOrientationCaptureDirection::down();
   out.frameSettings.animationTimeOffset = frame.animationTimeOffset;
   out.frameSettings.frameRate = frame.frameRate;
   if (take.takeType.is<StillARTakeType>()) {
@@ -282,7 +285,8 @@ JdiTake feedBuild(const DepFiles::TakeOfVersion& of, const TakeFeedEnvironment& 
   if (take.takeConfig.experimentalFeatures) {
     std::vector<JdiTakeExperimentalFeature> features;
     for (const std::optional<std::string>& name : *take.takeConfig.experimentalFeatures) {
-      features.push_back(name == "HumanGeoNodes" ? JdiTakeExperimentalFeature::humanGeoNodes() : JdiTakeExperimentalFeature::unknown());
+      features.push_back(name == "HumanGeoNodes" ? JdiTakeExperimentalFeature::humanGeoNodes()
+                                                 : JdiTakeExperimentalFeature::unknown());
     }
     out.experimentalFeatures = std::move(features);
   }
@@ -324,7 +328,8 @@ TakeFeedWritten feedWrite(const std::vector<TakeWrapper>& records, std::vector<C
       if (!out.onDisk[i].present) continue;
       const ComposableVersion* version = takes[i].version.get();
       auto environment = environments.find(version);
-      if (environment == environments.end()) environment = environments.emplace(version, feedEnvironment(*version, look)).first;
+      if (environment == environments.end())
+        environment = environments.emplace(version, feedEnvironment(*version, look)).first;
       response.takes.push_back(feedBuild(takes[i], environment->second, look));
     }
     out.takes = response.takes.size();
@@ -393,8 +398,8 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     std::vector<TakeWrapper> records;
     for (bool more = true; more;) {
       const std::int64_t after = records.empty() ? std::numeric_limits<std::int64_t>::min() : records.back().id;
-      std::vector<TakeWrapper> page = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText), after,
-                                                request_handlers::kFeedPageTakes);
+      std::vector<TakeWrapper> page = findTakes(db->takeWrappers(), scene->id, std::string(DefaultTakeStatus::kText),
+                                                after, request_handlers::kFeedPageTakes);
       more = static_cast<std::int64_t>(page.size()) == request_handlers::kFeedPageTakes;
       records.insert(records.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
       co_await nextLoopTurn();
@@ -414,7 +419,8 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     if (!versionIds.empty()) {
       std::vector<QCoro::Task<ComposableVersion>> versionReads;
       for (std::int64_t id : versionIds) versionReads.push_back(request_handlers::feedVersion(&container, guard, id));
-      QCoro::Task<std::vector<ComposableVersion>> readingVersions = request_handlers::feedAwaitAll(std::move(versionReads));
+      QCoro::Task<std::vector<ComposableVersion>> readingVersions =
+          request_handlers::feedAwaitAll(std::move(versionReads));
       std::vector<ComposableVersion> versionList = co_await readingVersions;
       request_handlers::checkAlive(guard);
       for (std::size_t i = 0; i < versionIds.size(); ++i) {
@@ -533,7 +539,8 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
     std::optional<ComposableVersion> base;
     if (fetched.status.is<DefaultComposableVersionStatus>()) {
       base = fetched;
-    } else if (fetched.status.is<CancelledComposableVersionStatus>() || fetched.status.is<FailedComposableVersionStatus>()) {
+    } else if (fetched.status.is<CancelledComposableVersionStatus>() ||
+               fetched.status.is<FailedComposableVersionStatus>()) {
       base = co_await container.notifier(versionHolder).fetchLatestData(true);
       request_handlers::checkAlive(guard);
     } else if (fetched.status.is<BuildingComposableVersionStatus>()) {

@@ -5,11 +5,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_request.h"
+#include "app/data_models/takes/take.h"
 #include "app/data_models/three_d_interface/blender_helpers_jdi/data_classes/jdi_value_unions.h"
+#include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_info_request.h"
 #include "app/data_models/three_d_interface/composable_jdi/data_classes/composable_save_request.h"
 #include "app/data_models/three_d_interface/take_jdi/data_classes/take_feed_request.h"
-#include "app/data_models/takes/take.h"
 #include "app/state/http_connection/http_response.h"
 
 namespace vorlane {

@@ -24,7 +24,8 @@ PluginConnections::PluginConnections(std::vector<PluginConnection> entries) {
 
 PluginConnections PluginConnections::with(PluginConnection entry) const {
   PluginConnections out = *this;
-  if (std::find(out.entries_.begin(), out.entries_.end(), entry) == out.entries_.end()) out.entries_.push_back(std::move(entry));
+  if (std::find(out.entries_.begin(), out.entries_.end(), entry) == out.entries_.end())
+    out.entries_.push_back(std::move(entry));
   return out;
 }
 

@@ -119,7 +119,8 @@ class PluginState : public FieldUnion<PluginState, PluginStateUninitialised, Plu
   PluginState() : FieldUnion(PluginStateUninitialised{}) {}
 
   static PluginState uninitialised() { return PluginStateUninitialised{}; }
-  static PluginState initialised(std::optional<PluginError> error, std::int64_t appPort, PluginConnections connections) {
+  static PluginState initialised(std::optional<PluginError> error, std::int64_t appPort,
+                                 PluginConnections connections) {
     return PluginStateInitialised{std::move(error), appPort, std::move(connections)};
   }
 

@@ -4,9 +4,9 @@
 
 #include "app/data_models/common/backend_error_message.h"
 #include "app/rest/api_exception.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/auth/auth_state.h"
 #include "app/state/await_async.h"
-#include "app/state/auth/auth_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/settings/stripe_live_mode_provider.h"
@@ -55,9 +55,7 @@ MeState MeController::build() {
   return MeState::uninitialized();
 }
 
-void MeController::login() {
-  launch(runLogin(this, beginTurn(sessions_), &ref().container()), "me login");
-}
+void MeController::login() { launch(runLogin(this, beginTurn(sessions_), &ref().container()), "me login"); }
 
 void MeController::logout() {
   sessions_.supersede();
@@ -220,7 +218,8 @@ QCoro::Task<> MeController::runLogin(MeController* self, state::WorkGuard sessio
       } catch (...) {
       }
       if (!session.stale()) {
-        self->setState(MeState::uninitialized(CreatorError::fetchFailure(message, container->read(clockProvider)->now())));
+        self->setState(
+            MeState::uninitialized(CreatorError::fetchFailure(message, container->read(clockProvider)->now())));
       }
       std::rethrow_exception(failure);
     }
@@ -266,7 +265,8 @@ QCoro::Task<> MeController::runDeltaUpdate(MeController* self, state::WorkGuard 
   // A merge that no longer parses leaves state and cache as they were.
   const CreatorFull creator = CreatorFull::fromJson(merged);
   const me_state::Authenticated current = *self->state().authenticatedOrNull();
-  self->setState(MeState::authenticated(current.uid, current.firebaseUser, creator, current.forceStripeLivemode, current.isCache));
+  self->setState(
+      MeState::authenticated(current.uid, current.firebaseUser, creator, current.forceStripeLivemode, current.isCache));
   writeToCache(*db, creator, current.firebaseUser->uid().toStdString(), std::nullopt, &merged,
                container->read(clockProvider)->now());
   me_controller::log().finest("deltaUpdate creator_full-" + creator.uid +

@@ -64,8 +64,8 @@ class MeController : public state::StateHolder<MeState> {
   static QCoro::Task<> runRefresh(MeController* self, state::WorkGuard session, state::Container* container);
   static QCoro::Task<> runDeltaUpdate(MeController* self, state::WorkGuard session, state::Container* container,
                                       std::int64_t ownerId, Json resultDiff);
-  static QCoro::Task<CreatorFull> fetchCreator(state::WorkGuard session, state::Container* container, CreatorSource source,
-                                               std::string firebaseUid);
+  static QCoro::Task<CreatorFull> fetchCreator(state::WorkGuard session, state::Container* container,
+                                               CreatorSource source, std::string firebaseUid);
   static void updateCreatorState(MeController* self, const state::WorkGuard& session, state::Container* container,
                                  const CreatorFull& creator, const IdentityUserPtr& user, CreatorSource source);
 

@@ -96,8 +96,12 @@ class MeState : public FieldUnion<MeState, me_state::Uninitialized, me_state::Un
                                bool isCache) {
     return me_state::Authenticated{std::move(uid), std::move(user), std::move(data), forceStripeLivemode, isCache};
   }
-  static MeState authenticatedAnonymously(IdentityUserPtr user) { return me_state::AuthenticatedAnonymously{std::move(user)}; }
-  static MeState loggedOut(CreatorFull data, std::string uid) { return me_state::LoggedOut{std::move(data), std::move(uid)}; }
+  static MeState authenticatedAnonymously(IdentityUserPtr user) {
+    return me_state::AuthenticatedAnonymously{std::move(user)};
+  }
+  static MeState loggedOut(CreatorFull data, std::string uid) {
+    return me_state::LoggedOut{std::move(data), std::move(uid)};
+  }
 
   const me_state::Authenticated* authenticatedOrNull() const { return as<me_state::Authenticated>(); }
   bool isAuthenticated() const { return is<me_state::Authenticated>(); }

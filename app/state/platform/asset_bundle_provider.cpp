@@ -3,7 +3,8 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<AssetBundle>> assetBundleProvider(
-    "assetBundleProvider", [](state::Ref&) -> std::shared_ptr<AssetBundle> { return std::make_shared<ResourceAssetBundle>(); },
+    "assetBundleProvider",
+    [](state::Ref&) -> std::shared_ptr<AssetBundle> { return std::make_shared<ResourceAssetBundle>(); },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -3,9 +3,11 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<Clipboard>> clipboardProvider(
-    "clipboardProvider", [](state::Ref& ref) {
-      return resolveNativePlugin<Clipboard>(ref, plugin_names::kClipboard,
-                                            [](state::Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<QtClipboard>(); });
+    "clipboardProvider",
+    [](state::Ref& ref) {
+      return resolveNativePlugin<Clipboard>(
+          ref, plugin_names::kClipboard,
+          [](state::Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<QtClipboard>(); });
     },
     state::Lifetime::KeepAlive);
 

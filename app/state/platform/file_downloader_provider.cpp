@@ -3,7 +3,8 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<FileDownloader>> fileDownloaderProvider(
-    "fileDownloaderProvider", [](state::Ref&) -> std::shared_ptr<FileDownloader> { return std::make_shared<QtFileDownloader>(); },
+    "fileDownloaderProvider",
+    [](state::Ref&) -> std::shared_ptr<FileDownloader> { return std::make_shared<QtFileDownloader>(); },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

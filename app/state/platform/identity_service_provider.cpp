@@ -3,7 +3,8 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<SecretStore>> secretStoreProvider(
-    "secretStoreProvider", [](state::Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(); },
+    "secretStoreProvider",
+    [](state::Ref&) -> std::shared_ptr<SecretStore> { return std::make_shared<KeychainSecretStore>(); },
     state::Lifetime::KeepAlive);
 
 const state::Provider<std::shared_ptr<const AuthOptions>> authOptionsProvider(
@@ -17,7 +18,9 @@ const state::Provider<std::shared_ptr<const AuthOptions>> authOptionsProvider(
 
 const state::Provider<std::shared_ptr<IdentityService>> identityServiceProvider(
     "identityServiceProvider",
-    [](state::Ref& ref) { return resolveNativePlugin<IdentityService>(ref, plugin_names::kAuthService, restIdentityServiceFor); },
+    [](state::Ref& ref) {
+      return resolveNativePlugin<IdentityService>(ref, plugin_names::kAuthService, restIdentityServiceFor);
+    },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -5,7 +5,10 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<NativeMenu>> nativeMenuProvider(
-    "nativeMenuProvider", [](state::Ref& ref) -> std::shared_ptr<NativeMenu> { return std::make_shared<QtNativeMenu>(ref.watch(mainWindowProvider)); },
+    "nativeMenuProvider",
+    [](state::Ref& ref) -> std::shared_ptr<NativeMenu> {
+      return std::make_shared<QtNativeMenu>(ref.watch(mainWindowProvider));
+    },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

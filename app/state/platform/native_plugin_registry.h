@@ -58,7 +58,9 @@ class PluginRegistrar {
   template <class T>
   void provide(std::function<std::shared_ptr<T>(state::Ref&)> make) {
     type_ = std::type_index(typeid(T));
-    make_ = [make = std::move(make)](state::Ref& ref) -> std::shared_ptr<void> { return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(make(ref))); };
+    make_ = [make = std::move(make)](state::Ref& ref) -> std::shared_ptr<void> {
+      return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(make(ref)));
+    };
   }
   bool provides() const { return static_cast<bool>(make_); }
 

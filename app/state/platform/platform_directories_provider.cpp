@@ -6,8 +6,9 @@ const state::Provider<std::shared_ptr<const PlatformDirectories>> platformDirect
     "platformDirectoriesProvider",
     [](state::Ref& ref) {
       return resolveNativePlugin<const PlatformDirectories>(
-          ref, plugin_names::kPlatformDirectories,
-          [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> { return std::make_shared<QtPlatformDirectories>(); });
+          ref, plugin_names::kPlatformDirectories, [](state::Ref&) -> std::shared_ptr<const PlatformDirectories> {
+            return std::make_shared<QtPlatformDirectories>();
+          });
     },
     state::Lifetime::KeepAlive);
 

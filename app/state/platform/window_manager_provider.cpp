@@ -8,9 +8,10 @@ const state::Provider<QPointer<QWindow>> mainWindowProvider(
 const state::Provider<std::shared_ptr<WindowManager>> windowManagerProvider(
     "windowManagerProvider",
     [](state::Ref& ref) {
-      return resolveNativePlugin<WindowManager>(ref, plugin_names::kWindowManager, [](state::Ref& r) -> std::shared_ptr<WindowManager> {
-        return std::make_shared<QtWindowManager>(r.watch(mainWindowProvider));
-      });
+      return resolveNativePlugin<WindowManager>(ref, plugin_names::kWindowManager,
+                                                [](state::Ref& r) -> std::shared_ptr<WindowManager> {
+                                                  return std::make_shared<QtWindowManager>(r.watch(mainWindowProvider));
+                                                });
     },
     state::Lifetime::KeepAlive);
 

@@ -91,10 +91,12 @@ void ProcessingTakeStateController::onAccountState(const MeState& next) {
     accountId_ = authenticated->backendData.id;
     started_ = true;
     // On a later turn: this may run while the holder is being built.
-    later("processing jobs", [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
-      Run run{self, guard, container->read(jobsRepositoryProvider), container->read(clockProvider), container, self->snapshots_};
-      launch(initializeRun(std::move(run), account), "processing jobs");
-    });
+    later("processing jobs",
+          [self = this, guard = guard(), container = &ref().container(), account = authenticated->backendData] {
+            Run run{self,      guard,           container->read(jobsRepositoryProvider), container->read(clockProvider),
+                    container, self->snapshots_};
+            launch(initializeRun(std::move(run), account), "processing jobs");
+          });
   } else if (next.isLoggedOut() && (started_ || state().isSynced())) {
     // Also while the first query runs: its answer is the old account's.
     discardForAccountChange();
@@ -143,7 +145,8 @@ QCoro::Task<> ProcessingTakeStateController::initializeRun(Run run, CreatorFull 
   // The account record's wallet, not the query's bare total; the record may have been read again
   // while the query ran.
   const me_state::Authenticated* now = run.container->read(meProvider).authenticatedOrNull();
-  RenderTokenWalletBalance wallet = now && now->backendData.id == account.id ? now->backendData.renderTokenBalance : account.renderTokenBalance;
+  RenderTokenWalletBalance wallet =
+      now && now->backendData.id == account.id ? now->backendData.renderTokenBalance : account.renderTokenBalance;
   run.self->setState(ProcessingJobState::synced(run.clock->now(), std::move(*jobs), {}, std::move(wallet)));
 }
 
@@ -203,7 +206,8 @@ QCoro::Task<> ProcessingTakeStateController::refreshRun(Run run) {
   processing_jobs::log().info("processingTakesToRemoveFromCreating: " + text::of(found));
   const auto* now = run.self->state().syncedOrNull();
   std::optional<RenderTokenWalletBalance> balance = now ? now->latestBalance : std::nullopt;
-  run.self->setState(ProcessingJobState::synced(run.clock->now(), std::move(processing), std::move(creating), std::move(balance)));
+  run.self->setState(
+      ProcessingJobState::synced(run.clock->now(), std::move(processing), std::move(creating), std::move(balance)));
 }
 
 void ProcessingTakeStateController::updateFromSSE(const JobsFullUpdate& update) {
@@ -230,14 +234,16 @@ void ProcessingTakeStateController::updateFromSSE(const JobsFullUpdate& update) 
   if (sameJobs) {
     // A purchase or a spend elsewhere: the wallet moves while the jobs stay.
     processing_jobs::log().finer("balance changed, updating state");
-    setState(ProcessingJobState::synced(update.timestamp, synced->processingJobs, synced->creatingTakes, update.renderTokenBalance));
+    setState(ProcessingJobState::synced(update.timestamp, synced->processingJobs, synced->creatingTakes,
+                                        update.renderTokenBalance));
     return;
   }
   processing_jobs::log().finer("processing jobs changed, updating state");
-  setState(ProcessingJobState::synced(update.timestamp, update.processingJobs, synced->creatingTakes, update.renderTokenBalance));
+  setState(ProcessingJobState::synced(update.timestamp, update.processingJobs, synced->creatingTakes,
+                                      update.renderTokenBalance));
 }
 
-const state::NotifierProvider<ProcessingTakeStateController> processingTakeStateProvider(
-    "processingTakeStateProvider", state::Lifetime::KeepAlive);
+const state::NotifierProvider<ProcessingTakeStateController> processingTakeStateProvider("processingTakeStateProvider",
+                                                                                         state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

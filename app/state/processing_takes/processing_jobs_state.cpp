@@ -9,9 +9,10 @@ bool jobInProgress(const Job& job) {
   }
   if (const auto* render = job.jobType.as<JobTypeRender>()) {
     const RenderStatus& s = render->renderPeek.status;
-    return s.is<QueuedRenderStatus>() || s.is<QueuedForRenderingRenderStatus>() || s.is<QueuedForPackagingRenderStatus>() ||
-           s.is<QueuedForPreparationRenderStatus>() || s.is<PackagingRenderStatus>() || s.is<RenderingRenderStatus>() ||
-           s.is<PreparingRenderStatus>() || s.is<QueuedForVodPackagingRenderStatus>() || s.is<VodPackagingRenderStatus>() ||
+    return s.is<QueuedRenderStatus>() || s.is<QueuedForRenderingRenderStatus>() ||
+           s.is<QueuedForPackagingRenderStatus>() || s.is<QueuedForPreparationRenderStatus>() ||
+           s.is<PackagingRenderStatus>() || s.is<RenderingRenderStatus>() || s.is<PreparingRenderStatus>() ||
+           s.is<QueuedForVodPackagingRenderStatus>() || s.is<VodPackagingRenderStatus>() ||
            s.is<QueuedForStabilizingRenderStatus>() || s.is<StabilizingRenderStatus>() || s.is<BuildingRenderStatus>();
   }
   return false;

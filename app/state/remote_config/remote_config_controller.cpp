@@ -46,7 +46,8 @@ std::int64_t toInt(const Json& value) {
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   std::int64_t v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) throw std::invalid_argument("not an integer: " + text);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    throw std::invalid_argument("not an integer: " + text);
   return v;
 }
 
@@ -121,7 +122,8 @@ RemoteConfigState RemoteConfigController::build() {
 void RemoteConfigController::initializePersistedListener() {
   accountSubscription_ = ref().container().listen(
       meProvider,
-      [this](const MeState&, const MeState& next) { onAccountState(next.isAuthenticated(), next.isLoggedOut()); }, true);
+      [this](const MeState&, const MeState& next) { onAccountState(next.isAuthenticated(), next.isLoggedOut()); },
+      true);
 }
 
 void RemoteConfigController::dispose() { accountSubscription_.reset(); }

@@ -40,10 +40,11 @@ class RemoteConfigController : public state::StateHolder<RemoteConfigState> {
   RemoteConfigState build() override;
 
  private:
-  static QCoro::Task<> loadingSequence(RemoteConfigController* self, state::WorkGuard guard, state::Container* container);
+  static QCoro::Task<> loadingSequence(RemoteConfigController* self, state::WorkGuard guard,
+                                       state::Container* container);
   // The response handled; false when the holder is gone and it was dropped.
-  static bool handleResponse(RemoteConfigController* self, const state::WorkGuard& guard, const api::GraphqlResponse& response,
-                             const RemoteConfigEntries& defaults);
+  static bool handleResponse(RemoteConfigController* self, const state::WorkGuard& guard,
+                             const api::GraphqlResponse& response, const RemoteConfigEntries& defaults);
   void onAccountState(bool authenticated, bool loggedOut);
 
   std::optional<state::Subscription> accountSubscription_;

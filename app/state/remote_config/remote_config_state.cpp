@@ -42,10 +42,12 @@ std::optional<std::int64_t> positiveDecimal(const Json& value) {
 }
 
 std::int64_t bundleReader(const RemoteConfigState& state, const std::string& key, std::int64_t builtIn) {
-  const Json* value = state.match(
-      [](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
-      [&](const remote_config_state::DefaultsLoaded& s) { return firstPresent({&s.defaultEntries}, key); },
-      [&](const remote_config_state::Loaded& s) { return firstPresent({&s.entries, &s.defaultEntries}, key); });
+  const Json* value =
+      state.match([](const remote_config_state::Uninitialized&) -> const Json* { return nullptr; },
+                  [&](const remote_config_state::DefaultsLoaded& s) { return firstPresent({&s.defaultEntries}, key); },
+                  [&](const remote_config_state::Loaded& s) {
+                    return firstPresent({&s.entries, &s.defaultEntries}, key);
+                  });
   if (!value) return builtIn;
   // Zero steps or zero bundles per step leave nothing to buy.
   if (auto v = positiveDecimal(*value)) return *v;

@@ -54,7 +54,8 @@ QCoro::Task<> RenderKind::requestPush(state::Container& container, std::int64_t 
   (void)co_await api->getRenderWsV2(id);
 }
 
-QCoro::Task<bool> RenderKind::extraNeedsRefresh(state::Container& container, std::int64_t id, Render render, Instant now) {
+QCoro::Task<bool> RenderKind::extraNeedsRefresh(state::Container& container, std::int64_t id, Render render,
+                                                Instant now) {
   std::vector<RenderArtifact> images;
   for (const std::optional<RenderArtifact>& a : {render.stillPreviewArtifact(), render.imageViewArtifact()}) {
     if (a && std::find(images.begin(), images.end(), *a) == images.end()) images.push_back(*a);
@@ -65,7 +66,8 @@ QCoro::Task<bool> RenderKind::extraNeedsRefresh(state::Container& container, std
     const std::shared_ptr<NetworkImageCache> cache = container.read(networkImageCacheProvider);
     for (const RenderArtifact& image : images) {
       for (const char* kind : {"render_thumbnail", "render_square"}) {
-        const QString file = cache->diskFileOf(cache->cacheKeyOf(QString::fromStdString(image.downloadUrl), QString::fromLatin1(kind)));
+        const QString file =
+            cache->diskFileOf(cache->cacheKeyOf(QString::fromStdString(image.downloadUrl), QString::fromLatin1(kind)));
         if (!QFileInfo::exists(file) && image.downloadExpire < now) {
           render_state_controller::holderLog().finer(name + " " + file.toStdString() + " does not exist");
           co_return true;
@@ -95,8 +97,10 @@ QCoro::Task<> RenderStateController::fetchLatestData() {
 }
 
 QCoro::Task<Render> RenderStateController::createVideoRender(std::int64_t takeId, std::int64_t composableVersionId,
-                                                             std::int64_t lastFrameIndex, RendererResolutionKey resolution,
-                                                             RendererFrameFileFormat format, std::shared_ptr<LocalCacheDatabase> db,
+                                                             std::int64_t lastFrameIndex,
+                                                             RendererResolutionKey resolution,
+                                                             RendererFrameFileFormat format,
+                                                             std::shared_ptr<LocalCacheDatabase> db,
                                                              std::shared_ptr<RenderApiClient> api, Instant now) {
   Json body = Json::object();
   body["take_id"] = takeId;
@@ -110,7 +114,8 @@ QCoro::Task<Render> RenderStateController::createVideoRender(std::int64_t takeId
 }
 
 QCoro::Task<Render> RenderStateController::createStillRender(std::int64_t takeId, std::int64_t composableVersionId,
-                                                             RendererResolutionKey resolution, RendererFrameFileFormat format,
+                                                             RendererResolutionKey resolution,
+                                                             RendererFrameFileFormat format,
                                                              std::shared_ptr<LocalCacheDatabase> db,
                                                              std::shared_ptr<RenderApiClient> api, Instant now) {
   Json body = Json::object();
@@ -123,7 +128,8 @@ QCoro::Task<Render> RenderStateController::createStillRender(std::int64_t takeId
   co_return render;
 }
 
-QCoro::Task<Render> RenderStateController::create(bool video, Json body, std::int64_t takeId, std::shared_ptr<LocalCacheDatabase> db,
+QCoro::Task<Render> RenderStateController::create(bool video, Json body, std::int64_t takeId,
+                                                  std::shared_ptr<LocalCacheDatabase> db,
                                                   std::shared_ptr<RenderApiClient> api, Instant now) {
   std::string failure;
   std::optional<Render> created;

@@ -88,21 +88,21 @@ class RenderStateController : public cached::CachedRecordController<RenderKind> 
 
   // Stores one render: `rawMap` (a merged JSON) in place of the render's own JSON; with
   // `fullUpdatedAt` it counts as a complete copy stored now.
-  static void writeToCache(const Render& render, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt, const Json* rawMap,
-                           Instant now) {
+  static void writeToCache(const Render& render, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
+                           const Json* rawMap, Instant now) {
     CachedRecordController::writeToCache(render, db, fullUpdatedAt, rawMap, now);
   }
 
   // Ask the service for a new render of a take and cache the answer. Frames start at 0; a video
   // ends at `lastFrameIndex`. A failure is raised with its user text.
-  static QCoro::Task<Render> createVideoRender(std::int64_t takeId, std::int64_t composableVersionId, std::int64_t lastFrameIndex,
-                                               RendererResolutionKey resolution, RendererFrameFileFormat format,
-                                               std::shared_ptr<LocalCacheDatabase> db, std::shared_ptr<RenderApiClient> api,
-                                               Instant now);
+  static QCoro::Task<Render> createVideoRender(std::int64_t takeId, std::int64_t composableVersionId,
+                                               std::int64_t lastFrameIndex, RendererResolutionKey resolution,
+                                               RendererFrameFileFormat format, std::shared_ptr<LocalCacheDatabase> db,
+                                               std::shared_ptr<RenderApiClient> api, Instant now);
   static QCoro::Task<Render> createStillRender(std::int64_t takeId, std::int64_t composableVersionId,
                                                RendererResolutionKey resolution, RendererFrameFileFormat format,
-                                               std::shared_ptr<LocalCacheDatabase> db, std::shared_ptr<RenderApiClient> api,
-                                               Instant now);
+                                               std::shared_ptr<LocalCacheDatabase> db,
+                                               std::shared_ptr<RenderApiClient> api, Instant now);
 
  protected:
   // Starts again after a clear of the dependency folder.

@@ -3,6 +3,6 @@
 namespace vorlane {
 
 const state::NotifierProvider<CorrelationIdController> sseCorrelationIdProvider("sseCorrelationIdProvider",
-                                                                                      state::Lifetime::KeepAlive);
+                                                                                state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -16,10 +16,12 @@ const state::Provider<QUrl> creatorApiEndpointProvider("creatorApiEndpointProvid
                                                        state::Lifetime::KeepAlive);
 
 const state::Provider<QUrl> workspaceApiEndpointProvider("workspaceApiEndpointProvider",
-                                                         rest_providers::restServiceBaseUrl, state::Lifetime::KeepAlive);
+                                                         rest_providers::restServiceBaseUrl,
+                                                         state::Lifetime::KeepAlive);
 
 const state::Provider<QUrl> composableApiEndpointProvider("composableApiEndpointProvider",
-                                                          rest_providers::restServiceBaseUrl, state::Lifetime::KeepAlive);
+                                                          rest_providers::restServiceBaseUrl,
+                                                          state::Lifetime::KeepAlive);
 
 const state::Provider<QUrl> renderApiEndpointProvider("renderApiEndpointProvider", rest_providers::restServiceBaseUrl,
                                                       state::Lifetime::KeepAlive);
@@ -34,12 +36,16 @@ const state::Provider<std::shared_ptr<CreatorApiClient>> creatorApiClientProvide
 
 const state::Provider<std::shared_ptr<WorkspaceApiClient>> workspaceApiClientProvider(
     "workspaceApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<WorkspaceApiClient>(ref, workspaceApiEndpointProvider); },
+    [](state::Ref& ref) {
+      return rest_providers::makeRestClient<WorkspaceApiClient>(ref, workspaceApiEndpointProvider);
+    },
     state::Lifetime::KeepAlive);
 
 const state::Provider<std::shared_ptr<ComposableApiClient>> composableApiClientProvider(
     "composableApiClientProvider",
-    [](state::Ref& ref) { return rest_providers::makeRestClient<ComposableApiClient>(ref, composableApiEndpointProvider); },
+    [](state::Ref& ref) {
+      return rest_providers::makeRestClient<ComposableApiClient>(ref, composableApiEndpointProvider);
+    },
     state::Lifetime::KeepAlive);
 
 const state::Provider<std::shared_ptr<RenderApiClient>> renderApiClientProvider(
@@ -48,7 +54,8 @@ const state::Provider<std::shared_ptr<RenderApiClient>> renderApiClientProvider(
     state::Lifetime::KeepAlive);
 
 const state::Provider<std::shared_ptr<IapApiClient>> iapApiClientProvider(
-    "iapApiClientProvider", [](state::Ref& ref) { return rest_providers::makeRestClient<IapApiClient>(ref, iapApiEndpointProvider); },
+    "iapApiClientProvider",
+    [](state::Ref& ref) { return rest_providers::makeRestClient<IapApiClient>(ref, iapApiEndpointProvider); },
     state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -24,7 +24,9 @@ class ImagePlayerState {
   bool isLoading() const { return kind_ == Kind::loading; }
   bool operator==(const ImagePlayerState&) const = default;
   // "ImagePlayerState.loading()" or "ImagePlayerState.viewing()".
-  std::string toString() const { return kind_ == Kind::viewing ? "ImagePlayerState.viewing()" : "ImagePlayerState.loading()"; }
+  std::string toString() const {
+    return kind_ == Kind::viewing ? "ImagePlayerState.viewing()" : "ImagePlayerState.loading()";
+  }
 
  private:
   explicit ImagePlayerState(Kind kind) : kind_(kind) {}

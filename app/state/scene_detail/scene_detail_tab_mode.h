@@ -27,9 +27,12 @@ class SceneDetailTabMode {
   template <typename OnTakes, typename OnRenders, typename OnSceneFiles>
   decltype(auto) when(OnTakes&& takes, OnRenders&& renders, OnSceneFiles&& sceneFiles) const {
     switch (kind_) {
-      case Kind::takes: return takes();
-      case Kind::renders: return renders();
-      case Kind::sceneFiles: break;
+      case Kind::takes:
+        return takes();
+      case Kind::renders:
+        return renders();
+      case Kind::sceneFiles:
+        break;
     }
     return sceneFiles();
   }

@@ -19,12 +19,15 @@ Logger& log() { return Logger::get("scene_location_controller"); }
 std::string SceneLocationState::toString() const {
   switch (kind) {
     case Kind::auto_:
-      return text::TextForm("SceneLocationState.auto").field("defaultSceneLocationPath", defaultSceneLocationPath).str();
+      return text::TextForm("SceneLocationState.auto")
+          .field("defaultSceneLocationPath", defaultSceneLocationPath)
+          .str();
     case Kind::userSelected:
       return text::TextForm("SceneLocationState.userSelected")
           .field("defaultSceneLocationPath", defaultSceneLocationPath)
           .str();
-    default: return "SceneLocationState.uninitialized()";
+    default:
+      return "SceneLocationState.uninitialized()";
   }
 }
 
@@ -59,8 +62,8 @@ QCoro::Task<> SceneLocationStateController::selectSceneDefaultLocation(SceneLoca
   }
   auto picker = ref().read(folderPickerProvider);
   if (!picker) throw std::runtime_error("no folder picker");
-  const std::optional<QString> folder =
-      co_await picker->pickFolder(QStringLiteral("Set Default Scene Location"), QString::fromStdString(state().defaultSceneLocationPath));
+  const std::optional<QString> folder = co_await picker->pickFolder(
+      QStringLiteral("Set Default Scene Location"), QString::fromStdString(state().defaultSceneLocationPath));
   if (guard.expired() || !folder) co_return;
   launch(setSceneDefaultLocation(folder->toStdString()), "set scene location");
 }

@@ -66,7 +66,8 @@ void sceneFeedDelete(state::Container& container, SceneFeedNotifier& feed, const
   const std::shared_ptr<api::NormalizedCache>* cache = cacheValue.valueOrNull();
   feed.deleteWhere([&uid](const SceneFeedRow& row) { return row.result.uid == uid; },
                    [&](const ComposablePeek& peek, const FeedOperationRequest<SceneFeedVars>& page) {
-                     gql::RecordPtr cached = cache && *cache && page.request ? (*cache)->readQuery(*page.request) : nullptr;
+                     gql::RecordPtr cached =
+                         cache && *cache && page.request ? (*cache)->readQuery(*page.request) : nullptr;
                      auto data = std::dynamic_pointer_cast<const gql::GGetComposableFeedPeekData>(cached);
                      if (!data) {
                        scene_feed::log().severe("pageQuery is null for " + peek.toString());

@@ -23,7 +23,8 @@ inline constexpr int kScenesPageSize = 64;
 
 using SceneFeedData = RecordValue<gql::GGetComposableFeedPeekData>;
 using SceneFeedVars = RecordValue<gql::GGetComposableFeedPeekVars>;
-using SceneFeedNotifier = InfiniteScrollNotifier<ComposablePeek, gql::ComposableFeedRequest, SceneFeedData, SceneFeedVars>;
+using SceneFeedNotifier =
+    InfiniteScrollNotifier<ComposablePeek, gql::ComposableFeedRequest, SceneFeedData, SceneFeedVars>;
 using SceneFeedRow = SceneFeedNotifier::Row;
 
 // The composable repository seen as the feed's repository.

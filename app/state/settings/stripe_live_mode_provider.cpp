@@ -2,10 +2,9 @@
 
 namespace vorlane {
 
-const state::Provider<bool> stripeLiveModeProvider(
-    "stripeLiveModeProvider", [](state::Ref& ref) {
-      const auto* loaded = ref.watch(localSettingsStateProvider).loaded();
-      return loaded != nullptr && loaded->forceStripeLivemode;
-    });
+const state::Provider<bool> stripeLiveModeProvider("stripeLiveModeProvider", [](state::Ref& ref) {
+  const auto* loaded = ref.watch(localSettingsStateProvider).loaded();
+  return loaded != nullptr && loaded->forceStripeLivemode;
+});
 
 }  // namespace vorlane

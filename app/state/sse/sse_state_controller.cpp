@@ -12,14 +12,14 @@
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/renders/render_state_controller.h"
-#include "app/state/takes/take_state_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/sse_client_provider.h"
+#include "app/state/processing_takes/processing_jobs_controller.h"
+#include "app/state/renders/render_state_controller.h"
 #include "app/state/rest/correlation_id_provider.h"
 #include "app/state/sse/sse_resync.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/state/workspace/workspace_state_controller.h"
 #include "app/utils/async.h"
@@ -76,8 +76,9 @@ struct SseStateControllerAccess {
 
 SSEStateController::~SSEStateController() { dispose(); }
 
-std::vector<RigSubscription> SSEStateController::subscriptionsFor(const std::string& runId, const std::string& creatorUid,
-                                                                  std::int64_t creatorId, const std::string& idToken,
+std::vector<RigSubscription> SSEStateController::subscriptionsFor(const std::string& runId,
+                                                                  const std::string& creatorUid, std::int64_t creatorId,
+                                                                  const std::string& idToken,
                                                                   std::optional<std::int64_t> workspaceId) {
   auto filter = [](const char* key, Json value) {
     Json f = Json::object();
@@ -202,7 +203,8 @@ void SSEStateController::subscribe(const QString& idToken) {
   ref().notifier(sseCorrelationIdProvider).renewFor(firebaseUser_);
   const std::string runId = ref().read(sseCorrelationIdProvider).toStdString();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
-  const QUrl url = streamUrl(base, subscriptionsFor(runId, creatorUid_, creatorId_, idToken.toStdString(), workspaceId_));
+  const QUrl url =
+      streamUrl(base, subscriptionsFor(runId, creatorUid_, creatorId_, idToken.toStdString(), workspaceId_));
   sse_holder::log().finer(
       "starting sse subscription serverUrl=" +
       base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
@@ -274,7 +276,8 @@ void SSEStateController::dispatch(const SSEEvent& event) {
   } else if (const auto* e = event.as<sse_event::ComposableDeltaUpdate>()) {
     c.notifier(composableStateControllerProvider(e->data.composableId)).deltaUpdate(e->data);
   } else if (const auto* e = event.as<sse_event::ComposableVersionFullUpdate>()) {
-    c.notifier(composableVersionStateControllerProvider(e->data.composableVersion.id)).fullUpdate(e->data.composableVersion);
+    c.notifier(composableVersionStateControllerProvider(e->data.composableVersion.id))
+        .fullUpdate(e->data.composableVersion);
   } else if (const auto* e = event.as<sse_event::ComposableVersionDeltaUpdate>()) {
     c.notifier(composableVersionStateControllerProvider(e->data.composableVersionId)).deltaUpdate(e->data.resultDiff);
   } else if (const auto* e = event.as<sse_event::TakeFullUpdate>()) {

@@ -33,7 +33,8 @@ QCoro::Task<> after(std::shared_ptr<Delay> delay, Duration wait, std::weak_ptr<v
 
 VerificationSSEStateController::~VerificationSSEStateController() { dispose(); }
 
-RigSubscription VerificationSSEStateController::subscriptionFor(const std::string& loginTokenUid, const std::string& loginToken) {
+RigSubscription VerificationSSEStateController::subscriptionFor(const std::string& loginTokenUid,
+                                                                const std::string& loginToken) {
   Json filter = Json::object();
   filter["correlation_id"] = loginTokenUid;
   filter["login_token"] = loginToken;

@@ -12,7 +12,8 @@
 namespace vorlane {
 
 // The preference that records the schema version of the database "db".
-inline const std::string kCacheDatabaseVersionKey = std::string("vorlane_cache_") + LocalCacheDatabase::kName + "_version";
+inline const std::string kCacheDatabaseVersionKey =
+    std::string("vorlane_cache_") + LocalCacheDatabase::kName + "_version";
 inline constexpr std::int64_t kCacheDatabaseSchemaVersion = 4;
 
 extern const state::AsyncProvider<std::shared_ptr<LocalCacheDatabase>> cacheDatabaseProvider;

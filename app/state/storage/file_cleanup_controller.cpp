@@ -115,8 +115,7 @@ struct Examined {
 // listing, or as one that moved since the listing (also while the file was read). A time later
 // than the listing that stays put says nothing about a change: skewed clocks and restored backups
 // leave such times on finished files.
-bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt,
-                       bool& vanished) {
+bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt, bool& vanished) {
   std::error_code ec;
   const fs::file_time_type now = fs::last_write_time(entry.path, ec);
   vanished = ec == std::errc::no_such_file_or_directory;
@@ -253,7 +252,8 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
       continue;
     }
     if (i >= batchFirst + batch.size()) {
-      QFuture<std::vector<file_cleanup::Examined>> examining = QtConcurrent::run(file_cleanup::examineBatch, listing, i);
+      QFuture<std::vector<file_cleanup::Examined>> examining =
+          QtConcurrent::run(file_cleanup::examineBatch, listing, i);
       batch = co_await examining;
       batchFirst = i;
     }
@@ -312,7 +312,7 @@ void FileCleanupController::sweepScenes(const std::string& root) {
   launch(removeWorkLeftoversIn(QString::fromStdString(root), true), "scenes work folder sweep");
 }
 
-const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider(
-    "fileCleanupControllerProvider", state::Lifetime::KeepAlive);
+const state::NotifierProvider<FileCleanupController> fileCleanupControllerProvider("fileCleanupControllerProvider",
+                                                                                   state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

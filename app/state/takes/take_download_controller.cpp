@@ -106,8 +106,10 @@ void TakeStateDownloadController::downloadFiles(Take take, ComposableVersion ver
 QCoro::Task<> TakeStateDownloadController::download(Run r, std::vector<FileDownloadRequest> requests) {
   try {
     // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
-    QCoro::Task<std::vector<DownloadingFile>> looking = r.container->read(takeDepsWorkProvider)->run<std::vector<DownloadingFile>>(
-        [r, requests = std::move(requests)] { return _getFilesToDownload(r, requests); });
+    QCoro::Task<std::vector<DownloadingFile>> looking =
+        r.container->read(takeDepsWorkProvider)->run<std::vector<DownloadingFile>>([r, requests = std::move(requests)] {
+          return _getFilesToDownload(r, requests);
+        });
     std::vector<DownloadingFile> all = co_await std::move(looking);
     if (r.stale()) co_return;
     const auto* d = r.self->state().downloadingOrNull();
@@ -146,12 +148,12 @@ QCoro::Task<std::vector<DownloadingFile>> TakeStateDownloadController::_getFiles
   std::vector<DownloadingFile> files;
   std::vector<std::optional<QCoro::Task<QString>>> present;  // started together, awaited in order
   for (const FileDownloadRequest& request : unique) {
-    DownloadingFile f{.request = request,
-                      .progress = 0,
-                      .filePath = DepHelpers::depPath(request, deps).toStdString(),
-                      .downloadFilePath =
-                          QDir(downloads).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString(),
-                      .extractZipPath = request.extractZipPath};
+    DownloadingFile f{
+        .request = request,
+        .progress = 0,
+        .filePath = DepHelpers::depPath(request, deps).toStdString(),
+        .downloadFilePath = QDir(downloads).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces)).toStdString(),
+        .extractZipPath = request.extractZipPath};
     const QFileInfo info(QString::fromStdString(f.filePath));
     if (info.isFile() && !info.isSymLink()) {
       present.emplace_back(take_download::presentChecksum(info.filePath()));
@@ -296,7 +298,8 @@ QCoro::Task<> TakeStateDownloadController::_handleCompletedDownload(Run r, FileD
   co_await complete(r, std::move(files));
 }
 
-void TakeStateDownloadController::_handleFailedTransfer(Run r, FileDownloadRequest request, FileDownloadFailure failure) {
+void TakeStateDownloadController::_handleFailedTransfer(Run r, FileDownloadRequest request,
+                                                        FileDownloadFailure failure) {
   if (r.stale() || !r.self->state().downloadingOrNull()) {
     take_download::log().finest("task " + take_download::requestName(request) + " failed but was cancelled");
     return;
@@ -310,8 +313,9 @@ QCoro::Task<> TakeStateDownloadController::complete(Run r, std::vector<Downloadi
   // Every transfer has ended; their files are about to move.
   r.self->running_.clear();
   try {
-    QCoro::Task<> placing =
-        r.container->read(takeDepsWorkProvider)->run<void>([r, files = std::move(files)] { return placeFiles(r, files); });
+    QCoro::Task<> placing = r.container->read(takeDepsWorkProvider)->run<void>([r, files = std::move(files)] {
+      return placeFiles(r, files);
+    });
     co_await std::move(placing);
   } catch (const std::exception& e) {
     if (!r.stale()) r.self->failRun(e.what());
@@ -443,7 +447,8 @@ const state::NotifierFamily<TakeStateDownloadController, std::int64_t> takeDownl
 const state::Provider<std::shared_ptr<WorkQueue>> takeDepsWorkProvider(
     "takeDepsWorkProvider",
     [](state::Ref&) {
-      return std::make_shared<WorkQueue>("take dependency folder work", 1, WorkQueue::Order::arrival, std::nullopt, nullptr);
+      return std::make_shared<WorkQueue>("take dependency folder work", 1, WorkQueue::Order::arrival, std::nullopt,
+                                         nullptr);
     },
     state::Lifetime::KeepAlive);
 

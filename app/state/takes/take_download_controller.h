@@ -46,7 +46,8 @@ class TakeStateDownloadController final : public state::StateHolder<TakeDownload
   struct Run;
 
   static QCoro::Task<> download(Run r, std::vector<FileDownloadRequest> requests);
-  static QCoro::Task<std::vector<DownloadingFile>> _getFilesToDownload(Run r, std::vector<FileDownloadRequest> requests);
+  static QCoro::Task<std::vector<DownloadingFile>> _getFilesToDownload(Run r,
+                                                                       std::vector<FileDownloadRequest> requests);
   static QCoro::Task<> _startTransfers(Run r, std::vector<DownloadingFile> files);
   static void _handleProgressUpdate(Run r, FileDownloadRequest request, qint64 received, qint64 total);
   static QCoro::Task<> _handleCompletedDownload(Run r, FileDownloadRequest request);

@@ -24,7 +24,9 @@ QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::buildAsync() {
   return onDisk(*take, *version, std::move(deps));
 }
 
-QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::known(TakeIsDownloaded value) { co_return TakeIsDownloaded(value); }
+QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::known(TakeIsDownloaded value) {
+  co_return TakeIsDownloaded(value);
+}
 
 QCoro::Task<TakeIsDownloaded> TakeIsDownloadedController::onDisk(Take take, ComposableVersion version, QString deps) {
   const bool downloaded = co_await DepFiles::takeIsDownloaded(take, version, deps);

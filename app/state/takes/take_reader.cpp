@@ -22,7 +22,8 @@ QCoro::Task<Take> readTakeThroughHolder(state::Container& container, std::int64_
 const state::Provider<TakeReader> takeReaderProvider(
     "takeReaderProvider", [](state::Ref&) -> TakeReader { return readTakeThroughHolder; }, state::Lifetime::KeepAlive);
 
-QCoro::Task<std::vector<CachedTakeRead>> readHeldTakes(state::Container& container, const std::vector<TakeWrapper>& cached) {
+QCoro::Task<std::vector<CachedTakeRead>> readHeldTakes(state::Container& container,
+                                                       const std::vector<TakeWrapper>& cached) {
   // Which takes have a holder is settled first: one made by a reader below is no reason to read
   // through it.
   std::vector<std::size_t> held;

@@ -33,7 +33,8 @@ struct CachedTakeRead {
 // a holder through the reader and leaves every other one empty (no take, no failure);
 // parseUnheldTakes then parses the cached copies of those left empty. In the order given; the
 // caller's list outlives the wait (it awaits at once).
-QCoro::Task<std::vector<CachedTakeRead>> readHeldTakes(state::Container& container, const std::vector<TakeWrapper>& cached);
+QCoro::Task<std::vector<CachedTakeRead>> readHeldTakes(state::Container& container,
+                                                       const std::vector<TakeWrapper>& cached);
 // A plain function, for a worker: `reads` and `cached` are the caller's own.
 void parseUnheldTakes(std::vector<CachedTakeRead>& reads, const std::vector<TakeWrapper>& cached);
 

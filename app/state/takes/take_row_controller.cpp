@@ -39,8 +39,9 @@ bool versionIsScene(const ComposableVersionState& version) {
 TakeRow TakeRowController::build() {
   state::Ref& r = ref();
   const std::int64_t id = key_.takeId;
-  r.listen(takeDownloadControllerProvider(id),
-           [this](const TakeDownloadState&, const TakeDownloadState& next) { change([&](TakeRow& row) { row.download = next; }); });
+  r.listen(takeDownloadControllerProvider(id), [this](const TakeDownloadState&, const TakeDownloadState& next) {
+    change([&](TakeRow& row) { row.download = next; });
+  });
   r.listen(takeIsDownloadedProvider(id),
            [this](const AsyncValue<TakeIsDownloaded>&, const AsyncValue<TakeIsDownloaded>& next) {
              change([&](TakeRow& row) {
@@ -90,7 +91,9 @@ void TakeRowController::followVersion(std::int64_t versionId) {
   change([&](TakeRow& row) { row.version = c.read(composableVersionStateControllerProvider(versionId)); });
   // What a holder starts while it is built waits for the build to end.
   const auto load = [this, versionId] {
-    ref().notifier(composableVersionStateControllerProvider(versionId)).load(take_row::versionLoad(), /*autoDownload=*/false);
+    ref()
+        .notifier(composableVersionStateControllerProvider(versionId))
+        .load(take_row::versionLoad(), /*autoDownload=*/false);
   };
   if (mounted()) {
     load();
@@ -109,7 +112,9 @@ void TakeRowController::checkDownloadSoon() {
   });
 }
 
-void TakeRowController::resetDownloadErrors() { ref().notifier(takeDownloadControllerProvider(key_.takeId)).resetIfErrors(); }
+void TakeRowController::resetDownloadErrors() {
+  ref().notifier(takeDownloadControllerProvider(key_.takeId)).resetIfErrors();
+}
 
 void TakeRowController::checkDownloadAgain() {
   checked_ = true;

@@ -18,8 +18,8 @@
 #include "app/state/takes/models/take_state.h"
 #include "app/state/takes/take_download_state.h"
 #include "app/state/takes/take_is_downloaded.h"
-#include "lib/text/value_hash.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
+#include "lib/text/value_hash.h"
 
 namespace vorlane {
 
@@ -75,6 +75,7 @@ extern const state::NotifierFamily<TakeRowController, TakeRowKey> takeRowProvide
 template <>
 struct std::hash<vorlane::TakeRowKey> {
   std::size_t operator()(const vorlane::TakeRowKey& k) const {
-    return vorlane::hashCombine(std::hash<vorlane::gql::TakeFeedRequest>()(k.request), std::hash<std::int64_t>()(k.takeId));
+    return vorlane::hashCombine(std::hash<vorlane::gql::TakeFeedRequest>()(k.request),
+                                std::hash<std::int64_t>()(k.takeId));
   }
 };

@@ -12,7 +12,8 @@
 namespace vorlane {
 
 const state::Provider<std::shared_ptr<cached::RecordWork>> takeWorkProvider(
-    "takeWorkProvider", [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("take", ref.read(delayProvider)); },
+    "takeWorkProvider",
+    [](state::Ref& ref) { return std::make_shared<cached::RecordWork>("take", ref.read(delayProvider)); },
     state::Lifetime::KeepAlive);
 
 namespace take_state_controller {

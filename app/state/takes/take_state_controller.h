@@ -94,7 +94,8 @@ class TakeStateController : public cached::CachedRecordController<TakeKind> {
   QCoro::Task<> checkDownload(Take take, std::optional<ComposableVersion> version);
 
   // Stores one take; with `fullUpdatedAt` it counts as a complete copy stored now.
-  static void writeToCache(const Take& take, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt, Instant now) {
+  static void writeToCache(const Take& take, LocalCacheDatabase& db, std::optional<Instant> fullUpdatedAt,
+                           Instant now) {
     CachedRecordController::writeToCache(take, db, fullUpdatedAt, nullptr, now);
   }
 

@@ -16,8 +16,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/api/graphql/graphql_response.h"
 #include "app/api/graphql/first_answer.h"
+#include "app/api/graphql/graphql_response.h"
 #include "app/rest/upload_file.h"
 #include "app/state/container.h"
 #include "gql/schema/file_class.h"

@@ -5,9 +5,9 @@
 
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
-#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -32,9 +32,12 @@ std::int64_t parseBuildNumber(const std::string& text) {
 
 std::string VersionControllerState::toString() const {
   switch (kind) {
-    case Kind::unSupportedVersion: return "VersionControllerState.unSupportedVersion()";
-    case Kind::supportedVersion: return "VersionControllerState.supportedVersion()";
-    default: return "VersionControllerState.uninitialized()";
+    case Kind::unSupportedVersion:
+      return "VersionControllerState.unSupportedVersion()";
+    case Kind::supportedVersion:
+      return "VersionControllerState.supportedVersion()";
+    default:
+      return "VersionControllerState.uninitialized()";
   }
 }
 
@@ -83,7 +86,8 @@ QCoro::Task<> clearGraphqlCache(state::Container& container) {
 }
 
 const state::Provider<PackageInfo> packagenInfoStateProvider(
-    "packagenInfoStateProvider", [](state::Ref& ref) { return *ref.watch(packageInfoProvider); }, state::Lifetime::KeepAlive);
+    "packagenInfoStateProvider", [](state::Ref& ref) { return *ref.watch(packageInfoProvider); },
+    state::Lifetime::KeepAlive);
 
 const state::NotifierProvider<VersionController> versionControllerStateProvider("versionControllerStateProvider");
 

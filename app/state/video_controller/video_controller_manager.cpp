@@ -33,7 +33,8 @@ QCoro::Task<VideoPlayerPair> VideoControllerManager::createPlayer(std::string co
   subscribe(player);
 
   VideoControllerState next = state();
-  if (const auto it = next.controllers.find(kSceneDetail); it != next.controllers.end()) disposePlayer(it->second.player);
+  if (const auto it = next.controllers.find(kSceneDetail); it != next.controllers.end())
+    disposePlayer(it->second.player);
   VideoPlaybackState playback;
   playback.commonKey = std::move(commonKey);
   next.controllers[kSceneDetail] = VideoController{std::move(playback), output, player};
@@ -100,8 +101,9 @@ void VideoControllerManager::subscribe(const std::shared_ptr<MediaPlayer>& playe
                    [this, sender](bool v) { updateEntry(sender, [v](VideoPlaybackState& s) { s.completed = v; }); });
   QObject::connect(player.get(), &MediaPlayer::bufferingChanged, &events_,
                    [this, sender](bool v) { updateEntry(sender, [v](VideoPlaybackState& s) { s.buffering = v; }); });
-  QObject::connect(player.get(), &MediaPlayer::errorOccurred, &events_,
-                   [this, sender](const QString&) { updateEntry(sender, [](VideoPlaybackState& s) { s.error = true; }); });
+  QObject::connect(player.get(), &MediaPlayer::errorOccurred, &events_, [this, sender](const QString&) {
+    updateEntry(sender, [](VideoPlaybackState& s) { s.error = true; });
+  });
   QObject::connect(player.get(), &MediaPlayer::bufferedDurationChanged, &events_,
                    [this, sender](Duration) { checkInitialized(sender); });
   QObject::connect(player.get(), &MediaPlayer::widthChanged, &events_,
@@ -119,7 +121,8 @@ void VideoControllerManager::checkInitialized(const MediaPlayer* player) {
 }
 
 QCoro::Task<> VideoControllerManager::initializeAfterWait(VideoControllerManager* self, state::WorkGuard guard,
-                                                          std::shared_ptr<Delay> delay, std::weak_ptr<MediaPlayer> player) {
+                                                          std::shared_ptr<Delay> delay,
+                                                          std::weak_ptr<MediaPlayer> player) {
   co_await delay->wait(kInitializeDelay);
   if (guard.stale()) co_return;
   // A player gone meanwhile matches no entry, even one whose new player took its address.

@@ -77,8 +77,8 @@ class VideoControllerManager final : public state::StateHolder<VideoControllerSt
   template <typename Change>
   void updateEntry(const MediaPlayer* player, Change&& change);
   void checkInitialized(const MediaPlayer* player);
-  static QCoro::Task<> initializeAfterWait(VideoControllerManager* self, state::WorkGuard guard, std::shared_ptr<Delay> delay,
-                                           std::weak_ptr<MediaPlayer> player);
+  static QCoro::Task<> initializeAfterWait(VideoControllerManager* self, state::WorkGuard guard,
+                                           std::shared_ptr<Delay> delay, std::weak_ptr<MediaPlayer> player);
 
   // Connections to the players' events end with the manager.
   QObject events_;

@@ -123,7 +123,8 @@ void WorkspaceStateController::queueFetch(const Task& t, bool again) {
     workspace_holder::log().warning(workspace_holder::wsName(t.id) + " already in fetch queue");
     const std::weak_ptr<void>& running = work->fetchingFor[t.id];
     const std::weak_ptr<void> mine = t.self->aliveToken();
-    if (again || running.expired() || running.owner_before(mine) || mine.owner_before(running)) work->fetchAgain.insert(t.id);
+    if (again || running.expired() || running.owner_before(mine) || mine.owner_before(running))
+      work->fetchAgain.insert(t.id);
     return;
   }
   work->fetching.insert(t.id);

@@ -7,9 +7,9 @@
 // Queued work runs to its end after its holder is gone: only the publishing is skipped.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <set>
 
 #include <QCoro/QCoroTask>

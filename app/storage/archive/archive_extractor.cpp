@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <memory>
@@ -83,8 +83,9 @@ class SafeFolder {
 
     // Whatever fails from here leaves no temporary file.
     std::int64_t written = 0;
-    batch_.add(staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); }, dir, leaf,
-               StagedFile::Existing::keep);
+    batch_.add(
+        staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); }, dir, leaf,
+        StagedFile::Existing::keep);
     pendingNames_.insert(rel);
     pendingBytes_.push_back(written);
     ++written_;
@@ -114,7 +115,8 @@ class SafeFolder {
   // The bytes this folder's disk can still take, as an unprivileged user.
   std::int64_t freeBytes() const {
     struct statvfs vfs {};
-    if (::fstatvfs(root_.get(), &vfs) != 0) throw FileSystemError(errnoText("cannot read the free space of the folder"));
+    if (::fstatvfs(root_.get(), &vfs) != 0)
+      throw FileSystemError(errnoText("cannot read the free space of the folder"));
     return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
   }
 
@@ -134,7 +136,8 @@ class SafeFolder {
     } catch (const FileSystemError&) {
       return;
     }
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::fstat(staging_->fd(), &a) != 0 || ::fstat(root_.get(), &b) != 0 || a.st_dev != b.st_dev) staging_.reset();
   }
 
@@ -276,15 +279,17 @@ class Unpacker {
       const std::int64_t size = std::max<std::int64_t>(la_.entry_size(entry), 0);
       total = size > limit_ - total ? limit_ + 1 : total + size;
       if (total > limit_) {
-        throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() + ": its files take more than the " +
-                           std::to_string(limit_) + " bytes it may write (" + limitReason() + ")");
+        throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() +
+                           ": its files take more than the " + std::to_string(limit_) + " bytes it may write (" +
+                           limitReason() + ")");
       }
     }
   }
 
   std::string limitReason() const {
     return "free disk space less " + std::to_string(ArchiveLimits::kFreeSpaceMargin >> 20) + " MiB, at most " +
-           std::to_string(limits_.maxBytes >= 0 ? std::min(limits_.maxBytes, ArchiveLimits::kCeiling) : ArchiveLimits::kCeiling) +
+           std::to_string(limits_.maxBytes >= 0 ? std::min(limits_.maxBytes, ArchiveLimits::kCeiling)
+                                                : ArchiveLimits::kCeiling) +
            " bytes";
   }
 

@@ -3,13 +3,13 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <mutex>
 #include <string>

@@ -178,8 +178,8 @@ class CacheCollection final : public CollectionBase {
       }
       if (c.index == Index::none) return;
       const char* unique = c.index == Index::uniqueHash ? "UNIQUE " : "";
-      db_.exec(std::string("CREATE ") + unique + "INDEX IF NOT EXISTS \"" + table + "_" + name + "\" ON \"" + table + "\" (\"" +
-               name + "\")");
+      db_.exec(std::string("CREATE ") + unique + "INDEX IF NOT EXISTS \"" + table + "_" + name + "\" ON \"" + table +
+               "\" (\"" + name + "\")");
     });
     if constexpr (requires { W::indexes(); }) {
       std::apply(
@@ -219,14 +219,10 @@ class CacheCollection final : public CollectionBase {
     return readOne(*q);
   }
 
-  std::optional<W> getByUid(const std::string& uid) const
-    requires(hasUniqueColumn<W>("uid"))
-  {
+  std::optional<W> getByUid(const std::string& uid) const requires(hasUniqueColumn<W>("uid")) {
     return getBy(&W::uid, uid);
   }
-  std::optional<W> getByFirebaseUid(const std::string& firebaseUid) const
-    requires(hasUniqueColumn<W>("firebaseUid"))
-  {
+  std::optional<W> getByFirebaseUid(const std::string& firebaseUid) const requires(hasUniqueColumn<W>("firebaseUid")) {
     return getBy(&W::firebaseUid, firebaseUid);
   }
 
@@ -247,7 +243,7 @@ class CacheCollection final : public CollectionBase {
   // transaction only. A unique field held by another record fails and changes nothing.
   std::int64_t put(const W& given) {
     requireWrite("put");
-    if constexpr (requires(W& w) { W::derive(w); }) {
+    if constexpr (requires(W & w) { W::derive(w); }) {
       W derived = given;
       W::derive(derived);
       return putDerived(derived);
@@ -288,8 +284,8 @@ class CacheCollection final : public CollectionBase {
       if (same->exec() > 0) return record.id;
     }
     Reset q(statement("put", [] {
-      std::string names = "id", marks = "?", updates = std::string("\"") + kStoreOrderColumn + "\" = excluded.\"" +
-                                                      kStoreOrderColumn + "\"";
+      std::string names = "id", marks = "?",
+                  updates = std::string("\"") + kStoreOrderColumn + "\" = excluded.\"" + kStoreOrderColumn + "\"";
       forEachColumn([&](const auto& c) {
         const std::string n = "\"" + std::string(c.name) + "\"";
         names += ", " + n;
@@ -336,8 +332,8 @@ class CacheCollection final : public CollectionBase {
   }
 
   std::vector<StoredRow> storedRows() const override {
-    SQLite::Statement q(db_, std::string("SELECT id, \"") + kStoreOrderColumn + "\", length(CAST(data AS BLOB)) FROM \"" +
-                                 std::string(W::kCollection) + "\"");
+    SQLite::Statement q(db_, std::string("SELECT id, \"") + kStoreOrderColumn +
+                                 "\", length(CAST(data AS BLOB)) FROM \"" + std::string(W::kCollection) + "\"");
     std::vector<StoredRow> out;
     while (q.executeStep()) {
       out.push_back(StoredRow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64()});
@@ -424,7 +420,8 @@ class CacheCollection final : public CollectionBase {
   template <typename MakeSql>
   SQLite::Statement& statement(const std::string& key, MakeSql&& makeSql) const {
     auto it = statements_.find(key);
-    if (it == statements_.end()) it = statements_.emplace(key, std::make_unique<SQLite::Statement>(db_, makeSql())).first;
+    if (it == statements_.end())
+      it = statements_.emplace(key, std::make_unique<SQLite::Statement>(db_, makeSql())).first;
     return *it->second;
   }
   class Reset {

@@ -77,8 +77,7 @@ std::unique_ptr<SQLite::Database> openOrReplaceDamaged(const QString& path, std:
     return openCacheDatabaseFile(path);
   } catch (const SQLite::Exception& e) {
     if (!cacheFileIsDamaged(e)) throw;
-    log().warning("cache database " + path.toStdString() + " is damaged (" + e.what() +
-                                    "), starting a fresh one");
+    log().warning("cache database " + path.toStdString() + " is damaged (" + e.what() + "), starting a fresh one");
   }
   movedAside = moveDamagedAside(path);
   log().warning("damaged cache database moved to " + movedAside->toStdString());
@@ -189,7 +188,7 @@ void LocalCacheDatabase::runInBurst(const std::function<void()>& action) {
       // SQLite may end the whole transaction on a failed statement (a full disk): the burst is gone.
       if (!opening) {
         local_cache::log().warning("cache database lost a burst of " + std::to_string(burstWrites_) +
-                                        " uncommitted writes");
+                                   " uncommitted writes");
       }
       burstWrites_ = 0;
       burstTimer_.stop();
@@ -262,7 +261,7 @@ bool LocalCacheDatabase::evictLeastRecentlyStored() {
     }
   });
   local_cache::log().info("dropped " + std::to_string(dropped) + " cached records (" + std::to_string(freed) +
-                               " bytes of data)");
+                          " bytes of data)");
   return true;
 }
 

@@ -94,7 +94,8 @@ SceneTarEntries::SceneTarEntries(QString folder) : walk_(std::make_unique<Walk>(
   const QByteArray path = QFile::encodeName(folder);
   const std::optional<QByteArray> real = scene_tar::realPath(path);
   struct stat st {};
-  if (!real || ::stat(real->constData(), &st) != 0) throw FileSystemError(scene_tar::errnoText("Cannot read folder", path));
+  if (!real || ::stat(real->constData(), &st) != 0)
+    throw FileSystemError(scene_tar::errnoText("Cannot read folder", path));
   if (!S_ISDIR(st.st_mode)) throw FileSystemError("Not a folder: " + folder.toStdString());
   walk_->root = *real;
   walk_->push(*real, QString(), st);
@@ -215,13 +216,16 @@ void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry
   }
   std::int64_t left = entry.size;
   while (left > 0) {
-    const ssize_t n = ::read(in.get(), chunk.data(), static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
+    const ssize_t n =
+        ::read(in.get(), chunk.data(),
+               static_cast<size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(chunk.size()))));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileSystemError(errnoText("Cannot read", source));
     }
     if (n == 0) throw changed();
-    if (archiveLibrary().write_data(a, chunk.data(), static_cast<size_t>(n)) != n) throw FileSystemError(archiveError(a, sink));
+    if (archiveLibrary().write_data(a, chunk.data(), static_cast<size_t>(n)) != n)
+      throw FileSystemError(archiveError(a, sink));
     left -= n;
   }
   char extra = 0;

@@ -59,7 +59,8 @@ const ComposableVersion* versionOf(state::Container& c, std::int64_t versionId) 
 
 // The page holds the version it updates, loading it when no one has yet.
 state::Subscription holdAssetPageVersion(state::Container& c, std::int64_t versionId) {
-  state::Subscription sub = c.listen(composableVersionStateControllerProvider(versionId), [](const auto&, const auto&) {});
+  state::Subscription sub =
+      c.listen(composableVersionStateControllerProvider(versionId), [](const auto&, const auto&) {});
   if (!versionOf(c, versionId)) {
     c.notifier(composableVersionStateControllerProvider(versionId)).load(LoadBehaviour::cacheFirstNetworkFallback());
   }
@@ -126,9 +127,12 @@ NewAssetPageView NewAssetPageView::of(const AssetUploadDialogFormState& form, bo
   v.thumbnailEnabled = form.thumbnailEnabled;
   const ImageUploadState& thumbnail = form.thumbnailUploadState;
   v.thumbnailState = variantKind<ThumbnailState, ThumbnailState::UploadComplete>(thumbnail);
-  if (const auto* a = thumbnail.as<image_upload_state::FileLoaded>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
-  if (const auto* a = thumbnail.as<image_upload_state::Uploading>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
-  if (const auto* a = thumbnail.as<image_upload_state::UploadComplete>()) v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = thumbnail.as<image_upload_state::FileLoaded>())
+    v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = thumbnail.as<image_upload_state::Uploading>())
+    v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
+  if (const auto* a = thumbnail.as<image_upload_state::UploadComplete>())
+    v.thumbnailUrl = asset_pages::fileUrl(a->thumbnailFilePath);
   if (form.backgroundHex) v.backgroundHex = QString::fromStdString(*form.backgroundHex);
   const ComposableCreationState& creation = form.composableCreationState;
   v.creating = creation.is<composable_creation_state::CreatingComposable>();
@@ -149,11 +153,11 @@ void NewAssetPageModel::loadModel(const QString& pathOrUrl, QQuickItem* context)
                            QStringLiteral("Invalid File"));
     return;
   }
-  const AssetSrcUploadFileType srcType = kind->match(
-      [](const asset_upload_file_type::Glb&) { return AssetSrcUploadFileType::glb(); },
-      [](const asset_upload_file_type::Blender&) { return AssetSrcUploadFileType::blender(); },
-      [](const asset_upload_file_type::BlendZip&) { return AssetSrcUploadFileType::blendZip(); },
-      [](const asset_upload_file_type::Usdz&) { return AssetSrcUploadFileType::usdz(); });
+  const AssetSrcUploadFileType srcType =
+      kind->match([](const asset_upload_file_type::Glb&) { return AssetSrcUploadFileType::glb(); },
+                  [](const asset_upload_file_type::Blender&) { return AssetSrcUploadFileType::blender(); },
+                  [](const asset_upload_file_type::BlendZip&) { return AssetSrcUploadFileType::blendZip(); },
+                  [](const asset_upload_file_type::Usdz&) { return AssetSrcUploadFileType::usdz(); });
   container_->notifier(assetUploadDialogProvider)
       .updateAssetState(AssetSrcUploadState::assetSrcLoaded(path.toStdString(), srcType, std::nullopt));
 }
@@ -302,7 +306,8 @@ void ThumbnailUpdatePageModel::attach(state::Container& c) {
   // Holding the subscriptions keeps the holder; it, and its upload, go with the page.
   const auto holder = imageUpdateProvider(ImageUpdateType::thumbnail());
   viewSub_ = followSnapshot(c, holder, state_, &ThumbnailUpdatePageView::of, [this] { emit stateChanged(); });
-  sub_ = c.listen(holder, [this](const auto&, const auto&) { react(); }, true);
+  sub_ = c.listen(
+      holder, [this](const auto&, const auto&) { react(); }, true);
 }
 
 namespace asset_pages {
@@ -316,11 +321,12 @@ std::optional<ImageUploadError> thumbnailPageError(const ImageUpdateState& s) {
 }
 
 QString thumbnailPageErrorText(const ImageUploadError& e) {
-  return e.match([](const image_upload_error::InvalidThumbnailFile&) { return QStringLiteral("Thumbnail file is invalid."); },
-                 [](const image_upload_error::FailedToCalculatePalette&) {
-                   return QStringLiteral("Failed to calculate palette for Thumbnail");
-                 },
-                 [](const auto&) { return QString(); });
+  return e.match(
+      [](const image_upload_error::InvalidThumbnailFile&) { return QStringLiteral("Thumbnail file is invalid."); },
+      [](const image_upload_error::FailedToCalculatePalette&) {
+        return QStringLiteral("Failed to calculate palette for Thumbnail");
+      },
+      [](const auto&) { return QString(); });
 }
 
 }  // namespace
@@ -342,7 +348,8 @@ ThumbnailUpdatePageView ThumbnailUpdatePageView::of(const ImageUpdateState& s) {
   } else if (error) {
     v.statusText = asset_pages::thumbnailPageErrorText(*error);
   }
-  v.statusIsError = s.is<image_update_state::UpdateFailed>() || (s.is<image_update_state::FileLoaded>() && error.has_value());
+  v.statusIsError =
+      s.is<image_update_state::UpdateFailed>() || (s.is<image_update_state::FileLoaded>() && error.has_value());
   s.match([](const image_update_state::Waiting&) {},
           [&v](const auto& a) {
             v.imageUrl = asset_pages::fileUrl(a.imageFilePath);
@@ -377,7 +384,8 @@ QCoro::Task<> ThumbnailUpdatePageModel::runUpdate(ThumbnailUpdatePageModel* self
     co_return;
   }
   ComposableVersion copy = *version;
-  co_await self->container_->notifier(imageUpdateProvider(ImageUpdateType::thumbnail())).updateThumbnail(std::move(copy));
+  co_await self->container_->notifier(imageUpdateProvider(ImageUpdateType::thumbnail()))
+      .updateThumbnail(std::move(copy));
 }
 
 void ThumbnailUpdatePageModel::drop(const QString& pathOrUrl) {

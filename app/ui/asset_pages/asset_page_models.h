@@ -3,12 +3,12 @@
 // The view models of the asset pages: the new-asset page over the new-asset form, and the
 // thumbnail and source update pages over their holders. Each page's uploads end with the page.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 
@@ -215,8 +215,16 @@ class SourceUpdatePageKinds : public ContainerViewModel {
 
  public:
   // In the order of the asset upload state's variants.
-  enum class State { Uninitialized, WaitingForSrcFile, SrcFileLoaded, Uploading, SrcUploadComplete, Updating, Updated,
-                     UpdateFailed };
+  enum class State {
+    Uninitialized,
+    WaitingForSrcFile,
+    SrcFileLoaded,
+    Uploading,
+    SrcUploadComplete,
+    Updating,
+    Updated,
+    UpdateFailed
+  };
   Q_ENUM(State)
 
   using ContainerViewModel::ContainerViewModel;

@@ -32,7 +32,7 @@ bool offersReprocess(bool superCreator, const std::optional<SemVer>& target, std
 
 VersionIds versionIdsOf(const Composable& composable) {
   VersionIds ids;
-  ids.latest = composable.updatingComposableVersionId ? composable.updatingComposableVersionId
+  ids.latest = composable.updatingComposableVersionId       ? composable.updatingComposableVersionId
                : composable.reprocessingComposableVersionId ? composable.reprocessingComposableVersionId
                                                             : composable.currentComposableVersionId;
   ids.current = composable.currentComposableVersionId;
@@ -60,7 +60,8 @@ bool isOutdated(const std::optional<SemVer>& target, std::string_view builderVer
   return built && *built < *target;
 }
 
-Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target, std::string_view builderVersion) {
+Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target,
+              std::string_view builderVersion) {
   if (const auto* building = status.as<BuildingComposableVersionStatus>()) {
     const BuildingStage& s = building->stage;
     double progress = 0.5;
@@ -98,7 +99,8 @@ std::optional<MenuElements> menuOf(const ComposableVersion& v, bool superCreator
     update.items = {action("Details", MenuAction::Details), action("Source file", MenuAction::UpdateSource),
                     action("Thumbnail", MenuAction::Thumbnail)};
     menu.push_back(std::move(update));
-    if (offersReprocess(superCreator, target, v.builderVersion)) menu.push_back(action("Reprocess", MenuAction::Reprocess));
+    if (offersReprocess(superCreator, target, v.builderVersion))
+      menu.push_back(action("Reprocess", MenuAction::Reprocess));
     if (superCreator) {
       menu.push_back(separator());
       menu.push_back(v.splat ? action("Regenerate Studio Preview", MenuAction::RegenerateStudioPreview)
@@ -114,18 +116,18 @@ std::optional<MenuElements> menuOf(const ComposableVersion& v, bool superCreator
     return MenuElements{action("Cancel", MenuAction::Cancel), action("Copy UID", MenuAction::CopyUid)};
   }
   if (status.is<CancelledComposableVersionStatus>()) {
-    return MenuElements{action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid), separator(),
-                        deleteAsset()};
+    return MenuElements{action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid),
+                        separator(), deleteAsset()};
   }
   if (const auto* failed = status.as<FailedComposableVersionStatus>()) {
     if (failed->error.is<ComposableVersionFailedSplatGeneration>()) {
       return MenuElements{action("Retry Studio Preview", MenuAction::RetryStudioPreview),
-                          action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid), separator(),
-                          deleteAsset()};
+                          action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid),
+                          separator(), deleteAsset()};
     }
-    return MenuElements{action("Open Full Error", MenuAction::OpenFullError),
-                        action("Update Source file", MenuAction::UpdateSource), action("Reprocess", MenuAction::Reprocess),
-                        action("Copy UID", MenuAction::CopyUid), deleteAsset()};
+    return MenuElements{
+        action("Open Full Error", MenuAction::OpenFullError), action("Update Source file", MenuAction::UpdateSource),
+        action("Reprocess", MenuAction::Reprocess), action("Copy UID", MenuAction::CopyUid), deleteAsset()};
   }
   return std::nullopt;
 }

@@ -41,7 +41,8 @@ struct Badge {
   double progress = 0;  // of the building ring
   bool operator==(const Badge&) const = default;
 };
-Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target, std::string_view builderVersion);
+Badge badgeOf(const ComposableVersionStatus& status, const std::optional<SemVer>& target,
+              std::string_view builderVersion);
 
 // The licence mark of a published composable: CC0 or CC BY, or none.
 enum class LicenseMark { none, ccZero, cc };

@@ -130,20 +130,21 @@ void AssetCardModel::observeVersions() {
   const std::int64_t latest = ids_.latest.value_or(0), current = ids_.current.value_or(0);
   if (watchedLatest_ != latest) {
     watchedLatest_ = latest;
-    latestSub_ = container_->listen(composableVersionStateControllerProvider(latest),
-                                    [this](const ComposableVersionState& previous, const ComposableVersionState& next) {
-                                      latest_ = next;
-                                      const auto* synced = next.syncedOrNull();
-                                      std::shared_ptr<Clock> clock = container_->read(clockProvider);
-                                      if (synced && asset_card::raisesFailureToast(previous, next, clock->now())) {
-                                        const auto* failed = synced->data.status.as<FailedComposableVersionStatus>();
-                                        emit failureToast(
-                                            QString::fromStdString(failed->message.value_or(asset_card::kUnknownError)),
-                                            QString::fromStdString(asset_card::failureDetails(row_ ? row_->result.uid : "", synced->data)),
-                                            QString::fromStdString(failed->stackTrace.value_or("")));
-                                      }
-                                      recompute();
-                                    });
+    latestSub_ = container_->listen(
+        composableVersionStateControllerProvider(latest),
+        [this](const ComposableVersionState& previous, const ComposableVersionState& next) {
+          latest_ = next;
+          const auto* synced = next.syncedOrNull();
+          std::shared_ptr<Clock> clock = container_->read(clockProvider);
+          if (synced && asset_card::raisesFailureToast(previous, next, clock->now())) {
+            const auto* failed = synced->data.status.as<FailedComposableVersionStatus>();
+            emit failureToast(
+                QString::fromStdString(failed->message.value_or(asset_card::kUnknownError)),
+                QString::fromStdString(asset_card::failureDetails(row_ ? row_->result.uid : "", synced->data)),
+                QString::fromStdString(failed->stackTrace.value_or("")));
+          }
+          recompute();
+        });
     latest_ = container_->read(composableVersionStateControllerProvider(latest));
     if (ids_.latest) loadVersionSoon(latest);
   }
@@ -202,20 +203,28 @@ namespace {
 AssetCardModel::Badge badge(asset_card::Badge::Kind kind) {
   using Kind = asset_card::Badge::Kind;
   switch (kind) {
-    case Kind::needsReprocessing: return AssetCardModel::Badge::NeedsReprocessing;
-    case Kind::building: return AssetCardModel::Badge::Building;
-    case Kind::cancelled: return AssetCardModel::Badge::Cancelled;
-    case Kind::failed: return AssetCardModel::Badge::Failed;
-    case Kind::none: break;
+    case Kind::needsReprocessing:
+      return AssetCardModel::Badge::NeedsReprocessing;
+    case Kind::building:
+      return AssetCardModel::Badge::Building;
+    case Kind::cancelled:
+      return AssetCardModel::Badge::Cancelled;
+    case Kind::failed:
+      return AssetCardModel::Badge::Failed;
+    case Kind::none:
+      break;
   }
   return AssetCardModel::Badge::None;
 }
 
 AssetCardModel::LicenseMark licenseMark(asset_card::LicenseMark mark) {
   switch (mark) {
-    case asset_card::LicenseMark::ccZero: return AssetCardModel::LicenseMark::CcZero;
-    case asset_card::LicenseMark::cc: return AssetCardModel::LicenseMark::Cc;
-    case asset_card::LicenseMark::none: break;
+    case asset_card::LicenseMark::ccZero:
+      return AssetCardModel::LicenseMark::CcZero;
+    case asset_card::LicenseMark::cc:
+      return AssetCardModel::LicenseMark::Cc;
+    case asset_card::LicenseMark::none:
+      break;
   }
   return AssetCardModel::LicenseMark::Unmarked;
 }
@@ -372,7 +381,9 @@ QVariantMap AssetCardModel::fullError() const {
   return out;
 }
 
-QString AssetCardModel::copyUidText() const { return row_ ? QString::fromStdString("c-" + row_->result.uid) : QString(); }
+QString AssetCardModel::copyUidText() const {
+  return row_ ? QString::fromStdString("c-" + row_->result.uid) : QString();
+}
 
 QString AssetCardModel::composableName() const {
   const Composable* c = composable_.dataOrNull();

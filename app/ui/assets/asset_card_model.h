@@ -4,12 +4,12 @@
 // holders, draws from whichever is synced (a plain preview from the feed item until then), raises
 // the build-failure toast, and runs the actions of its menu.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

@@ -42,7 +42,8 @@ gql::ComposableFeedRequest assetFeedFilter(const std::optional<std::string>& sea
   f.requestId = "scene-feed-global-" + (text ? *text : std::string("null"));
   if (text && !text->empty()) f.nameMatch = *text;
   f.feedScope = gql::GFeedScope::owned;
-  f.statusTypes = {gql::GComposableStatusType::PrivateComposableStatus, gql::GComposableStatusType::PublishedComposableStatus};
+  f.statusTypes = {gql::GComposableStatusType::PrivateComposableStatus,
+                   gql::GComposableStatusType::PublishedComposableStatus};
   f.composableTypes = {gql::GComposableTypeKey::AssetComposableType};
   f.ordering = gql::GOrdering::descending;
   return gql::ComposableFeedRequest(std::move(f));

@@ -20,7 +20,8 @@ namespace vorlane {
 
 using AssetFeedPage = RecordValue<gql::GGetComposableFeedPeekData>;
 using AssetFeedVars = RecordValue<gql::GGetComposableFeedPeekVars>;
-using AssetFeedNotifier = InfiniteScrollNotifier<ComposablePeek, gql::ComposableFeedRequest, AssetFeedPage, AssetFeedVars>;
+using AssetFeedNotifier =
+    InfiniteScrollNotifier<ComposablePeek, gql::ComposableFeedRequest, AssetFeedPage, AssetFeedVars>;
 using AssetFeedRow = AssetFeedNotifier::Row;
 using AssetFeedOperationRequest = FeedOperationRequest<AssetFeedVars>;
 

@@ -44,7 +44,9 @@ void AssetsGridModel::readAccount() {
   emit accountChanged();
 }
 
-QString AssetsGridModel::requestId() const { return filter_ ? QString::fromStdString(filter_->requestId()) : QString(); }
+QString AssetsGridModel::requestId() const {
+  return filter_ ? QString::fromStdString(filter_->requestId()) : QString();
+}
 
 QString AssetsGridModel::targetBuilderVersionText() const {
   return target_ ? QString::fromStdString(target_->toString()) : QString();
@@ -53,13 +55,13 @@ QString AssetsGridModel::targetBuilderVersionText() const {
 void AssetsGridModel::setFilter(const gql::ComposableFeedRequest& filter) {
   if (!container_ || (filter_ && *filter_ == filter)) return;
   filter_ = filter;
-  auto next = std::make_unique<Model>(
-      *container_, assetFeedProvider(filter), kAssetFeedPageSize, QHash<int, QByteArray>{{UidRole, "uid"}, {NameRole, "name"}},
-      [](const AssetFeedRow& row, int, int role) -> QVariant {
-        if (role == UidRole) return QString::fromStdString(row.result.uid);
-        if (role == NameRole) return QString::fromStdString(row.result.name);
-        return {};
-      });
+  auto next = std::make_unique<Model>(*container_, assetFeedProvider(filter), kAssetFeedPageSize,
+                                      QHash<int, QByteArray>{{UidRole, "uid"}, {NameRole, "name"}},
+                                      [](const AssetFeedRow& row, int, int role) -> QVariant {
+                                        if (role == UidRole) return QString::fromStdString(row.result.uid);
+                                        if (role == NameRole) return QString::fromStdString(row.result.name);
+                                        return {};
+                                      });
   std::unique_ptr<Model> old = std::move(model_);
   model_ = std::move(next);
   emit feedChanged();

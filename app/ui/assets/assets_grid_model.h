@@ -4,10 +4,10 @@
 // version, the signed-in uid, the super-creator flag), the refresh on each return to the tab, and
 // the removal of assets that turned deleted.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>

@@ -79,24 +79,24 @@ bool QRCodeLoginModel::retry() {
   auto& auth = container_->notifier(authProvider);
   const AuthState state = container_->read(authProvider);
   const auto uiDelay = std::optional<Duration>(kSignInRetryDelay);
-  std::optional<QCoro::Task<>> task = state.matchOr(
-      []() -> std::optional<QCoro::Task<>> { return std::nullopt; },
-      [&](const auth_state::LoggingInAnonymous& s) -> std::optional<QCoro::Task<>> {
-        if (!s.error) return std::nullopt;
-        return auth.loginAnonyously(uiDelay);
-      },
-      [&](const auth_state::FetchingLoginToken& s) -> std::optional<QCoro::Task<>> {
-        if (!s.error || !s.error->is<login_token_error::FailedToFetchLoginToken>()) return std::nullopt;
-        return auth.fetchLoginToken(s.firebaseAnonymousUser, uiDelay);
-      },
-      [&](const auth_state::FetchingAuthToken& s) -> std::optional<QCoro::Task<>> {
-        if (!s.error) return std::nullopt;
-        return auth.fetchAuthToken(s.firebaseAnonymousUser, s.uid, uiDelay);
-      },
-      [&](const auth_state::LoggingInWithCustomToken& s) -> std::optional<QCoro::Task<>> {
-        if (!s.error) return std::nullopt;
-        return auth.loginWithCustomToken(s.customToken, s.firebaseAnonymousUser, uiDelay);
-      });
+  std::optional<QCoro::Task<>> task =
+      state.matchOr([]() -> std::optional<QCoro::Task<>> { return std::nullopt; },
+                    [&](const auth_state::LoggingInAnonymous& s) -> std::optional<QCoro::Task<>> {
+                      if (!s.error) return std::nullopt;
+                      return auth.loginAnonyously(uiDelay);
+                    },
+                    [&](const auth_state::FetchingLoginToken& s) -> std::optional<QCoro::Task<>> {
+                      if (!s.error || !s.error->is<login_token_error::FailedToFetchLoginToken>()) return std::nullopt;
+                      return auth.fetchLoginToken(s.firebaseAnonymousUser, uiDelay);
+                    },
+                    [&](const auth_state::FetchingAuthToken& s) -> std::optional<QCoro::Task<>> {
+                      if (!s.error) return std::nullopt;
+                      return auth.fetchAuthToken(s.firebaseAnonymousUser, s.uid, uiDelay);
+                    },
+                    [&](const auth_state::LoggingInWithCustomToken& s) -> std::optional<QCoro::Task<>> {
+                      if (!s.error) return std::nullopt;
+                      return auth.loginWithCustomToken(s.customToken, s.firebaseAnonymousUser, uiDelay);
+                    });
   if (!task) return false;
   launch(std::move(*task), "sign-in retry");
   return true;

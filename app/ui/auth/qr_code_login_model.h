@@ -4,10 +4,10 @@
 // indicator, the error view of a failed step or the QR code of the login token), the QR code's
 // reveal a second after each build, and the retry of the failed step.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <cstdint>

@@ -57,7 +57,8 @@ QRSymbol QRSymbol::encode(const QByteArray& bytes) {
   if (!qr) return symbol;
   // Version 0 asks for the smallest version; encodeData always takes the bytes as they are.
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      qr->encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
+      qr->encodeData(static_cast<int>(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
+                     QR_ECLEVEL_M),
       qr->free);
   if (!code) return symbol;
   symbol.width = code->width;
@@ -112,7 +113,8 @@ void QRCodePainter::paint(QPainter* painter) {
   painter->setBrush(Qt::black);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
-      if (symbol_.at(x, y) && !inFinder(x, y, n)) painter->drawRoundedRect(cells(x, y, 1), kModuleRadius, kModuleRadius);
+      if (symbol_.at(x, y) && !inFinder(x, y, n))
+        painter->drawRoundedRect(cells(x, y, 1), kModuleRadius, kModuleRadius);
 
   const double module = edge / n;
   const double holeRadius = std::max(0.0, kFinderRadius - module);

@@ -5,11 +5,11 @@
 // rounded finder patterns that keep their rings, and an icon over the centre a quarter of the
 // edge long. A text too long for any version leaves the square empty.
 
+#include <QtQml/qqmlregistration.h>
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 

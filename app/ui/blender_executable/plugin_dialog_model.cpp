@@ -59,7 +59,8 @@ void PluginDialogModel::follow() {
   } else {
     stateSubscription_ = container_->listen(
         installingAssetPrepPluginProvider,
-        [onState](const auto&, const AssetPrepPluginInstallState& s) { onState(plugin_dialog::installStateOf(s)); }, true);
+        [onState](const auto&, const AssetPrepPluginInstallState& s) { onState(plugin_dialog::installStateOf(s)); },
+        true);
     errorSubscription_ = container_->listen(
         assetPrepPluginErrorMessageProvider, [onError](const auto&, const auto& s) { onError(s); }, true);
   }

@@ -4,11 +4,11 @@
 // failure, kept alive while the dialog is shown and discarded with it, so the next dialog starts
 // afresh. Also the Set Blender Path entry: the dialog's answer goes to the executable holder.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <string>

@@ -12,7 +12,8 @@ namespace vorlane {
 namespace after_frame {
 namespace {
 
-QCoro::Task<> runAfter(std::shared_ptr<Delay> delay, Duration bound, QPointer<QObject> context, std::function<void()> work) {
+QCoro::Task<> runAfter(std::shared_ptr<Delay> delay, Duration bound, QPointer<QObject> context,
+                       std::function<void()> work) {
   co_await delay->wait(bound);
   if (context) work();
 }

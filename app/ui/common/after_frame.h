@@ -1,7 +1,7 @@
 #pragma once
 
-// After the frame, and on a later turn. Work that waits for a window to show what is on it: the run's kept holders after the landing's
-// first frame, the media player check after the first frame, an image's "shown" after the frame
+// After the frame, and on a later turn. Work that waits for a window to show what is on it: the run's kept holders
+// after the landing's first frame, the media player check after the first frame, an image's "shown" after the frame
 // that drew it. Called before the window is first shown, its next frame is its first.
 //
 // The work runs on the turn after the swap, never inside it: a render loop on this thread swaps

@@ -55,9 +55,15 @@ QStringList BlockSelectionModel::selected() const {
   return out;
 }
 
-bool BlockSelectionModel::isSelected(int index, int /*revision*/) const { return blockRowLook(current(), rowIds_, index).selected; }
-bool BlockSelectionModel::roundTop(int index, int /*revision*/) const { return blockRowLook(current(), rowIds_, index).roundTop; }
-bool BlockSelectionModel::roundBottom(int index, int /*revision*/) const { return blockRowLook(current(), rowIds_, index).roundBottom; }
+bool BlockSelectionModel::isSelected(int index, int /*revision*/) const {
+  return blockRowLook(current(), rowIds_, index).selected;
+}
+bool BlockSelectionModel::roundTop(int index, int /*revision*/) const {
+  return blockRowLook(current(), rowIds_, index).roundTop;
+}
+bool BlockSelectionModel::roundBottom(int index, int /*revision*/) const {
+  return blockRowLook(current(), rowIds_, index).roundBottom;
+}
 
 void BlockSelectionModel::click(int index, int modifiers) {
   if (!container_ || key_.isEmpty()) return;

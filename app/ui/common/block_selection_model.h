@@ -4,10 +4,10 @@
 // draws, and what a click does. The selection itself lives in the list's selection holder, which
 // this keeps alive.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <string>

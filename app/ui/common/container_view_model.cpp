@@ -8,7 +8,8 @@ namespace vorlane {
 
 namespace {
 
-QCoro::Task<> runViewModelLater(std::shared_ptr<Delay> delay, Duration wait, state::WorkGuard guard, std::function<void()> work) {
+QCoro::Task<> runViewModelLater(std::shared_ptr<Delay> delay, Duration wait, state::WorkGuard guard,
+                                std::function<void()> work) {
   co_await delay->wait(wait);
   if (guard.stale()) co_return;
   work();

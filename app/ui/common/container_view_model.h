@@ -3,9 +3,9 @@
 // The base of view models that QML creates: each reaches state through the container of the
 // engine that makes it, from the moment the engine begins the object; without one it stays inert.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQmlParserStatus>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>

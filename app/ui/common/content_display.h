@@ -4,9 +4,9 @@
 // singleton (ContentDisplayTypes.grid(4, 1.0, 22, 22, 250), .list(), .staticList()), whose kind
 // QML compares with ContentDisplayKinds (ContentDisplayKinds.StaticList).
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include "app/data_models/common/content_display_type.h"
 #include "app/ui/common/view_snapshot.h"

@@ -110,8 +110,9 @@ std::optional<std::string> renameTarget(const QString& text, const std::string& 
 
 QObject* Dialogs::showRenameDialog(QQuickItem* context, const QString& title, const QString& message,
                                    const QString& hint, const QJSValue& renameAction) {
-  return show(context, "RenameDialog",
-              {{"title", title}, {"message", message}, {"hint", hint}, {"renameAction", QVariant::fromValue(renameAction)}});
+  return show(
+      context, "RenameDialog",
+      {{"title", title}, {"message", message}, {"hint", hint}, {"renameAction", QVariant::fromValue(renameAction)}});
 }
 
 QObject* Dialogs::showCopyUidDialog(QQuickItem* context, const QString& text, const QString& kind) {
@@ -131,8 +132,7 @@ QObject* Dialogs::showFullErrorDialog(QQuickItem* context, const QString& messag
 }
 
 QObject* Dialogs::showSlideDialog(QQuickItem* context, QQmlComponent* view, const QVariantMap& viewProperties) {
-  return show(context, "SlideDialogRoute",
-              {{"view", QVariant::fromValue(view)}, {"viewProperties", viewProperties}});
+  return show(context, "SlideDialogRoute", {{"view", QVariant::fromValue(view)}, {"viewProperties", viewProperties}});
 }
 
 void Dialogs::prune() {

@@ -5,14 +5,14 @@
 // (an action and its button both closing) never takes the dialog or page beneath it. Every show
 // function returns the dialog; its finished(result) signal tells when it has closed.
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QJSValue>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <string>
@@ -58,7 +58,8 @@ class Dialogs : public QObject {
   Q_INVOKABLE QObject* showSSEReconnectDialog(QQuickItem* context);
   Q_INVOKABLE QObject* showFullErrorDialog(QQuickItem* context, const QString& message, const QString& identifiers,
                                            const QString& stackTrace, const QString& title);
-  Q_INVOKABLE QObject* showSlideDialog(QQuickItem* context, QQmlComponent* view, const QVariantMap& viewProperties = {});
+  Q_INVOKABLE QObject* showSlideDialog(QQuickItem* context, QQmlComponent* view,
+                                       const QVariantMap& viewProperties = {});
 
   int depth() const { return static_cast<int>(routes_.size()); }
   QObject* top() const { return routes_.empty() ? nullptr : routes_.back().data(); }

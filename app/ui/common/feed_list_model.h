@@ -59,7 +59,8 @@ class FeedListModel final : public PagedFeedModel {
     std::size_t prefix = 0;
     while (prefix < common && Records::same(rows_[prefix], next[prefix])) ++prefix;
     std::size_t suffix = 0;
-    while (suffix < common - prefix && Records::same(rows_[rows_.size() - 1 - suffix], next[next.size() - 1 - suffix])) {
+    while (suffix < common - prefix &&
+           Records::same(rows_[rows_.size() - 1 - suffix], next[next.size() - 1 - suffix])) {
       ++suffix;
     }
     if (prefix != rows_.size() || prefix != next.size()) {
@@ -69,7 +70,9 @@ class FeedListModel final : public PagedFeedModel {
     applyStatus(Status{state.records.has_value(), state.nextPageKey, state.error, state.refreshing, state.reloading});
   }
 
-  void requestPage(int key) override { launch(awaitPage(container_.notifier(member_).load(key, pageSize())), "feed page"); }
+  void requestPage(int key) override {
+    launch(awaitPage(container_.notifier(member_).load(key, pageSize())), "feed page");
+  }
   void retryFeed() override {
     launch(awaitRetry(this, state::WorkGuard(alive_), container_.notifier(member_).retry(pageSize())), "feed retry");
   }

@@ -4,9 +4,9 @@
 // view names only through a ModuleType is neither compiled nor typed, nor is anything it uses,
 // until its component is wanted: a screen that starts hidden costs nothing before it shows.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlComponent;
 

@@ -30,9 +30,7 @@ bool PagedFeedModel::loading() const { return pending_.has_value() || status_.re
 
 bool PagedFeedModel::atEnd() const { return status_.hasRecords && !status_.nextPageKey && !status_.error; }
 
-QString PagedFeedModel::error() const {
-  return status_.error ? QString::fromStdString(*status_.error) : QString();
-}
+QString PagedFeedModel::error() const { return status_.error ? QString::fromStdString(*status_.error) : QString(); }
 
 PagedFeedModel::FeedStatus PagedFeedModel::status() const {
   if (status_.error) return count_ > 0 ? FeedStatus::SubsequentPageError : FeedStatus::FirstPageError;

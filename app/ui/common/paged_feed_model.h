@@ -5,9 +5,9 @@
 // network's), with the loading and at-end flags a list shows and the request of the next page
 // when the list nears its end, once per page.
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "app/ui/common/kept_images.h"
-#include "app/ui/common/svg_drawing.h"
 #include "app/ui/common/rounded_cut.h"
+#include "app/ui/common/svg_drawing.h"
 
 namespace vorlane {
 
@@ -31,9 +31,10 @@ QImage drawIcon(const PathIcon::Look& look, qreal dpr) {
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal side = look.size * dpr;
-  const QByteArray document = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="%1"/></svg>)")
-                                  .arg(look.path.toHtmlEscaped())  // the path stays inside its attribute
-                                  .toUtf8();
+  const QByteArray document =
+      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="%1"/></svg>)")
+          .arg(look.path.toHtmlEscaped())  // the path stays inside its attribute
+          .toUtf8();
   if (!draw(document, p, QRectF(0, 0, side, side))) return image;
   // The path's coverage, in the icon's colour.
   p.setCompositionMode(QPainter::CompositionMode_SourceIn);

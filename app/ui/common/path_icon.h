@@ -4,11 +4,11 @@
 // top left: drawn once into an image per path, colour, size and pixel ratio (icons that look alike
 // share it) and shown as a texture pixel for pixel.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

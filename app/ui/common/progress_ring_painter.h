@@ -3,9 +3,9 @@
 // The ring a card draws around an icon while a version builds: a full track and, from 12 o'clock
 // clockwise, the share that is done.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

@@ -31,7 +31,8 @@ void applyControlsStyle() {
   // static void QQuickStyle::setStyle(const QString&)
   auto* setStyle = reinterpret_cast<void (*)(const QString&)>(library.resolve("_ZN11QQuickStyle8setStyleERK7QString"));
   if (!setStyle) {
-    log().warning("cannot set the Controls style " + chosenStyle().toStdString() + ": " + library.errorString().toStdString());
+    log().warning("cannot set the Controls style " + chosenStyle().toStdString() + ": " +
+                  library.errorString().toStdString());
     return;
   }
   setStyle(chosenStyle());

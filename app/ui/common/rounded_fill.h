@@ -4,11 +4,11 @@
 // inside its edge: drawn once into an image per look and size (boxes that look alike share it),
 // shown as a texture pixel for pixel.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QSize>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

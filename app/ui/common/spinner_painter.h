@@ -3,10 +3,10 @@
 // The glowing head that runs round the jobs indicator: a bordered track and a short arc with a
 // soft glow, starting at 12 o'clock for value 0 and going once round clockwise as value reaches 1.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QImage>
 #include <QQuickPaintedItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

@@ -4,9 +4,9 @@
 // presses reach it, and which step a drag lands on. Only a step that differs from the committed
 // value is reported; the owner commits it by setting the value back.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

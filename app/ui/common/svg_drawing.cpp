@@ -5,8 +5,8 @@
 namespace vorlane {
 
 SvgDraw svgDraw() {
-  static const auto draw =
-      LibraryOnFirstUse::entryBesideThisCode<SvgDraw>(QStringLiteral("libvorlane_svg_drawing.so"), "the SVG drawing", kSvgDraw);
+  static const auto draw = LibraryOnFirstUse::entryBesideThisCode<SvgDraw>(QStringLiteral("libvorlane_svg_drawing.so"),
+                                                                           "the SVG drawing", kSvgDraw);
   return draw;
 }
 

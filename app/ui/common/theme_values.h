@@ -5,12 +5,12 @@
 // helpers; values made once in C++ rather than as some 170 properties of a QML object, which
 // every start would build before its first frame.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 
@@ -281,12 +281,24 @@ class ThemeValues : public QObject {
   int minVersionWallMessageSize() const { return 15; }
 
   // Images shipped with the screens.
-  QUrl vorlaneLogo() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/logo/vorlane_logo.svg")); }
-  QUrl qrCodeIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/qr_code/qr_code.png")); }
-  QUrl assetCardCcZeroIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/cc_zero.png")); }
-  QUrl assetCardCcIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/cc.png")); }
-  QUrl assetCardAnimationIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/asset_animation.png")); }
-  QUrl assetCardSpeakerIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/speaker.png")); }
+  QUrl vorlaneLogo() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/logo/vorlane_logo.svg"));
+  }
+  QUrl qrCodeIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/qr_code/qr_code.png"));
+  }
+  QUrl assetCardCcZeroIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/cc_zero.png"));
+  }
+  QUrl assetCardCcIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/cc.png"));
+  }
+  QUrl assetCardAnimationIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/asset_animation.png"));
+  }
+  QUrl assetCardSpeakerIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/assetCard/speaker.png"));
+  }
   int assetCardMarkSize() const { return 22; }
 
   // Feed views: panels of a paged feed.
@@ -379,12 +391,20 @@ class ThemeValues : public QObject {
   QColor connectingText() const { return QColor::fromRgba(0xFFFFD60AU); }
   QColor connectionsError() const { return QColor::fromRgba(0xFFFF453AU); }
   QColor blenderLogoTint() const { return QColor::fromRgba(0xFF999999U); }
-  QUrl assetsTabIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/tab_icons/assets.png")); }
-  QUrl settingsTabIcon() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/tab_icons/settings.png")); }
-  QUrl blenderLogo() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/logo/blender_logo.svg")); }
+  QUrl assetsTabIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/tab_icons/assets.png"));
+  }
+  QUrl settingsTabIcon() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/icons/tab_icons/settings.png"));
+  }
+  QUrl blenderLogo() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/logo/blender_logo.svg"));
+  }
 
   // Cloud jobs panel and its cards.
-  QUrl cloudProcessingImage() const { return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/cloud_processing.svg")); }
+  QUrl cloudProcessingImage() const {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/Common/assets/vectors/cloud_processing.svg"));
+  }
   QColor jobsText50() const { return QColor::fromRgbF(1, 1, 1, 0.5); }
 
   // Secondary texts of the asset pages: the on-background colour at half strength.

@@ -60,19 +60,30 @@ QVariant ToastStackModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
   const Toast& t = toasts_[static_cast<std::size_t>(index.row())];
   switch (role) {
-    case HandleRole: return t.handle;
-    case KindRole: return static_cast<int>(t.kind);
-    case TitleRole: return t.title;
-    case MessageRole: return t.message;
-    case HasFullErrorRole: return t.kind == Kind::AssetBuild ? !t.full.stackTrace.isEmpty() : !t.errorFile.isEmpty();
-    case HoveredRole: return t.hovered;
-    default: return {};
+    case HandleRole:
+      return t.handle;
+    case KindRole:
+      return static_cast<int>(t.kind);
+    case TitleRole:
+      return t.title;
+    case MessageRole:
+      return t.message;
+    case HasFullErrorRole:
+      return t.kind == Kind::AssetBuild ? !t.full.stackTrace.isEmpty() : !t.errorFile.isEmpty();
+    case HoveredRole:
+      return t.hovered;
+    default:
+      return {};
   }
 }
 
 QHash<int, QByteArray> ToastStackModel::roleNames() const {
-  return {{HandleRole, "handle"},   {KindRole, "kind"},         {TitleRole, "title"},
-          {MessageRole, "message"}, {HasFullErrorRole, "hasFullError"}, {HoveredRole, "hovered"}};
+  return {{HandleRole, "handle"},
+          {KindRole, "kind"},
+          {TitleRole, "title"},
+          {MessageRole, "message"},
+          {HasFullErrorRole, "hasFullError"},
+          {HoveredRole, "hovered"}};
 }
 
 ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QString& title, const QString& errorFile,
@@ -140,7 +151,10 @@ bool ToastStackModel::openErrorFile(int handle) {
 QVariantMap ToastStackModel::fullError(int handle) const {
   const Toast* t = find(handle);
   if (!t || t->kind != Kind::AssetBuild) return {};
-  return {{"message", t->full.message}, {"details", t->full.details}, {"stackTrace", t->full.stackTrace}, {"title", t->title}};
+  return {{"message", t->full.message},
+          {"details", t->full.details},
+          {"stackTrace", t->full.stackTrace},
+          {"title", t->title}};
 }
 
 std::optional<Duration> ToastStackModel::timeLeft(ToastHandle handle) const {

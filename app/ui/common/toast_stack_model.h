@@ -6,11 +6,11 @@
 // error as given, for the full error dialog (which redacts what it shows and copies): the toast
 // outlives the card that raised it.
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <cstdint>

@@ -33,7 +33,8 @@ QString ViewKit::shownTrace(const QString& stackTrace) {
 QString ViewKit::errorDetails(const QString& identifiers, const QString& title, const QString& message,
                               const QString& stackTrace) {
   return identifiers + '\n' + title + '\n' + message + '\n' +
-         (stackTrace.isEmpty() ? QStringLiteral("< NO STACK TRACE >") : StringExtension::toStackTraceSanitized(stackTrace));
+         (stackTrace.isEmpty() ? QStringLiteral("< NO STACK TRACE >")
+                               : StringExtension::toStackTraceSanitized(stackTrace));
 }
 
 QString ViewKit::copyConsent(const QString& kind) {

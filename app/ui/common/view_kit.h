@@ -3,9 +3,9 @@
 // Texts and services the shared dialogs and toasts need from C++: redaction of what they show or
 // copy, escaping of names put into rich text, the add-on trace as shown, and the clipboard.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

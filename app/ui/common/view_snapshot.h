@@ -36,15 +36,15 @@ state::Subscription followSnapshot(state::Container& container, const Handle& ha
   auto apply = [&out, make = std::move(make), changed = std::move(changed)](const auto& s) {
     if (replaceSnapshot(out, Snapshot(make(s)))) changed();
   };
-  return container.listen(handle, [apply](const auto&, const auto& next) { apply(next); }, true);
+  return container.listen(
+      handle, [apply](const auto&, const auto& next) { apply(next); }, true);
 }
 
 // The kind of a tagged union's state, for a Q_ENUM that lists its variants in their order; `Last`,
 // the enum's last value, proves the two lists are as long.
 template <typename Kind, Kind Last, typename Union>
 Kind variantKind(const Union& state) {
-  static_assert(Union::kAlternatives == static_cast<std::size_t>(Last) + 1,
-                "one kind per variant");
+  static_assert(Union::kAlternatives == static_cast<std::size_t>(Last) + 1, "one kind per variant");
   return static_cast<Kind>(state.index());
 }
 

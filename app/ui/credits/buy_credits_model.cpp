@@ -38,8 +38,8 @@ void BuyCreditsModel::attach(state::Container& container) {
     hooks.close = [this] { emit closeRequested(); };
     purchase_ = std::make_unique<CreditsPurchase>(container, *offer_, std::move(hooks));
   }
-  subscriptions_.push_back(container.listen(remoteConfigStateProvider,
-                                            [this](const RemoteConfigState&, const RemoteConfigState&) { readConfig(); }));
+  subscriptions_.push_back(container.listen(
+      remoteConfigStateProvider, [this](const RemoteConfigState&, const RemoteConfigState&) { readConfig(); }));
   readConfig();
   container.notifier(meProvider).refreshCreator();
 }
@@ -53,13 +53,16 @@ void BuyCreditsModel::readConfig() {
 }
 
 void BuyCreditsModel::publish() {
-  BuyCreditsView next{ready(), count(), slider(), showSlider(), creditsText(), priceText(), isPurchasing(), isPurchaseComplete()};
+  BuyCreditsView next{ready(),       count(),     slider(),       showSlider(),
+                      creditsText(), priceText(), isPurchasing(), isPurchaseComplete()};
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
 std::int64_t BuyCreditsModel::quantity() const { return creditsQuantity(slider_, multiplier_); }
 
-QString BuyCreditsModel::creditsText() const { return offer_ ? CreditsExtension::toCreditsString(quantity() * offer_->tokenValue) : QString(); }
+QString BuyCreditsModel::creditsText() const {
+  return offer_ ? CreditsExtension::toCreditsString(quantity() * offer_->tokenValue) : QString();
+}
 
 QString BuyCreditsModel::priceText() const {
   return offer_ ? QStringLiteral("Costs ") + formatPrice(quantity() * offer_->productDetails.unitAmount) : QString();
@@ -86,7 +89,8 @@ bool BuyCreditsModel::press() {
 void BuyCreditsModel::proceed(const QVariant& email) {
   if (!purchase_) return;
   std::optional<std::string> newEmail;
-  if (email.isValid() && !email.isNull() && email.typeId() == QMetaType::QString) newEmail = email.toString().toStdString();
+  if (email.isValid() && !email.isNull() && email.typeId() == QMetaType::QString)
+    newEmail = email.toString().toStdString();
   launch(purchase_->checkout(std::move(newEmail), quantity()), "checkout");
 }
 

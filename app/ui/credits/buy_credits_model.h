@@ -3,11 +3,11 @@
 // The buy-credits page: the quantity slider, the credits and price it gives, the buy button's
 // state, and the checkout it runs. Everything dies with the page.
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <memory>

@@ -45,10 +45,12 @@ CreditsDialogModel::CreditsDialogModel(QObject* parent) : ContainerViewModel(par
 CreditsDialogModel::~CreditsDialogModel() = default;
 
 void CreditsDialogModel::attach(state::Container& container) {
-  subscriptions_.push_back(container.listen(
-      flowOptimisticBalanceProvider, [this](const FlowOptimisticBalanceState&, const FlowOptimisticBalanceState&) { update(); }));
-  subscriptions_.push_back(container.listen(
-      creditsBundleOffersStateProvider, [this](const CreditBundleOffersState&, const CreditBundleOffersState&) { update(); }));
+  subscriptions_.push_back(
+      container.listen(flowOptimisticBalanceProvider,
+                       [this](const FlowOptimisticBalanceState&, const FlowOptimisticBalanceState&) { update(); }));
+  subscriptions_.push_back(
+      container.listen(creditsBundleOffersStateProvider,
+                       [this](const CreditBundleOffersState&, const CreditBundleOffersState&) { update(); }));
   update();
 }
 

@@ -3,9 +3,9 @@
 // The credits dialog's root page and the main window's credits indicator: the balance by kind and
 // in total, and whether an offer can be bought.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <utility>

@@ -27,10 +27,14 @@ constexpr int kDevPageIndex = 3;
 
 QString destinationName(FlatlandModel::Destination d) {
   switch (d) {
-    case FlatlandModel::Destination::Scenes: return QStringLiteral("scenes");
-    case FlatlandModel::Destination::Assets: return QStringLiteral("assets");
-    case FlatlandModel::Destination::Settings: return QStringLiteral("settings");
-    case FlatlandModel::Destination::Dev: break;
+    case FlatlandModel::Destination::Scenes:
+      return QStringLiteral("scenes");
+    case FlatlandModel::Destination::Assets:
+      return QStringLiteral("assets");
+    case FlatlandModel::Destination::Settings:
+      return QStringLiteral("settings");
+    case FlatlandModel::Destination::Dev:
+      break;
   }
   return QStringLiteral("dev");
 }
@@ -40,8 +44,9 @@ QString destinationName(FlatlandModel::Destination d) {
 
 std::vector<TabDestination> getTabDestinations(bool isSuperCreator) {
   using D = FlatlandModel::Destination;
-  std::vector<TabDestination> out{
-      {QStringLiteral("Scenes"), D::Scenes}, {QStringLiteral("My Uploads"), D::Assets}, {QStringLiteral("Settings"), D::Settings}};
+  std::vector<TabDestination> out{{QStringLiteral("Scenes"), D::Scenes},
+                                  {QStringLiteral("My Uploads"), D::Assets},
+                                  {QStringLiteral("Settings"), D::Settings}};
   if (isSuperCreator) out.push_back({QStringLiteral("Dev"), D::Dev});
   return out;
 }
@@ -97,9 +102,7 @@ void FlatlandModel::update() {
   next.superCreator = super;
   next.devPageShown = super || selected == flatland::kDevPageIndex;
   const auto& mode = container_->read(endTabModeProvider);
-  next.endTabMode = !mode                       ? EndTab::None
-                    : mode->is<EndTabModeJobs>() ? EndTab::Jobs
-                                                 : EndTab::SoftwareConnections;
+  next.endTabMode = !mode ? EndTab::None : mode->is<EndTabModeJobs>() ? EndTab::Jobs : EndTab::SoftwareConnections;
 
   next.profileShown = signedIn != nullptr;
   if (signedIn) {
@@ -107,7 +110,8 @@ void FlatlandModel::update() {
     const QString username = QString::fromStdString(a.username);
     next.profileName = a.name ? QString::fromStdString(*a.name) : StringExtension::capitalize(username);
     next.profileInitials = (a.name ? QString::fromStdString(*a.name) : username).toUpper();
-    next.profilePicture = a.profilePictureDownloadUrl ? QString::fromStdString(*a.profilePictureDownloadUrl) : QString();
+    next.profilePicture =
+        a.profilePictureDownloadUrl ? QString::fromStdString(*a.profilePictureDownloadUrl) : QString();
   }
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }

@@ -3,9 +3,9 @@
 // The main window: the destinations of the navigation column, the page shown, the end drawer's
 // content, the profile menu, and the way back to the sign-in flow.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 

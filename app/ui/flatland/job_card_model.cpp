@@ -123,7 +123,8 @@ void JobCardModel::start() {
 }
 
 void JobCardModel::scheduleFirstLoad() {
-  later(Duration::zero(), [this, behaviour = jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_)] { loadWith(behaviour); });
+  later(Duration::zero(),
+        [this, behaviour = jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_)] { loadWith(behaviour); });
 }
 
 void JobCardModel::loadWith(const LoadBehaviour& behaviour) {

@@ -4,9 +4,9 @@
 // once after the first frame and eagerly whenever more than half of the card is on screen, and
 // takes its job off the panel a second after the job is over.
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,13 +16,13 @@
 #include "app/data_models/common/data_source.h"
 #include "app/data_models/common/load_behaviour.h"
 #include "app/state/container.h"
-#include "app/utils/clock.h"
-#include "app/utils/instant.h"
 #include "app/state/renders/models/render_state.h"
 #include "app/state/takes/models/take_state.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/visible_fraction.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
+#include "app/utils/clock.h"
+#include "app/utils/instant.h"
 
 namespace vorlane {
 

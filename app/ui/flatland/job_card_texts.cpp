@@ -14,7 +14,8 @@ std::string framesText(std::int64_t done, std::int64_t total) {
 
 bool sameJobs(const std::vector<Job>& a, const std::vector<Job>& b) {
   auto inside = [](const std::vector<Job>& from, const std::vector<Job>& to) {
-    return std::all_of(from.begin(), from.end(), [&](const Job& j) { return std::find(to.begin(), to.end(), j) != to.end(); });
+    return std::all_of(from.begin(), from.end(),
+                       [&](const Job& j) { return std::find(to.begin(), to.end(), j) != to.end(); });
   };
   return inside(a, b) && inside(b, a);
 }
@@ -44,45 +45,48 @@ std::string takeStatusLine(const Take& take) {
 }
 
 std::string renderStatusMessage(const RenderStatus& status) {
-  return status.map([](const DefaultRenderStatus&) { return "Completed"; }, [](const BuildingRenderStatus&) { return "Building"; },
-                    [](const QueuedRenderStatus&) { return "Creating"; },
-                    [](const QueuedForPreparationRenderStatus&) { return "Preparing"; },
-                    [](const PreparingRenderStatus&) { return "Preparing"; },
-                    [](const QueuedForRenderingRenderStatus&) { return "Queued"; },
-                    [](const RenderingRenderStatus&) { return "Rendering"; },
-                    [](const QueuedForPackagingRenderStatus&) { return "Packaging"; },
-                    [](const PackagingRenderStatus&) { return "Packaging"; },
-                    [](const QueuedForVodPackagingRenderStatus&) { return "Packaging"; },
-                    [](const VodPackagingRenderStatus&) { return "Packaging"; },
-                    [](const QueuedForStabilizingRenderStatus&) { return "Stabilizing"; },
-                    [](const StabilizingRenderStatus&) { return "Stabilizing"; },
-                    [](const DeletedRenderStatus&) { return "Deleted"; }, [](const CancelledRenderStatus&) { return "Cancelled"; },
-                    [](const FailedRenderStatus&) { return "Error"; }, [](const UnknownRenderStatus&) { return "-"; });
+  return status.map(
+      [](const DefaultRenderStatus&) { return "Completed"; }, [](const BuildingRenderStatus&) { return "Building"; },
+      [](const QueuedRenderStatus&) { return "Creating"; },
+      [](const QueuedForPreparationRenderStatus&) { return "Preparing"; },
+      [](const PreparingRenderStatus&) { return "Preparing"; },
+      [](const QueuedForRenderingRenderStatus&) { return "Queued"; },
+      [](const RenderingRenderStatus&) { return "Rendering"; },
+      [](const QueuedForPackagingRenderStatus&) { return "Packaging"; },
+      [](const PackagingRenderStatus&) { return "Packaging"; },
+      [](const QueuedForVodPackagingRenderStatus&) { return "Packaging"; },
+      [](const VodPackagingRenderStatus&) { return "Packaging"; },
+      [](const QueuedForStabilizingRenderStatus&) { return "Stabilizing"; },
+      [](const StabilizingRenderStatus&) { return "Stabilizing"; },
+      [](const DeletedRenderStatus&) { return "Deleted"; }, [](const CancelledRenderStatus&) { return "Cancelled"; },
+      [](const FailedRenderStatus&) { return "Error"; }, [](const UnknownRenderStatus&) { return "-"; });
 }
 
 std::string renderFailureText(const RenderErrorType& error) {
-  return error.map([](const RenderErrorTypeArtifactsMissing&) { return "An internal error occurred."; },
-                   [](const RenderErrorTypeBatchPackagingTimeout&) { return "A batch packaging timeout error occurred."; },
-                   [](const RenderErrorTypePackaging&) { return "A packaging error occurred."; },
-                   [](const RenderErrorTypeThumbnailPreparation&) { return "A preparation error occurred."; },
-                   [](const RenderErrorTypeRendering&) { return "A rendering error occurred."; },
-                   [](const RenderErrorTypeSceneBuild&) { return "A scene build error occurred."; },
-                   [](const RenderErrorTypeStabilizing&) { return "A stabilizing error occurred."; },
-                   [](const RenderErrorTypeStale&) { return "A stale error occurred."; },
-                   [](const RenderErrorTypeTimeout&) { return "A timeout error occurred."; },
-                   [](const RenderErrorTypeUnknown&) { return "Unknown"; });
+  return error.map(
+      [](const RenderErrorTypeArtifactsMissing&) { return "An internal error occurred."; },
+      [](const RenderErrorTypeBatchPackagingTimeout&) { return "A batch packaging timeout error occurred."; },
+      [](const RenderErrorTypePackaging&) { return "A packaging error occurred."; },
+      [](const RenderErrorTypeThumbnailPreparation&) { return "A preparation error occurred."; },
+      [](const RenderErrorTypeRendering&) { return "A rendering error occurred."; },
+      [](const RenderErrorTypeSceneBuild&) { return "A scene build error occurred."; },
+      [](const RenderErrorTypeStabilizing&) { return "A stabilizing error occurred."; },
+      [](const RenderErrorTypeStale&) { return "A stale error occurred."; },
+      [](const RenderErrorTypeTimeout&) { return "A timeout error occurred."; },
+      [](const RenderErrorTypeUnknown&) { return "Unknown"; });
 }
 
 std::string resolutionChipText(const RendererResolutionKey& key) {
-  return key.map([](const RendererResolution720&) { return "720p"; }, [](const RendererResolution1080&) { return "1080p"; },
+  return key.map([](const RendererResolution720&) { return "720p"; },
+                 [](const RendererResolution1080&) { return "1080p"; },
                  [](const RendererResolution2k&) { return "2K"; }, [](const RendererResolution4k&) { return "4K"; },
                  [](const RendererResolutionUnknown&) { return "-"; });
 }
 
 std::string renderTypeText(const RenderType& type) {
-  return type.map([](const ThumbnailRenderType&) { return "Thumbnail"; }, [](const StillRenderType&) { return "Still"; },
-                  [](const VideoRenderType&) { return "Video"; }, [](const TestRenderType&) { return "Test"; },
-                  [](const UnknownRenderType&) { return "-"; });
+  return type.map([](const ThumbnailRenderType&) { return "Thumbnail"; },
+                  [](const StillRenderType&) { return "Still"; }, [](const VideoRenderType&) { return "Video"; },
+                  [](const TestRenderType&) { return "Test"; }, [](const UnknownRenderType&) { return "-"; });
 }
 
 std::string creditsText(double flowConsumed) {
@@ -113,18 +117,22 @@ RenderProgress renderProgress(const Render& render) {
   if (const auto* rendering = s.as<RenderingRenderStatus>()) {
     if (render.renderType.is<VideoRenderType>()) {
       if (n <= 0) return bar(std::nullopt, "-", "-");
-      const double fraction = std::clamp(static_cast<double>(rendering->renderedFrames) / static_cast<double>(n), 0.0, 1.0);
-      return bar(fraction, framesText(rendering->renderedFrames, n), std::to_string(std::llround(fraction * 100.0)) + "%");
+      const double fraction =
+          std::clamp(static_cast<double>(rendering->renderedFrames) / static_cast<double>(n), 0.0, 1.0);
+      return bar(fraction, framesText(rendering->renderedFrames, n),
+                 std::to_string(std::llround(fraction * 100.0)) + "%");
     }
     if (render.renderType.is<StillRenderType>()) return bar(std::nullopt, "0/1 Frames", "0%");
     return {};
   }
-  if (s.is<QueuedForPackagingRenderStatus>() || s.is<PackagingRenderStatus>() || s.is<QueuedForVodPackagingRenderStatus>() ||
-      s.is<VodPackagingRenderStatus>() || s.is<QueuedForStabilizingRenderStatus>()) {
+  if (s.is<QueuedForPackagingRenderStatus>() || s.is<PackagingRenderStatus>() ||
+      s.is<QueuedForVodPackagingRenderStatus>() || s.is<VodPackagingRenderStatus>() ||
+      s.is<QueuedForStabilizingRenderStatus>()) {
     return bar(std::nullopt, allFrames, "100%");
   }
   if (s.is<StabilizingRenderStatus>()) return bar(std::nullopt, "", "");
-  if (const auto* failed = s.as<FailedRenderStatus>()) return RenderProgress{Kind::message, std::nullopt, {}, {}, renderFailureText(failed->error)};
+  if (const auto* failed = s.as<FailedRenderStatus>())
+    return RenderProgress{Kind::message, std::nullopt, {}, {}, renderFailureText(failed->error)};
   return {};
 }
 
@@ -132,15 +140,16 @@ bool takeJobOver(const TakeState& previous, const TakeState& next) {
   const Take* p = previous.dataOrNull();
   const Take* n = next.dataOrNull();
   if (!p || !n) return false;
-  return (!p->status.is<DefaultTakeStatus>() && n->status.is<DefaultTakeStatus>()) || n->status.is<DeletedTakeStatus>() ||
-         n->status.is<PendingDeleteTakeStatus>();
+  return (!p->status.is<DefaultTakeStatus>() && n->status.is<DefaultTakeStatus>()) ||
+         n->status.is<DeletedTakeStatus>() || n->status.is<PendingDeleteTakeStatus>();
 }
 
 bool renderJobOver(const RenderState& previous, const RenderState& next) {
   const Render* p = previous.dataOrNull();
   const Render* n = next.dataOrNull();
   if (!p || !n) return false;
-  return (!p->status.is<DefaultRenderStatus>() && n->status.is<DefaultRenderStatus>()) || n->status.is<DeletedRenderStatus>();
+  return (!p->status.is<DefaultRenderStatus>() && n->status.is<DefaultRenderStatus>()) ||
+         n->status.is<DeletedRenderStatus>();
 }
 
 bool jobSetsDiffer(const ProcessingJobState& previous, const ProcessingJobState& next) {

@@ -109,9 +109,11 @@ void ProcessingJobsColumnModel::attach(state::Container& container) {
                              {processing_jobs_column::kJobUidRole, "jobUid"}},
       processing_jobs_column::roleData);
   state::Container* c = &container;
-  jobsSub_ = container.listen(processingTakeStateProvider, [c](const ProcessingJobState& previous, const ProcessingJobState& next) {
-    if (jobSetsDiffer(previous, next)) launch(c->notifier(jobsFeedProvider(jobsPanelFeedRequest())).refresh(kJobsPageSize), "jobs feed refresh");
-  });
+  jobsSub_ = container.listen(
+      processingTakeStateProvider, [c](const ProcessingJobState& previous, const ProcessingJobState& next) {
+        if (jobSetsDiffer(previous, next))
+          launch(c->notifier(jobsFeedProvider(jobsPanelFeedRequest())).refresh(kJobsPageSize), "jobs feed refresh");
+      });
 }
 
 std::optional<JobsFeedRow> ProcessingJobsColumnModel::rowFor(const std::string& cardKey) const {
@@ -124,7 +126,8 @@ std::optional<JobsFeedRow> ProcessingJobsColumnModel::rowFor(const std::string& 
 
 void ProcessingJobsColumnModel::removeCard(const std::string& cardKey) {
   if (!container_) return;
-  if (std::optional<JobsFeedRow> row = rowFor(cardKey)) launch(feedDelete(*container_, std::move(*row)), "jobs feed delete");
+  if (std::optional<JobsFeedRow> row = rowFor(cardKey))
+    launch(feedDelete(*container_, std::move(*row)), "jobs feed delete");
 }
 
 }  // namespace vorlane

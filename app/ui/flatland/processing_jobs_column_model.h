@@ -4,9 +4,9 @@
 // reloaded from page 0 whenever the processing jobs in flight change, and the removal of a job
 // whose take or render has finished, from the list and from the cached page it came with.
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>

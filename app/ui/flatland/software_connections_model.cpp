@@ -31,9 +31,9 @@ ChipVersions chipVersions(const ComposableState& scene) {
   const Composable* c = scene.dataOrNull();
   if (!c) return {};
   ChipVersions out;
-  out.a = c->updatingComposableVersionId ? c->updatingComposableVersionId
+  out.a = c->updatingComposableVersionId       ? c->updatingComposableVersionId
           : c->reprocessingComposableVersionId ? c->reprocessingComposableVersionId
-                                                : c->currentComposableVersionId;
+                                               : c->currentComposableVersionId;
   out.b = c->previousComposableVersionId ? c->previousComposableVersionId : c->currentComposableVersionId;
   return out;
 }
@@ -81,7 +81,8 @@ void SoftwareConnectionsModel::followScene(std::int64_t composableId) {
   });
 }
 
-void SoftwareConnectionsModel::followVersion(std::int64_t versionId, std::map<std::int64_t, state::Subscription>& next) {
+void SoftwareConnectionsModel::followVersion(std::int64_t versionId,
+                                             std::map<std::int64_t, state::Subscription>& next) {
   auto it = versions_.find(versionId);
   if (it != versions_.end()) {
     next.emplace(versionId, std::move(it->second));
@@ -125,7 +126,8 @@ void SoftwareConnectionsModel::update() {
     const ChipVersions v = chipVersions(container_->read(composableStateControllerProvider(id)));
     if (v.a) followVersion(*v.a, versions);
     if (v.b && v.b != v.a) followVersion(*v.b, versions);
-    if (const auto& building = container_->read(localBuildingComposableVersionProvider(id))) followVersion(*building, versions);
+    if (const auto& building = container_->read(localBuildingComposableVersionProvider(id)))
+      followVersion(*building, versions);
     ChipVersions& asked = loadedFor_[id];
     std::vector<std::int64_t> load;
     if (v.a && v.a != asked.a) load.push_back(*v.a);
@@ -157,8 +159,9 @@ void SoftwareConnectionsModel::update() {
       entry.sceneName = composable ? QString::fromStdString(composable->name) : QString();
       entry.platform = QStringLiteral("Blender");
       entry.port = QString::number(connected->pluginPort);
-      const auto chip = versionChipText(scene, container_->read(localBuildingComposableVersionProvider(connected->composableId)),
-                                        [this](std::int64_t id) { return container_->read(composableVersionStateControllerProvider(id)); });
+      const auto chip = versionChipText(
+          scene, container_->read(localBuildingComposableVersionProvider(connected->composableId)),
+          [this](std::int64_t id) { return container_->read(composableVersionStateControllerProvider(id)); });
       entry.chip = chip.value_or(QString());
       entries.push_back(entry);
     }

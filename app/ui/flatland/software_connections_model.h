@@ -3,9 +3,9 @@
 // The plugin connections panel: the endpoint's last launch error and one entry per add-on
 // connection, with its scene and the content version of the scene version it works on.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <functional>

@@ -3,9 +3,9 @@
 // The workspace dialog and the selector above the navigation column: the account's own and member
 // workspaces, their live names, and the application-wide selection.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>

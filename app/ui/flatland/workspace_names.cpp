@@ -13,8 +13,8 @@ void WorkspaceNames::follow(state::Container& container, const std::vector<std::
   }
   for (std::int64_t id : wanted) {
     if (watched_.count(id)) continue;
-    watched_.emplace(id, container.listen(workspaceStateControllerProvider(id),
-                                          [this](const auto&, const auto&) { changed_(); }));
+    watched_.emplace(
+        id, container.listen(workspaceStateControllerProvider(id), [this](const auto&, const auto&) { changed_(); }));
     state::Container* c = &container;
     owner_->later(Duration::zero(), [this, c, id] {
       // Only while the row is still shown.

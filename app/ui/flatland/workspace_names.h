@@ -20,7 +20,8 @@ class WorkspaceNames {
  public:
   // `changed` runs after any observed workspace state changes; `owner`, whose member this is,
   // defers the loads.
-  WorkspaceNames(ContainerViewModel* owner, std::function<void()> changed) : owner_(owner), changed_(std::move(changed)) {}
+  WorkspaceNames(ContainerViewModel* owner, std::function<void()> changed)
+      : owner_(owner), changed_(std::move(changed)) {}
 
   // Observes exactly these ids from now on; ids seen for the first time load after this frame.
   void follow(state::Container& container, const std::vector<std::int64_t>& ids);

@@ -83,8 +83,8 @@ void FlowEntryModel::followFlow() {
                                                              : Flow::Landing;
     show(next);
   };
-  subscriptions_.push_back(
-      container_->listen(appFlowProvider, [apply](const AppFlow&, const AppFlow& next) { apply(next); }, true));
+  subscriptions_.push_back(container_->listen(
+      appFlowProvider, [apply](const AppFlow&, const AppFlow& next) { apply(next); }, true));
 }
 
 QQmlComponent* FlowEntryModel::pageOf(Flow flow) const {

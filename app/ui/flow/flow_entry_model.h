@@ -3,9 +3,9 @@
 // The root flow view's model: starts the run's kept holders and the flow's following of the sign-in
 // once the landing is drawn, carries the menu, and tells the view which page and overlays to show.
 
+#include <QtQml/qqmlregistration.h>
 #include <QQmlComponent>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>

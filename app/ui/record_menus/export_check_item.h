@@ -3,9 +3,9 @@
 // One tickable row of an export dialog (an ExportCheckRow): a take's capture option or a render's
 // listed artifact.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vorlane {
 

@@ -11,24 +11,25 @@
 namespace vorlane::scenes {
 
 QString artifactRowLabel(const RenderArtifactType& type) {
-  return type.map([](const BeautyPassRenderArtifactType&) { return QStringLiteral("Beauty Pass"); },
-                  [](const BeautyPassOptimizedRenderArtifactType&) { return QStringLiteral("Beauty Pass Optimized"); },
-                  [](const BeautyPass1KRenderArtifactType&) { return QStringLiteral("Beauty Pass 1K"); },
-                  [](const BeautyPass512RenderArtifactType&) { return QStringLiteral("Beauty Pass 512"); },
-                  [](const BlendZipRenderArtifactType&) { return QStringLiteral("Blend Zip"); },
-                  [](const BlendZstRenderArtifactType&) { return QStringLiteral("Blend Zst"); },
-                  [](const VideoRenderArtifactType&) { return QStringLiteral("Video"); },
-                  [](const ProresVideoRenderArtifactType&) { return QStringLiteral("Prores Video"); },
-                  [](const StabilizedVideoRenderArtifactType&) { return QStringLiteral("Stabilized Video"); },
-                  [](const StabilizedHlsHqRenderArtifactType&) { return QStringLiteral("Stabilized HLS HQ"); },
-                  [](const ThumbnailRenderArtifactType&) { return QStringLiteral("Thumbnail"); },
-                  [](const HlsHqRenderArtifactType&) { return QStringLiteral("HLS HQ"); },
-                  [](const Hls720pNoAudioRenderArtifactType&) { return QStringLiteral("HLS 720p No Audio"); },
-                  [](const HlsMasterRenderArtifactType&) { return QStringLiteral("Master"); },
-                  [](const AudioMixdownLinearPCMRenderArtifactType&) { return QStringLiteral("Audio Mixdown Linear PCM"); },
-                  [](const MultilayerExrFramesZipRenderArtifactType&) { return QStringLiteral("Multilayer EXR Frames Zip"); },
-                  [](const MultilayerExrFrameRenderArtifactType&) { return QStringLiteral("Multilayer EXR Frame"); },
-                  [](const UnknownRenderArtifactType&) { return QStringLiteral("Unknown"); });
+  return type.map(
+      [](const BeautyPassRenderArtifactType&) { return QStringLiteral("Beauty Pass"); },
+      [](const BeautyPassOptimizedRenderArtifactType&) { return QStringLiteral("Beauty Pass Optimized"); },
+      [](const BeautyPass1KRenderArtifactType&) { return QStringLiteral("Beauty Pass 1K"); },
+      [](const BeautyPass512RenderArtifactType&) { return QStringLiteral("Beauty Pass 512"); },
+      [](const BlendZipRenderArtifactType&) { return QStringLiteral("Blend Zip"); },
+      [](const BlendZstRenderArtifactType&) { return QStringLiteral("Blend Zst"); },
+      [](const VideoRenderArtifactType&) { return QStringLiteral("Video"); },
+      [](const ProresVideoRenderArtifactType&) { return QStringLiteral("Prores Video"); },
+      [](const StabilizedVideoRenderArtifactType&) { return QStringLiteral("Stabilized Video"); },
+      [](const StabilizedHlsHqRenderArtifactType&) { return QStringLiteral("Stabilized HLS HQ"); },
+      [](const ThumbnailRenderArtifactType&) { return QStringLiteral("Thumbnail"); },
+      [](const HlsHqRenderArtifactType&) { return QStringLiteral("HLS HQ"); },
+      [](const Hls720pNoAudioRenderArtifactType&) { return QStringLiteral("HLS 720p No Audio"); },
+      [](const HlsMasterRenderArtifactType&) { return QStringLiteral("Master"); },
+      [](const AudioMixdownLinearPCMRenderArtifactType&) { return QStringLiteral("Audio Mixdown Linear PCM"); },
+      [](const MultilayerExrFramesZipRenderArtifactType&) { return QStringLiteral("Multilayer EXR Frames Zip"); },
+      [](const MultilayerExrFrameRenderArtifactType&) { return QStringLiteral("Multilayer EXR Frame"); },
+      [](const UnknownRenderArtifactType&) { return QStringLiteral("Unknown"); });
 }
 
 bool isExportableArtifact(const RenderArtifactType& type) {

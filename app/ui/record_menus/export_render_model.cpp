@@ -90,7 +90,8 @@ bool ExportRenderModel::exportable() const {
   if (uid_.empty() || picking_) return false;
   if (!container_->read(batchExportStateProvider(exportKey())).is<batch_export_state::FetchDone>()) return false;
   // Only listed kinds count: a ticked kind the list no longer shows exports nothing.
-  return std::any_of(ticked_.begin(), ticked_.end(), [](const RenderArtifactType& t) { return scenes::isExportableArtifact(t); });
+  return std::any_of(ticked_.begin(), ticked_.end(),
+                     [](const RenderArtifactType& t) { return scenes::isExportableArtifact(t); });
 }
 
 void ExportRenderModel::toggle(int index) {
@@ -123,7 +124,8 @@ QCoro::Task<> ExportRenderModel::runExport(ExportRenderModel* self, state::WorkG
                                            BatchExportKey key, std::string prefix) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
-  const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
+  const QString start =
+      QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
   std::optional<QString> folder = co_await picker->pickFolder(std::move(title), start);
   co_await nextLoopTurn();
   if (alive.expired()) co_return;
@@ -135,7 +137,8 @@ QCoro::Task<> ExportRenderModel::runExport(ExportRenderModel* self, state::WorkG
     if (scenes::isExportableArtifact(t)) listed.push_back(t);
   }
   // Not awaited: the dialog follows the holder's state.
-  launch(container->notifier(batchExportStateProvider(key)).downloadArtifacts(*folder, std::move(listed), std::move(prefix)),
+  launch(container->notifier(batchExportStateProvider(key))
+             .downloadArtifacts(*folder, std::move(listed), std::move(prefix)),
          "export render: download");
 }
 

@@ -3,12 +3,12 @@
 // "Export Render": the render's files as the service lists them, the kinds ticked, and their
 // download into a folder the user picks, through the render's batch export holder.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +34,15 @@ class ExportRenderKinds : public ContainerViewModel {
 
  public:
   // In the order of the export state's variants.
-  enum class ExportState { Uninitialized, FetchingArtifacts, FetchFailed, FetchDone, Downloading, DownloadDone, DownloadFailed };
+  enum class ExportState {
+    Uninitialized,
+    FetchingArtifacts,
+    FetchFailed,
+    FetchDone,
+    Downloading,
+    DownloadDone,
+    DownloadFailed
+  };
   Q_ENUM(ExportState)
 
   using ContainerViewModel::ContainerViewModel;

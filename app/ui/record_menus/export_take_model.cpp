@@ -119,10 +119,12 @@ QCoro::Task<> ExportTakeModel::runExport(ExportTakeModel* self, state::WorkGuard
                                          std::vector<TakeFileCopy> files) {
   std::shared_ptr<FolderPicker> picker = container->read(folderPickerProvider);
   QString title = QStringLiteral("Choose a location to export capture files.");
-  const QString start = QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
+  const QString start =
+      QString::fromStdString(container->read(sceneLocationControllerProvider).defaultSceneLocationPath);
   std::optional<QString> folder = co_await picker->pickFolder(std::move(title), start);
   if (folder) {
-    const TakeFileCopyOutcome outcome = co_await container->notifier(takeExportProvider(dialog)).exportFiles(*folder, std::move(files));
+    const TakeFileCopyOutcome outcome =
+        co_await container->notifier(takeExportProvider(dialog)).exportFiles(*folder, std::move(files));
     const QUrl url = QUrl::fromLocalFile(*folder);
     if (!container->read(urlOpenerProvider)->openUrl(url))
       export_take::log().warning("could not open the export folder");

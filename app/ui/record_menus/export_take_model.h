@@ -3,13 +3,13 @@
 // "Export Take": the capture files of one take, ticked here and copied by the dialog's export
 // holder from the dependency folder into a folder the user picks.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

@@ -61,8 +61,8 @@ QStringList uidList(const scenes::UidSet& uids) {
 }  // namespace
 }  // namespace record_menu
 
-QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* container, BatchDeleteKind kind, scenes::UidSet uids,
-                                                       QPointer<QObject> route) {
+QCoro::Task<std::optional<scenes::UidSet>> batchDelete(state::Container* container, BatchDeleteKind kind,
+                                                       scenes::UidSet uids, QPointer<QObject> route) {
   Logger& log = record_menu::logOf(kind);
   if (kind == BatchDeleteKind::takes) log.info("batch delete " + record_menu::uidSetText(uids));
   const QString noun = kind == BatchDeleteKind::takes ? QStringLiteral("Take") : QStringLiteral("Render");
@@ -145,7 +145,8 @@ void RecordMenuModel::trigger(int index, QQuickItem* context) {
       emit copyRequested(element->action, element->text, deleteKind() == BatchDeleteKind::takes ? "Take" : "Render");
       return;
     case scenes::MenuAction::DeleteSelection: {
-      const QString title = deleteKind() == BatchDeleteKind::takes ? scenes::takeDeleteTitle(frozenUids_.size()) : element->label;
+      const QString title =
+          deleteKind() == BatchDeleteKind::takes ? scenes::takeDeleteTitle(frozenUids_.size()) : element->label;
       emit deleteConfirmationRequested(title, deleteBody(frozenUids_.size()));
       return;
     }
@@ -190,7 +191,8 @@ void TakeMenuModel::componentComplete() {
 // Observed while the menu lives: a re-check reads the holder the card shows.
 void TakeMenuModel::observe() {
   if (!container_) return;
-  sub_ = container_->listen(takeStateControllerProvider(takeId_), [this](const auto&, const auto&) { emit availableChanged(); });
+  sub_ = container_->listen(takeStateControllerProvider(takeId_),
+                            [this](const auto&, const auto&) { emit availableChanged(); });
 }
 
 scenes::MenuElements TakeMenuModel::currentMenu(const scenes::UidSet& selection) const {
@@ -252,7 +254,8 @@ void RenderMenuModel::componentComplete() {
 
 void RenderMenuModel::observe() {
   if (!container_) return;
-  sub_ = container_->listen(renderStateControllerProvider(renderId_), [this](const auto&, const auto&) { emit availableChanged(); });
+  sub_ = container_->listen(renderStateControllerProvider(renderId_),
+                            [this](const auto&, const auto&) { emit availableChanged(); });
 }
 
 const Render* RenderMenuModel::render() const {
@@ -280,8 +283,9 @@ QString RenderMenuModel::deleteBody(std::size_t count) const {
 
 void RenderMenuModel::run(const scenes::MenuElement& element, QQuickItem* context) {
   if (element.action == scenes::MenuAction::Retry || element.action == scenes::MenuAction::Cancel) {
-    launch(commandRun(container_, renderId_, element.action == scenes::MenuAction::Retry, QPointer<QQuickItem>(context)),
-           "render command");
+    launch(
+        commandRun(container_, renderId_, element.action == scenes::MenuAction::Retry, QPointer<QQuickItem>(context)),
+        "render command");
   } else if (element.action == scenes::MenuAction::ExportRecord) {
     emit exportRequested(QString());
   }
@@ -299,7 +303,8 @@ QCoro::Task<> RenderMenuModel::commandRun(state::Container* container, std::int6
     }
   } catch (const ApiException&) {
     if (record_menu::contextShown(context)) {
-      spawnErrorToast(context, shownFailureText(std::current_exception()), retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
+      spawnErrorToast(context, shownFailureText(std::current_exception()),
+                      retry ? QStringLiteral("Retry Error") : QStringLiteral("Cancel Error"));
     }
   }
 }

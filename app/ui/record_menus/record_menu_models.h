@@ -4,13 +4,13 @@
 // the selection when it opens; an action re-checks the record's present state first and does
 // nothing when the action no longer applies. The views open the dialogs the model asks for.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

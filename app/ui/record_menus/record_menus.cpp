@@ -37,13 +37,15 @@ QString menuErrorDetails(const char* prefix, const std::string& uid, const std::
 
 bool renderCancellable(const RenderStatus& s) {
   return s.is<QueuedRenderStatus>() || s.is<QueuedForPreparationRenderStatus>() || s.is<PreparingRenderStatus>() ||
-         s.is<QueuedForRenderingRenderStatus>() || s.is<RenderingRenderStatus>() || s.is<QueuedForPackagingRenderStatus>() ||
-         s.is<PackagingRenderStatus>() || s.is<QueuedForVodPackagingRenderStatus>() || s.is<VodPackagingRenderStatus>() ||
+         s.is<QueuedForRenderingRenderStatus>() || s.is<RenderingRenderStatus>() ||
+         s.is<QueuedForPackagingRenderStatus>() || s.is<PackagingRenderStatus>() ||
+         s.is<QueuedForVodPackagingRenderStatus>() || s.is<VodPackagingRenderStatus>() ||
          s.is<StabilizingRenderStatus>() || s.is<BuildingRenderStatus>();
 }
 
 QString boldCount(std::size_t count, const char* nounOne, const char* nounMany, std::int64_t sequenceNumber) {
-  const QString bold = count <= 1 ? QString::fromLatin1(nounOne) + QString::number(sequenceNumber) : QString::number(count);
+  const QString bold =
+      count <= 1 ? QString::fromLatin1(nounOne) + QString::number(sequenceNumber) : QString::number(count);
   QString body = QStringLiteral("Are you sure you want to delete <b>") + ViewKit::escape(bold) + QStringLiteral("</b>");
   if (count > 1) body += QLatin1Char(' ') + QString::fromLatin1(nounMany);
   return body + QStringLiteral(" ?");
@@ -72,16 +74,18 @@ MenuElements getTakeMenu(const UidSet& selection, const TakePeek& peek, const Ta
     out.push_back(menuAction("Copy UID", MenuAction::CopyUid, QStringLiteral("t-") + QString::fromStdString(peek.uid)));
     out.push_back(menuSeparator());
     if (failed) {
-      out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails, takeErrorDetails(take->uid, *failed)));
+      out.push_back(
+          menuAction("Copy Error Details", MenuAction::CopyErrorDetails, takeErrorDetails(take->uid, *failed)));
     }
     if (take && take->takeType.is<PlaceholderTakeType>()) {
-      out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails,
-                               QStringLiteral("t-") + QString::fromStdString(take->uid) + QStringLiteral("\nFailed to Create Take")));
+      out.push_back(menuAction(
+          "Copy Error Details", MenuAction::CopyErrorDetails,
+          QStringLiteral("t-") + QString::fromStdString(take->uid) + QStringLiteral("\nFailed to Create Take")));
       out.push_back(menuSeparator());
     }
   }
-  MenuElement remove = single ? menuAction("Delete", MenuAction::DeleteSelection)
-                              : menuAction("", MenuAction::DeleteSelection);
+  MenuElement remove =
+      single ? menuAction("Delete", MenuAction::DeleteSelection) : menuAction("", MenuAction::DeleteSelection);
   if (!single) remove.label = QStringLiteral("Delete (%1)").arg(selection.size());
   remove.destructive = true;
   out.push_back(remove);
@@ -99,7 +103,8 @@ MenuElements getRenderMenu(const Render& render, const UidSet&) {
   out.push_back(menuAction("Copy UID", MenuAction::CopyUid, QStringLiteral("r-") + QString::fromStdString(render.uid)));
   out.push_back(menuSeparator());
   if (failed) {
-    out.push_back(menuAction("Copy Error Details", MenuAction::CopyErrorDetails, renderErrorDetails(render.uid, *failed)));
+    out.push_back(
+        menuAction("Copy Error Details", MenuAction::CopyErrorDetails, renderErrorDetails(render.uid, *failed)));
     out.push_back(menuSeparator());
   }
   MenuElement remove = menuAction("", MenuAction::DeleteSelection);
@@ -112,11 +117,13 @@ MenuElements getRenderMenu(const Render& render, const UidSet&) {
 MenuElements getSceneMenu() {
   MenuElement remove = menuAction("Delete", MenuAction::DeleteSelection);
   remove.destructive = true;
-  return {menuAction("Rename", MenuAction::Rename), menuAction("Copy UID", MenuAction::CopyUid), menuSeparator(), remove};
+  return {menuAction("Rename", MenuAction::Rename), menuAction("Copy UID", MenuAction::CopyUid), menuSeparator(),
+          remove};
 }
 
 bool offers(const MenuElements& menu, MenuAction action) {
-  return std::any_of(menu.begin(), menu.end(), [&](const MenuElement& e) { return !e.separator && e.enabled && e.action == action; });
+  return std::any_of(menu.begin(), menu.end(),
+                     [&](const MenuElement& e) { return !e.separator && e.enabled && e.action == action; });
 }
 
 QString takeErrorDetails(const std::string& uid, const FailedTakeStatus& failed) {
@@ -127,7 +134,9 @@ QString renderErrorDetails(const std::string& uid, const FailedRenderStatus& fai
   return menuErrorDetails("r-", uid, failed.error.toString(), failed.message, failed.stackTrace);
 }
 
-QString takeDeleteTitle(std::size_t count) { return count <= 1 ? QStringLiteral("Delete Take") : QStringLiteral("Delete Takes"); }
+QString takeDeleteTitle(std::size_t count) {
+  return count <= 1 ? QStringLiteral("Delete Take") : QStringLiteral("Delete Takes");
+}
 
 QString takeDeleteBody(std::size_t count, std::int64_t sequenceNumber) {
   return boldCount(count, "Take ", "Takes", sequenceNumber);
@@ -148,22 +157,38 @@ QString deletedToast(std::size_t count, const QString& noun) {
 
 QString actionName(MenuAction action) {
   switch (action) {
-    case MenuAction::Retry: return QStringLiteral("retry");
-    case MenuAction::Cancel: return QStringLiteral("cancel");
-    case MenuAction::Rename: return QStringLiteral("rename");
-    case MenuAction::ExportRecord: return QStringLiteral("export");
-    case MenuAction::CopyUid: return QStringLiteral("copyUid");
-    case MenuAction::CopyErrorDetails: return QStringLiteral("copyErrorDetails");
-    case MenuAction::DeleteSelection: return QStringLiteral("delete");
-    case MenuAction::Details: return QStringLiteral("details");
-    case MenuAction::UpdateSource: return QStringLiteral("updateSource");
-    case MenuAction::Thumbnail: return QStringLiteral("thumbnail");
-    case MenuAction::Reprocess: return QStringLiteral("reprocess");
-    case MenuAction::GenerateStudioPreview: return QStringLiteral("generateStudioPreview");
-    case MenuAction::RetryStudioPreview: return QStringLiteral("retryStudioPreview");
-    case MenuAction::RegenerateStudioPreview: return QStringLiteral("regenerateStudioPreview");
-    case MenuAction::OpenFullError: return QStringLiteral("openFullError");
-    case MenuAction::None: break;
+    case MenuAction::Retry:
+      return QStringLiteral("retry");
+    case MenuAction::Cancel:
+      return QStringLiteral("cancel");
+    case MenuAction::Rename:
+      return QStringLiteral("rename");
+    case MenuAction::ExportRecord:
+      return QStringLiteral("export");
+    case MenuAction::CopyUid:
+      return QStringLiteral("copyUid");
+    case MenuAction::CopyErrorDetails:
+      return QStringLiteral("copyErrorDetails");
+    case MenuAction::DeleteSelection:
+      return QStringLiteral("delete");
+    case MenuAction::Details:
+      return QStringLiteral("details");
+    case MenuAction::UpdateSource:
+      return QStringLiteral("updateSource");
+    case MenuAction::Thumbnail:
+      return QStringLiteral("thumbnail");
+    case MenuAction::Reprocess:
+      return QStringLiteral("reprocess");
+    case MenuAction::GenerateStudioPreview:
+      return QStringLiteral("generateStudioPreview");
+    case MenuAction::RetryStudioPreview:
+      return QStringLiteral("retryStudioPreview");
+    case MenuAction::RegenerateStudioPreview:
+      return QStringLiteral("regenerateStudioPreview");
+    case MenuAction::OpenFullError:
+      return QStringLiteral("openFullError");
+    case MenuAction::None:
+      break;
   }
   return {};
 }

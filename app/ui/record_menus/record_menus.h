@@ -4,10 +4,10 @@
 // offers, the texts its dialogs and toasts show, and the error details its copy dialog copies.
 // Views act on an element's action, never on its label.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
 #include <set>
@@ -28,9 +28,22 @@ class MenuActions : public QObject {
 
  public:
   enum class Action {
-    None, Retry, Cancel, Rename, ExportRecord, CopyUid, CopyErrorDetails, DeleteSelection,
+    None,
+    Retry,
+    Cancel,
+    Rename,
+    ExportRecord,
+    CopyUid,
+    CopyErrorDetails,
+    DeleteSelection,
     // The asset card's.
-    Details, UpdateSource, Thumbnail, Reprocess, GenerateStudioPreview, RetryStudioPreview, RegenerateStudioPreview,
+    Details,
+    UpdateSource,
+    Thumbnail,
+    Reprocess,
+    GenerateStudioPreview,
+    RetryStudioPreview,
+    RegenerateStudioPreview,
     OpenFullError
   };
   Q_ENUM(Action)

@@ -48,10 +48,11 @@ void RenderDetailModel::bind() {
   render_detail::log().fine("Building RenderDetail(r-" + m.value(QStringLiteral("uid")).toString().toStdString() + ")");
   if (boundId_ != id) {
     boundId_ = id;
-    subscription_ = container_->listen(renderStateControllerProvider(id), [this](const RenderState&, const RenderState& next) {
-      state_ = next;
-      publish();
-    });
+    subscription_ =
+        container_->listen(renderStateControllerProvider(id), [this](const RenderState&, const RenderState& next) {
+          state_ = next;
+          publish();
+        });
     state_ = container_->read(renderStateControllerProvider(id));
     publish();
   }

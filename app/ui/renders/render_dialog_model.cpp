@@ -46,7 +46,8 @@ QString RenderDialogModel::estimateFamily() {
 RenderDialogModel::RenderDialogModel(QObject* parent) : ContainerViewModel(parent) {}
 
 void RenderDialogModel::publish() {
-  RenderDialogView next{ready(), versionLabel(), resolutions(), outputTypes(), estimateText(), affordable(), creating(), canRender()};
+  RenderDialogView next{ready(),        versionLabel(), resolutions(), outputTypes(),
+                        estimateText(), affordable(),   creating(),    canRender()};
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 RenderDialogModel::~RenderDialogModel() = default;
@@ -104,10 +105,11 @@ std::optional<std::int64_t> RenderDialogModel::estimate() const {
   const scenes::RenderFrames frames = scenes::renderFramesOf(*t);
   // Read at each build, not followed: a new configuration shows at the next change.
   const RemoteConfigController& config = container_->notifier(remoteConfigStateProvider);
-  const RenderTokenEstimateConfig coefficients = RenderTokenEstimateConfig::read(
-      [&config](std::string_view key) { return config.getDouble(std::string(key)); }, frames.still, selectedResolution_,
-      selectedFrameFileFormat_);
-  return v->renderTokenEstimate(frames.frames, selectedFrameFileFormat_, frames.still, coefficients, selectedResolution_);
+  const RenderTokenEstimateConfig coefficients =
+      RenderTokenEstimateConfig::read([&config](std::string_view key) { return config.getDouble(std::string(key)); },
+                                      frames.still, selectedResolution_, selectedFrameFileFormat_);
+  return v->renderTokenEstimate(frames.frames, selectedFrameFileFormat_, frames.still, coefficients,
+                                selectedResolution_);
 }
 
 QString RenderDialogModel::estimateText() const { return scenes::estimateText(estimate()); }
@@ -162,12 +164,12 @@ QCoro::Task<> RenderDialogModel::runCreate(RenderDialogModel* self, state::WorkG
     const Instant now = container->read(clockProvider)->now();
     if (const auto* video = take.takeType.as<VideoARTakeType>()) {
       const std::int64_t lastFrame = video->frameCount - 1;
-      Render created = co_await RenderStateController::createVideoRender(take.id, versionId, lastFrame, std::move(resolution),
-                                                                         std::move(format), std::move(db), std::move(api), now);
+      Render created = co_await RenderStateController::createVideoRender(
+          take.id, versionId, lastFrame, std::move(resolution), std::move(format), std::move(db), std::move(api), now);
       (void)created;
     } else {
-      Render created = co_await RenderStateController::createStillRender(take.id, versionId, std::move(resolution),
-                                                                         std::move(format), std::move(db), std::move(api), now);
+      Render created = co_await RenderStateController::createStillRender(
+          take.id, versionId, std::move(resolution), std::move(format), std::move(db), std::move(api), now);
       (void)created;
     }
   } catch (...) {

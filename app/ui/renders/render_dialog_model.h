@@ -3,12 +3,12 @@
 // "Create Render": the resolution and output chosen for one take, the estimate against the credit
 // balance, and one render request at a time.
 
+#include <QtQml/qqmlregistration.h>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,9 @@
 // The numbers of the render graphics as QML sees them: the side a thumbnail is decoded at and the
 // length of a video.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

@@ -84,16 +84,15 @@ void RenderViewModel::bind() {
       });
   if (const auto& request = container.read(renderViewFeedFilter(sceneUid_))) follow(*request);
   if (sceneId_ != 0) {
-    sceneSubscription_ =
-        container.listen(composableStateControllerProvider(sceneId_),
-                         [this](const ComposableState& previous, const ComposableState& next) {
-                           const auto grew = completedTakeGrowth(previous, next);
-                           if (!grew || !feed_) return;
-                           render_view::log().finer("render count changed from " + std::to_string(grew->first) +
-                                                    " -> " + std::to_string(grew->second) +
-                                                    ", refresh renders feed...");
-                           feed_->refresh();
-                         });
+    sceneSubscription_ = container.listen(
+        composableStateControllerProvider(sceneId_),
+        [this](const ComposableState& previous, const ComposableState& next) {
+          const auto grew = completedTakeGrowth(previous, next);
+          if (!grew || !feed_) return;
+          render_view::log().finer("render count changed from " + std::to_string(grew->first) + " -> " +
+                                   std::to_string(grew->second) + ", refresh renders feed...");
+          feed_->refresh();
+        });
   }
 }
 

@@ -77,8 +77,9 @@ void ScenePlayerWatch::setVideoKey(const QString& key) {
 }
 
 void ScenePlayerWatch::attach(state::Container& container) {
-  subscription_ = container.listen(videoControllerManagerProvider,
-                                   [this](const VideoControllerState&, const VideoControllerState& next) { take(next); });
+  subscription_ =
+      container.listen(videoControllerManagerProvider,
+                       [this](const VideoControllerState&, const VideoControllerState& next) { take(next); });
   take(container.read(videoControllerManagerProvider));
 }
 
@@ -90,7 +91,8 @@ void ScenePlayerWatch::take(const VideoControllerState& state) {
   entry_ = std::move(next);
   entryChanged();
   const bool player = entry_.player != nullptr;
-  if (replaceSnapshot(state_, ScenePlayerView{player, player && entry_.state.initialized, player && entry_.state.playing}))
+  if (replaceSnapshot(state_,
+                      ScenePlayerView{player, player && entry_.state.initialized, player && entry_.state.playing}))
     emit stateChanged();
 }
 

@@ -41,12 +41,18 @@ std::optional<QString> blendInside(const QString& folder) {
 OpenButtonModel::Control controlOf(scenes::OpenControl c) {
   using Control = OpenButtonModel::Control;
   switch (c) {
-    case scenes::OpenControl::invalidBlenderVersion: return Control::InvalidBlenderVersion;
-    case scenes::OpenControl::pluginNotInitialised: return Control::PluginNotInitialised;
-    case scenes::OpenControl::opening: return Control::Opening;
-    case scenes::OpenControl::opened: return Control::Opened;
-    case scenes::OpenControl::open: return Control::Open;
-    case scenes::OpenControl::nothing: break;
+    case scenes::OpenControl::invalidBlenderVersion:
+      return Control::InvalidBlenderVersion;
+    case scenes::OpenControl::pluginNotInitialised:
+      return Control::PluginNotInitialised;
+    case scenes::OpenControl::opening:
+      return Control::Opening;
+    case scenes::OpenControl::opened:
+      return Control::Opened;
+    case scenes::OpenControl::open:
+      return Control::Open;
+    case scenes::OpenControl::nothing:
+      break;
   }
   return Control::Nothing;
 }
@@ -159,7 +165,8 @@ void OpenButtonModel::publish() {
 }
 
 void OpenButtonModel::explainInvalidVersion() {
-  if (context_) showErrorMessageDialog(context_, scenes::invalidBlenderVersionText(), QStringLiteral("Invalid Blender Version"));
+  if (context_)
+    showErrorMessageDialog(context_, scenes::invalidBlenderVersionText(), QStringLiteral("Invalid Blender Version"));
 }
 
 void OpenButtonModel::open() {
@@ -180,7 +187,8 @@ QCoro::Task<> OpenButtonModel::launchPrepared(OpenButtonModel* self, state::Work
   state::Subscription keep = container->listen(isOpeningCheckProvider(uid), [](const auto&, const auto&) {});
   std::exception_ptr failure;
   try {
-    QCoro::Task<std::optional<SemVer>> refresh = container->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
+    QCoro::Task<std::optional<SemVer>> refresh =
+        container->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
     co_await std::move(refresh);
   } catch (...) {
     failure = std::current_exception();

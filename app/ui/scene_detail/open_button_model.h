@@ -3,11 +3,11 @@
 // The Open button of a scene page: whether Blender can open the shown version now, the launch
 // (the link add-on re-probed first), and the failed launches as "Plugin Error" toasts, once each.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

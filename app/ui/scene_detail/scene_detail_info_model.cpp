@@ -167,7 +167,8 @@ QVariantMap SceneDetailInfoModel::progress() const {
       scenes::mapCVProgress(container_->read(composableVersionStateControllerProvider(versionId_)), composableUid());
   if (p.kind == scenes::VersionProgress::Kind::testRender) {
     const Render* render = container_->read(renderStateControllerProvider(p.testRenderId)).dataOrNull();
-    scenes::VersionProgress followed = scenes::testRenderProgress(render ? std::optional<RenderStatus>(render->status) : std::nullopt);
+    scenes::VersionProgress followed =
+        scenes::testRenderProgress(render ? std::optional<RenderStatus>(render->status) : std::nullopt);
     followed.kind = scenes::VersionProgress::Kind::testRender;
     followed.testRenderId = p.testRenderId;
     p = std::move(followed);
@@ -268,8 +269,8 @@ QCoro::Task<> SceneDetailInfoModel::runOperation(state::Container* container, st
   try {
     switch (operation) {
       case VersionKinds::Operation::DownloadComposable: {
-        QCoro::Task<> run =
-            container->notifier(composableVersionDownloadStateControllerProvider(versionId)).downloadComposable(std::move(version));
+        QCoro::Task<> run = container->notifier(composableVersionDownloadStateControllerProvider(versionId))
+                                .downloadComposable(std::move(version));
         co_await std::move(run);
         break;
       }
@@ -293,11 +294,13 @@ QCoro::Task<> SceneDetailInfoModel::runOperation(state::Container* container, st
         co_await std::move(run);
         break;
       }
-      case VersionKinds::Operation::None: break;
+      case VersionKinds::Operation::None:
+        break;
     }
   } catch (const std::exception& e) {
     scene_detail_info::log().warning(
-        std::string(QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation))) + " failed: " + e.what());
+        std::string(QMetaEnum::fromType<VersionKinds::Operation>().valueToKey(int(operation))) +
+        " failed: " + e.what());
   }
 }
 
@@ -311,7 +314,8 @@ void SceneDetailInfoModel::retryDownload() {
   const auto* d = container_->read(composableVersionDownloadStateControllerProvider(versionId_)).downloadingOrNull();
   if (!d) return;
   ComposableVersion version = d->data;
-  launch(container_->notifier(composableVersionDownloadStateControllerProvider(versionId_)).downloadComposable(std::move(version)),
+  launch(container_->notifier(composableVersionDownloadStateControllerProvider(versionId_))
+             .downloadComposable(std::move(version)),
          "scene detail info: retry download");
 }
 

@@ -4,13 +4,13 @@
 // and time line), the version's action button, the "Multiple Scenes Found" warning, and the
 // version's failures as toasts, once each.
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +19,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/state/container.h"
 #include "app/state/composables/composable_version_state.h"
+#include "app/state/container.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/scene_detail/scene_kit.h"
 

@@ -42,9 +42,12 @@ SceneDetailModel::Tab tabOf(const SceneDetailTabMode& mode) {
 
 SceneDetailTabMode tabModeOf(SceneDetailModel::Tab tab) {
   switch (tab) {
-    case SceneDetailModel::Tab::Takes: return SceneDetailTabMode::takes();
-    case SceneDetailModel::Tab::Renders: return SceneDetailTabMode::renders();
-    case SceneDetailModel::Tab::SceneFiles: break;
+    case SceneDetailModel::Tab::Takes:
+      return SceneDetailTabMode::takes();
+    case SceneDetailModel::Tab::Renders:
+      return SceneDetailTabMode::renders();
+    case SceneDetailModel::Tab::SceneFiles:
+      break;
   }
   return SceneDetailTabMode::sceneFiles();
 }
@@ -285,7 +288,8 @@ QList<SceneDetailTab> SceneDetailModel::tabs() const {
   QList<SceneDetailTab> out;
   for (const SceneDetailTabMode& mode :
        scenes::sceneDetailTabs(shown_ ? shown_->state : scene_detail::notLoadedVersion())) {
-    out.push_back({static_cast<int>(scene_detail::tabOf(mode)), QString::fromStdString(mode.key()), scene_detail::tabLabel(mode)});
+    out.push_back({static_cast<int>(scene_detail::tabOf(mode)), QString::fromStdString(mode.key()),
+                   scene_detail::tabLabel(mode)});
   }
   return out;
 }

@@ -3,12 +3,12 @@
 // One scene's page: which version it shows (and the loads that bring it in), its tabs and take
 // feed id, and the scene the export dialogs act on.
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <map>

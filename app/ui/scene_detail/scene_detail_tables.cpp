@@ -21,7 +21,8 @@ std::optional<std::int64_t> previousVersionId(const ComposableState& scene) {
   return s->data.currentComposableVersionId;
 }
 
-std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> latestId, const ComposableVersionState& latest,
+std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> latestId,
+                                               const ComposableVersionState& latest,
                                                std::optional<std::int64_t> previousId,
                                                const ComposableVersionState& previous,
                                                std::optional<std::int64_t> localBuildId,

@@ -33,7 +33,8 @@ struct ShownVersion {
 };
 
 // A local build wins; a latest version still loading gives way to a loaded previous one.
-std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> latestId, const ComposableVersionState& latest,
+std::optional<ShownVersion> chooseShownVersion(std::optional<std::int64_t> latestId,
+                                               const ComposableVersionState& latest,
                                                std::optional<std::int64_t> previousId,
                                                const ComposableVersionState& previous,
                                                std::optional<std::int64_t> localBuildId,

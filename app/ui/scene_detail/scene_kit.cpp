@@ -9,36 +9,54 @@ namespace scene_kit {
 VersionKinds::ActionKind actionKindOf(VersionAction::Kind k) {
   using K = VersionKinds::ActionKind;
   switch (k) {
-    case VersionAction::Kind::nothing: return K::Nothing;
-    case VersionAction::Kind::fallback: return K::Fallback;
-    case VersionAction::Kind::cancel: return K::Cancel;
-    case VersionAction::Kind::button: return K::Button;
-    case VersionAction::Kind::plainText: return K::PlainText;
+    case VersionAction::Kind::nothing:
+      return K::Nothing;
+    case VersionAction::Kind::fallback:
+      return K::Fallback;
+    case VersionAction::Kind::cancel:
+      return K::Cancel;
+    case VersionAction::Kind::button:
+      return K::Button;
+    case VersionAction::Kind::plainText:
+      return K::PlainText;
   }
   return K::Nothing;
 }
 VersionKinds::ProgressKind progressKindOf(VersionProgress::Kind k) {
   using K = VersionKinds::ProgressKind;
   switch (k) {
-    case VersionProgress::Kind::nothing: return K::Nothing;
-    case VersionProgress::Kind::fallback: return K::Fallback;
-    case VersionProgress::Kind::building: return K::Building;
-    case VersionProgress::Kind::generic: return K::Generic;
-    case VersionProgress::Kind::error: return K::Error;
-    case VersionProgress::Kind::versionInfo: return K::VersionInfo;
-    case VersionProgress::Kind::testRender: return K::TestRender;
+    case VersionProgress::Kind::nothing:
+      return K::Nothing;
+    case VersionProgress::Kind::fallback:
+      return K::Fallback;
+    case VersionProgress::Kind::building:
+      return K::Building;
+    case VersionProgress::Kind::generic:
+      return K::Generic;
+    case VersionProgress::Kind::error:
+      return K::Error;
+    case VersionProgress::Kind::versionInfo:
+      return K::VersionInfo;
+    case VersionProgress::Kind::testRender:
+      return K::TestRender;
   }
   return K::Nothing;
 }
 VersionKinds::Operation operationOf(VersionAction::Operation o) {
   using O = VersionKinds::Operation;
   switch (o) {
-    case VersionAction::Operation::none: return O::None;
-    case VersionAction::Operation::convertStandardScene: return O::ConvertStandardScene;
-    case VersionAction::Operation::downloadComposable: return O::DownloadComposable;
-    case VersionAction::Operation::extract: return O::Extract;
-    case VersionAction::Operation::retryComposableVersion: return O::RetryComposableVersion;
-    case VersionAction::Operation::cancelComposableVersion: return O::CancelComposableVersion;
+    case VersionAction::Operation::none:
+      return O::None;
+    case VersionAction::Operation::convertStandardScene:
+      return O::ConvertStandardScene;
+    case VersionAction::Operation::downloadComposable:
+      return O::DownloadComposable;
+    case VersionAction::Operation::extract:
+      return O::Extract;
+    case VersionAction::Operation::retryComposableVersion:
+      return O::RetryComposableVersion;
+    case VersionAction::Operation::cancelComposableVersion:
+      return O::CancelComposableVersion;
   }
   return O::None;
 }

@@ -3,10 +3,10 @@
 // The scene detail's tables as QML sees them: the action and progress of a version as maps the
 // views draw, their kinds as VersionKinds' enums, and the texts of its progress and error lines.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include "app/ui/scene_detail/scene_status_tables.h"
 
@@ -24,8 +24,14 @@ class VersionKinds : public QObject {
   // VersionAction::Kind, VersionAction::Operation and VersionProgress::Kind.
   enum class ActionKind { Nothing, Fallback, Cancel, Button, PlainText };
   Q_ENUM(ActionKind)
-  enum class Operation { None, ConvertStandardScene, DownloadComposable, Extract, RetryComposableVersion,
-                         CancelComposableVersion };
+  enum class Operation {
+    None,
+    ConvertStandardScene,
+    DownloadComposable,
+    Extract,
+    RetryComposableVersion,
+    CancelComposableVersion
+  };
   Q_ENUM(Operation)
   enum class ProgressKind { Nothing, Fallback, Building, Generic, Error, VersionInfo, TestRender };
   Q_ENUM(ProgressKind)

@@ -1,6 +1,5 @@
 #include "app/ui/scene_detail/scene_status_tables.h"
 
-
 namespace vorlane::scenes {
 
 namespace scene_status_tables {
@@ -200,44 +199,41 @@ VersionProgress mapCVProgress(const ComposableVersionState& state, const QString
 }
 
 QString failureTitle(const ComposableVersionFailed& kind) {
-  return kind.when([] { return QStringLiteral("Scene build error"); }, [] { return QStringLiteral("Asset build error"); },
-                   [] { return QStringLiteral("Proxy build error"); }, [] { return QStringLiteral("Queue timeout"); },
-                   [] { return QStringLiteral("Scene test error"); },
-                   [] { return QStringLiteral("Splat generation error"); }, [] { return QStringLiteral("Unknown error"); });
+  return kind.when(
+      [] { return QStringLiteral("Scene build error"); }, [] { return QStringLiteral("Asset build error"); },
+      [] { return QStringLiteral("Proxy build error"); }, [] { return QStringLiteral("Queue timeout"); },
+      [] { return QStringLiteral("Scene test error"); }, [] { return QStringLiteral("Splat generation error"); },
+      [] { return QStringLiteral("Unknown error"); });
 }
 
 QString renderStatusWord(const RenderStatus& status) {
-  const char* word = status.map([](const DefaultRenderStatus&) { return "completed"; },
-                                [](const BuildingRenderStatus&) { return "building"; },
-                                [](const QueuedRenderStatus&) { return "creating"; },
-                                [](const QueuedForPreparationRenderStatus&) { return "preparing"; },
-                                [](const QueuedForStabilizingRenderStatus&) { return "stabilizing"; },
-                                [](const QueuedForPackagingRenderStatus&) { return "packaging"; },
-                                [](const QueuedForVodPackagingRenderStatus&) { return "packaging"; },
-                                [](const QueuedForRenderingRenderStatus&) { return "queued"; },
-                                [](const PreparingRenderStatus&) { return "preparing"; },
-                                [](const PackagingRenderStatus&) { return "packaging"; },
-                                [](const RenderingRenderStatus&) { return "rendering"; },
-                                [](const VodPackagingRenderStatus&) { return "packaging"; },
-                                [](const StabilizingRenderStatus&) { return "stabilizing"; },
-                                [](const DeletedRenderStatus&) { return "deleted"; },
-                                [](const FailedRenderStatus&) { return "error"; },
-                                [](const CancelledRenderStatus&) { return "cancelled"; },
-                                [](const UnknownRenderStatus&) { return "-"; });
+  const char* word = status.map(
+      [](const DefaultRenderStatus&) { return "completed"; }, [](const BuildingRenderStatus&) { return "building"; },
+      [](const QueuedRenderStatus&) { return "creating"; },
+      [](const QueuedForPreparationRenderStatus&) { return "preparing"; },
+      [](const QueuedForStabilizingRenderStatus&) { return "stabilizing"; },
+      [](const QueuedForPackagingRenderStatus&) { return "packaging"; },
+      [](const QueuedForVodPackagingRenderStatus&) { return "packaging"; },
+      [](const QueuedForRenderingRenderStatus&) { return "queued"; },
+      [](const PreparingRenderStatus&) { return "preparing"; },
+      [](const PackagingRenderStatus&) { return "packaging"; },
+      [](const RenderingRenderStatus&) { return "rendering"; },
+      [](const VodPackagingRenderStatus&) { return "packaging"; },
+      [](const StabilizingRenderStatus&) { return "stabilizing"; },
+      [](const DeletedRenderStatus&) { return "deleted"; }, [](const FailedRenderStatus&) { return "error"; },
+      [](const CancelledRenderStatus&) { return "cancelled"; }, [](const UnknownRenderStatus&) { return "-"; });
   return QString::fromUtf8(word);
 }
 
 VersionProgress testRenderProgress(const std::optional<RenderStatus>& status) {
   if (!status)
     return scene_status_tables::buildingProgress("Testing Scene", 0.5, "Creating test render...(not synced)");
-  const double progress = status->maybeMap([] { return 0.5; }, [](const QueuedRenderStatus&) { return 0.5; },
-                                           [](const QueuedForPreparationRenderStatus&) { return 0.6; },
-                                           [](const PreparingRenderStatus&) { return 0.6; },
-                                           [](const QueuedForRenderingRenderStatus&) { return 0.7; },
-                                           [](const RenderingRenderStatus&) { return 0.8; },
-                                           [](const QueuedForPackagingRenderStatus&) { return 0.9; },
-                                           [](const PackagingRenderStatus&) { return 0.9; },
-                                           [](const DefaultRenderStatus&) { return 1.0; });
+  const double progress = status->maybeMap(
+      [] { return 0.5; }, [](const QueuedRenderStatus&) { return 0.5; },
+      [](const QueuedForPreparationRenderStatus&) { return 0.6; }, [](const PreparingRenderStatus&) { return 0.6; },
+      [](const QueuedForRenderingRenderStatus&) { return 0.7; }, [](const RenderingRenderStatus&) { return 0.8; },
+      [](const QueuedForPackagingRenderStatus&) { return 0.9; }, [](const PackagingRenderStatus&) { return 0.9; },
+      [](const DefaultRenderStatus&) { return 1.0; });
   return scene_status_tables::buildingProgress(
       QStringLiteral("Testing Scene"), progress,
       QStringLiteral("Test ") + renderStatusWord(*status) + QStringLiteral("..."));

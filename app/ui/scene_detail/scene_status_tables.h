@@ -18,8 +18,14 @@ namespace vorlane::scenes {
 // The version action button.
 struct VersionAction {
   enum class Kind { nothing, fallback, cancel, button, plainText };
-  enum class Operation { none, convertStandardScene, downloadComposable, extract, retryComposableVersion,
-                         cancelComposableVersion };
+  enum class Operation {
+    none,
+    convertStandardScene,
+    downloadComposable,
+    extract,
+    retryComposableVersion,
+    cancelComposableVersion
+  };
   Kind kind = Kind::nothing;
   QString label;
   bool primary = false;

@@ -139,7 +139,8 @@ void SceneFilesViewModel::rebuild() {
   if (found) lastFolder_ = found->folder;
   const ComposableVersion* version = c.read(composableVersionStateControllerProvider(versionId_)).data();
   const std::vector<SceneFileCard> cards = sceneFileCards(version, lastFolder_, found && found->exists);
-  if (replaceSnapshot(state_, SceneFileCardsView{QList<SceneFileCard>(cards.begin(), cards.end())})) emit stateChanged();
+  if (replaceSnapshot(state_, SceneFileCardsView{QList<SceneFileCard>(cards.begin(), cards.end())}))
+    emit stateChanged();
 }
 
 bool SceneFilesViewModel::openTarget(const QString& target, const QString& folder) {

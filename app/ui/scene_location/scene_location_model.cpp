@@ -51,8 +51,9 @@ SceneLocationModel::~SceneLocationModel() = default;
 void SceneLocationModel::choose(QQuickItem* context) {
   if (!container_) return;
   QPointer<QQuickItem> where(context);
-  launch(container_->notifier(sceneLocationControllerProvider)
-             .selectSceneDefaultLocation([where] { return showSceneLocationDialog(where); }),
+  launch(container_->notifier(sceneLocationControllerProvider).selectSceneDefaultLocation([where] {
+    return showSceneLocationDialog(where);
+  }),
          "select scene location");
 }
 

@@ -3,11 +3,11 @@
 // The default scene location as the settings tab shows it, and its "Default Scene Location" entry:
 // the dialog over the tab's window, whose answer goes to the scene location holder.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 

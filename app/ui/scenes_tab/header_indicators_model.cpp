@@ -42,20 +42,20 @@ void JobsSpinnerPeriods::take(const ProcessingJobState& previous, const Processi
   if (!jobsTotalRose(previous, next)) return;
   shown_ = true;
   if (changed_) changed_();
-  launch(indicatorSpinnerPeriod(state::WorkGuard(alive_), std::move(delay), &shown_, changed_), "jobs indicator: spinner");
+  launch(indicatorSpinnerPeriod(state::WorkGuard(alive_), std::move(delay), &shown_, changed_),
+         "jobs indicator: spinner");
 }
 
-JobsIndicatorModel::JobsIndicatorModel(QObject* parent)
-    : ContainerViewModel(parent), periods_([this] { publish(); }) {}
+JobsIndicatorModel::JobsIndicatorModel(QObject* parent) : ContainerViewModel(parent), periods_([this] { publish(); }) {}
 JobsIndicatorModel::~JobsIndicatorModel() = default;
 
 void JobsIndicatorModel::attach(state::Container& container) {
-  subscription_ = container.listen(processingTakeStateProvider, [this](const ProcessingJobState& previous,
-                                                                       const ProcessingJobState& next) {
-    count_ = static_cast<int>(next.totalProcessingTakes());
-    periods_.take(previous, next, container_->read(delayProvider));
-    publish();
-  });
+  subscription_ = container.listen(processingTakeStateProvider,
+                                   [this](const ProcessingJobState& previous, const ProcessingJobState& next) {
+                                     count_ = static_cast<int>(next.totalProcessingTakes());
+                                     periods_.take(previous, next, container_->read(delayProvider));
+                                     publish();
+                                   });
   count_ = static_cast<int>(container.read(processingTakeStateProvider).totalProcessingTakes());
   publish();
   jobsIndicatorLog().finer("Building JobsIndicator");

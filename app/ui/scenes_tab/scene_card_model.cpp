@@ -151,7 +151,8 @@ QVariantList SceneCardModel::menu() { return scenes::toVariant(scenes::getSceneM
 void SceneCardModel::visibleFraction(double fraction) {
   if (!shown_.cameIntoView(fraction) || !container_ || !peek_) return;
   scene_card::log().finer("c-" + std::to_string(peek_->id) + " scene card visible");
-  container_->notifier(composableStateControllerProvider(peek_->id)).load(sceneCardVisibleLoad(dataSource_, peek_->updatedAt));
+  container_->notifier(composableStateControllerProvider(peek_->id))
+      .load(sceneCardVisibleLoad(dataSource_, peek_->updatedAt));
 }
 
 void SceneCardModel::rename(const QString& text, QObject* route, QQuickItem* context) {

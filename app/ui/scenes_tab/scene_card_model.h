@@ -4,12 +4,12 @@
 // loaded when first shown and again whenever more than half of the row comes on screen, with the
 // row menu's rename and delete.
 
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <memory>
@@ -26,11 +26,9 @@
 
 namespace vorlane {
 
-
 // The card's loads: on show, driven by the event stream; while visible, network first.
 LoadBehaviour sceneCardShowLoad(DataSource feedDataSource, Instant peekUpdatedAt);
 LoadBehaviour sceneCardVisibleLoad(DataSource feedDataSource, Instant peekUpdatedAt);
-
 
 // What a row shows: the feed's summary of the scene, kept live by the scene's holder.
 struct SceneCardView {

@@ -20,12 +20,17 @@ Logger& log() { return Logger::get("scenes_tab"); }
 
 QVariant sceneRowData(const SceneFeedRow& row, int, int role) {
   switch (role) {
-    case ScenesListModel::PeekRole: return QVariant::fromValue(row.result);
-    case ScenesListModel::DataSourceRole: return static_cast<int>(row.dataSource);
-    case ScenesListModel::UidRole: return QString::fromStdString(row.result.uid);
+    case ScenesListModel::PeekRole:
+      return QVariant::fromValue(row.result);
+    case ScenesListModel::DataSourceRole:
+      return static_cast<int>(row.dataSource);
+    case ScenesListModel::UidRole:
+      return QString::fromStdString(row.result.uid);
     case Qt::DisplayRole:
-    case ScenesListModel::NameRole: return QString::fromStdString(row.result.name);
-    default: return {};
+    case ScenesListModel::NameRole:
+      return QString::fromStdString(row.result.name);
+    default:
+      return {};
   }
 }
 
@@ -40,10 +45,10 @@ QString ScenesListModel::requestId() const {
 }
 
 void ScenesListModel::attach(state::Container& container) {
-  workspaceSubscription_ = container.listen(workspaceSelectorProvider,
-                                            [this](const std::optional<WorkspaceBase>&, const std::optional<WorkspaceBase>& next) {
-                                              follow(next ? std::optional<std::int64_t>(next->id) : std::nullopt);
-                                            });
+  workspaceSubscription_ = container.listen(
+      workspaceSelectorProvider, [this](const std::optional<WorkspaceBase>&, const std::optional<WorkspaceBase>& next) {
+        follow(next ? std::optional<std::int64_t>(next->id) : std::nullopt);
+      });
   const auto& selected = container.read(workspaceSelectorProvider);
   follow(selected ? std::optional<std::int64_t>(selected->id) : std::nullopt);
 }
@@ -72,14 +77,12 @@ void ScenesListModel::follow(std::optional<std::int64_t> workspaceId) {
     refresh("scene count");
   };
   if (workspaceId) {
-    countSubscription_ = container.listen(workspaceStateControllerProvider(*workspaceId),
-                                          [grew](const WorkspaceState& previous, const WorkspaceState& next) {
-                                            grew(sceneCountGrowth(previous, next));
-                                          });
+    countSubscription_ = container.listen(
+        workspaceStateControllerProvider(*workspaceId),
+        [grew](const WorkspaceState& previous, const WorkspaceState& next) { grew(sceneCountGrowth(previous, next)); });
   } else {
-    countSubscription_ = container.listen(meProvider, [grew](const MeState& previous, const MeState& next) {
-      grew(sceneCountGrowth(previous, next));
-    });
+    countSubscription_ = container.listen(
+        meProvider, [grew](const MeState& previous, const MeState& next) { grew(sceneCountGrowth(previous, next)); });
   }
   emit feedChanged();
   if (previous) previous->deleteLater();

@@ -4,9 +4,9 @@
 // again and when the scene count of the account (no workspace) or of the workspace grows, with
 // the rows of deleted scenes dropped from the list and from their cached pages.
 
+#include <QtQml/qqmlregistration.h>
 #include <QMetaType>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>

@@ -3,10 +3,10 @@
 // the signed-in user's ID token. The token stays in this object: it is never a property, never
 // logged, and reaches only the clipboard.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>

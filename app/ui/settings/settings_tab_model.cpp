@@ -8,10 +8,10 @@
 #include "app/state/blender_executable/blender_executable_controller.h"
 #include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
-#include "app/state/version/version_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
+#include "app/state/version/version_controller.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 
@@ -145,8 +145,9 @@ QCoro::Task<> SettingsTabModel::runCheck(PluginDialogModel::Plugin plugin) {
   };
   // A state a probe already decided opens its dialog at once; the probe then only updates the row,
   // and opens the dialog only if the click opened none and the add-on now needs one.
-  const bool known = link ? VorlaneLinkPluginController::settled(c->read(vorlaneLinkPluginControllerProvider))
-                          : VorlaneAssetPrepPluginController::settled(c->read(vorlaneAssetPrepPluginControllerProvider));
+  const bool known = link
+                         ? VorlaneLinkPluginController::settled(c->read(vorlaneLinkPluginControllerProvider))
+                         : VorlaneAssetPrepPluginController::settled(c->read(vorlaneAssetPrepPluginControllerProvider));
   const std::optional<PluginDialog> before = known ? dialogNow() : std::nullopt;
   if (before) emit pluginDialogRequested(*before);
   if (link) {

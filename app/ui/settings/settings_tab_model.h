@@ -2,11 +2,11 @@
 // The settings tab's rows: the application, Blender, the add-ons, the scene folder and the two
 // caches, each read from its own holder; the tab only shows them and starts their operations.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 

@@ -19,7 +19,7 @@ inline bool isFinalSseFailure(const SSEState& state) {
 
 template <class P>
 [[nodiscard]] state::Subscription watchFinalSseFailures(state::Container& container, const P& handle,
-                                                       std::function<void()> onFinalFailure) {
+                                                        std::function<void()> onFinalFailure) {
   return container.listen(handle, [onFinalFailure = std::move(onFinalFailure)](const SSEState&, const SSEState& next) {
     if (isFinalSseFailure(next)) onFinalFailure();
   });

@@ -3,8 +3,8 @@
 // The event-stream overlay's view model: it keeps the stream's holder alive, says when the stream
 // has given up, and replaces the holder once the user has acknowledged it.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 #include <optional>
 

@@ -47,13 +47,20 @@ TakeCardKinds::CellKind cellKindOf(scenes::TakeDownloadCell::Kind kind) {
   using Kind = scenes::TakeDownloadCell::Kind;
   using CellKind = TakeCardKinds::CellKind;
   switch (kind) {
-    case Kind::nothing: return CellKind::Nothing;
-    case Kind::progress: return CellKind::Progress;
-    case Kind::error: return CellKind::Error;
-    case Kind::indeterminate: return CellKind::Indeterminate;
-    case Kind::downloaded: return CellKind::Downloaded;
-    case Kind::notDownloaded: return CellKind::NotDownloaded;
-    case Kind::text: return CellKind::Text;
+    case Kind::nothing:
+      return CellKind::Nothing;
+    case Kind::progress:
+      return CellKind::Progress;
+    case Kind::error:
+      return CellKind::Error;
+    case Kind::indeterminate:
+      return CellKind::Indeterminate;
+    case Kind::downloaded:
+      return CellKind::Downloaded;
+    case Kind::notDownloaded:
+      return CellKind::NotDownloaded;
+    case Kind::text:
+      return CellKind::Text;
   }
   return CellKind::Nothing;
 }

@@ -23,8 +23,8 @@
 #include "app/state/container.h"
 #include "app/state/takes/take_row_controller.h"
 #include "app/ui/common/container_view_model.h"
-#include "app/ui/common/visible_fraction.h"
 #include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/visible_fraction.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
 Q_DECLARE_METATYPE(vorlane::TakePeek)

@@ -63,7 +63,8 @@ void ResetVersionModel::startLoads() {
       composableStateControllerProvider(composableId_), [this](const auto&, const auto&) { publish(); }, true);
   LoadBehaviourNetworkFirstWebsocketEager eager;
   eager.feedDataSource = DataSource::Link;
-  eager.peekUpdatedAt = updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
+  eager.peekUpdatedAt =
+      updatedAt_.isValid() ? std::optional<Instant>(Instant::fromQDateTime(updatedAt_)) : std::nullopt;
   eager.skipCacheSet = false;
   eager.minUpdatedAtDifference = std::chrono::seconds(5);
   eager.minTimeSinceLoad = std::chrono::seconds(30);
@@ -119,7 +120,8 @@ QCoro::Task<> ResetVersionModel::findSceneFolder(ResetVersionModel* self, state:
 void ResetVersionModel::publish() {
   ResetVersionView next;
   const auto* synced =
-      container_ ? container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>() : nullptr;
+      container_ ? container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()
+                 : nullptr;
   next.synced = synced != nullptr;
   if (versionsLoaded_) next.versionsStatus = versionsFailure_ ? VersionsStatus::Failed : VersionsStatus::Ready;
   next.versionsError = versionsError_;
@@ -148,7 +150,8 @@ void ResetVersionModel::publish() {
 void ResetVersionModel::tapVersion(qint64 versionId) {
   if (!versions_ || resetting_) return;
   std::optional<std::int64_t> current;
-  if (const auto* s = container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()) {
+  if (const auto* s =
+          container_->read(composableStateControllerProvider(composableId_)).as<composable_state::Synced>()) {
     current = s->data.currentComposableVersionId;
   }
   const Version* tapped = nullptr;

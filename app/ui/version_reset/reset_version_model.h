@@ -3,13 +3,13 @@
 // The "Set Current Version" dialog: the scene's versions, the choice, and the reset, with the local
 // scene folder moved into the backups folder first (and back when the reset fails).
 
+#include <QtQml/qqmlregistration.h>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <memory>

@@ -42,10 +42,12 @@ TEST(HttpCrashReporter, SendsCapturedFailuresToTheDsn) {
   auto reporter = std::make_shared<HttpCrashReporter>(services, "vorlane-hub@1.0.0+1");
   reporter->addBreadcrumb(Breadcrumb{"opened https://x.example/f?token=1", "info", Json{{"logger_name", "a"}}, {}});
   CrashReporter::install(reporter);
-  launch([]() -> QCoro::Task<> {
-    throw std::runtime_error("boom with Bearer abc");
-    co_return;
-  }(), "test task");
+  launch(
+      []() -> QCoro::Task<> {
+        throw std::runtime_error("boom with Bearer abc");
+        co_return;
+      }(),
+      "test task");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return hits == 1; }));
   CrashReporter::install(nullptr);
 

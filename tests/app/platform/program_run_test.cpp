@@ -18,9 +18,11 @@ TEST(ProgramRun, ABackgroundRunIsTenStepsNicerOnlyInTheChild) {
     RunPriority priority;
     int niceness;
   };
-  const Case cases[] = {{RunPriority::Normal, own}, {RunPriority::Background, std::min(19, own + 10)}, {RunPriority::Normal, own}};
+  const Case cases[] = {
+      {RunPriority::Normal, own}, {RunPriority::Background, std::min(19, own + 10)}, {RunPriority::Normal, own}};
   for (const Case& c : cases) {
-    const QString printed = fakes::runTask(runProgramForOutput(QStringLiteral("nice"), {}, std::chrono::seconds(30), c.priority));
+    const QString printed =
+        fakes::runTask(runProgramForOutput(QStringLiteral("nice"), {}, std::chrono::seconds(30), c.priority));
     EXPECT_EQ(printed, QString::number(c.niceness)) << static_cast<int>(c.priority);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), own);
   }

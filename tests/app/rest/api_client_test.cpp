@@ -55,8 +55,8 @@ TEST_F(ApiClientTest, SendsPerStatusForReadsAndCommands) {
     size_t commandSends;
   };
   const std::vector<Case> cases = {
-      {500, 1, 1}, {501, 1, 1}, {404, 1, 1}, {401, 1, 1}, {422, 1, 1}, {300, 1, 1},
-      {408, 4, 1}, {502, 4, 1}, {504, 4, 1}, {520, 4, 1}, {599, 4, 1}, {429, 4, 4}, {503, 4, 4},
+      {500, 1, 1}, {501, 1, 1}, {404, 1, 1}, {401, 1, 1}, {422, 1, 1}, {300, 1, 1}, {408, 4, 1},
+      {502, 4, 1}, {504, 4, 1}, {520, 4, 1}, {599, 4, 1}, {429, 4, 4}, {503, 4, 4},
   };
   auto client = makeClient<RenderApiClient>();
   for (const Case& c : cases) {
@@ -146,7 +146,8 @@ TEST_F(ApiClientTest, AReadWithoutABodyWaitsTheReceiveLimitAlone) {
 // them earlier. Each read's first send is held; its second send follows the end of its first wait.
 TEST_F(ApiClientTest, NoReceiveLimitEndsEarly) {
   using std::chrono::steady_clock;
-  const std::vector<std::chrono::milliseconds> lengths = {110ms, 250ms, 333ms, 500ms, 615ms, 740ms, 870ms, 1000ms, 1130ms, 1270ms};
+  const std::vector<std::chrono::milliseconds> lengths = {110ms, 250ms, 333ms,  500ms,  615ms,
+                                                          740ms, 870ms, 1000ms, 1130ms, 1270ms};
   struct Read {
     std::int64_t takeId;
     QString path;
@@ -160,14 +161,16 @@ TEST_F(ApiClientTest, NoReceiveLimitEndsEarly) {
     RestTimeouts timeouts;
     timeouts.receive = lengths[i];
     const std::int64_t id = 81 + static_cast<std::int64_t>(i);  // two digits: no path is another's prefix
-    reads.push_back({id, QStringLiteral("/render-api/v2/takes/detail/%1").arg(id), makeClient<RenderApiClient>(timeouts), {}, {}});
+    reads.push_back(
+        {id, QStringLiteral("/render-api/v2/takes/detail/%1").arg(id), makeClient<RenderApiClient>(timeouts), {}, {}});
     cloud->holdNext(reads.back().path, 1);
   }
-  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(), [&](const QString&, const QString& path) {
-    for (Read& r : reads) {
-      if (r.path == path && ++r.sends == 2) r.resent = steady_clock::now();
-    }
-  });
+  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(),
+                   [&](const QString&, const QString& path) {
+                     for (Read& r : reads) {
+                       if (r.path == path && ++r.sends == 2) r.resent = steady_clock::now();
+                     }
+                   });
   auto one = [](Read* r) -> QCoro::Task<int> {
     r->start = steady_clock::now();
     try {
@@ -235,7 +238,8 @@ TEST_F(ApiClientTest, ACommandWhoseConnectionIsNeverMadeIsTriedAgain) {
 
   RestTimeouts timeouts;
   timeouts.connect = 300ms;
-  auto client = makeClient<RenderApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(full.serverPort())));
+  auto client =
+      makeClient<RenderApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(full.serverPort())));
   const auto failure = failureOf<ApiException>(client->createStillRenderV2(Json{{"take_id", 1}}));
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->statusCode(), 0);
@@ -262,7 +266,8 @@ TEST_F(ApiClientTest, ACommandThatStallsOnTheWayOutIsNotSentAgain) {
   RestTimeouts timeouts;
   timeouts.send = 300ms;
   timeouts.receive = 300ms;
-  auto client = makeClient<ComposableApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(stalling.serverPort())));
+  auto client =
+      makeClient<ComposableApiClient>(timeouts, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(stalling.serverPort())));
   const Json big{{"name", std::string(16 * 1024 * 1024, 'x')}};
   const auto failure = failureOf<ApiException>(client->updateComposableV2(1, big));
   ASSERT_TRUE(failure);

@@ -90,7 +90,8 @@ class RestFixture : public ::testing::Test {
     std::exception_ptr failure;
     std::optional<T> result;
     bool done = false;
-    auto wrapper = [](QCoro::Task<T> inner, std::optional<T>* out, std::exception_ptr* error, bool* finished) -> QCoro::Task<> {
+    auto wrapper = [](QCoro::Task<T> inner, std::optional<T>* out, std::exception_ptr* error,
+                      bool* finished) -> QCoro::Task<> {
       try {
         out->emplace(co_await std::move(inner));
       } catch (...) {

@@ -27,7 +27,8 @@ TEST_F(SeededComposablesTest, EachComposableAndVersionReadsToItsSeededRecord) {
   const QString base = cloud->baseUrl().toString();
   for (const Json& served : seed.composables) {
     const std::int64_t id = served["id"].get<std::int64_t>();
-    const Composable expected = Composable::fromJson(fakes::withServedSeedFiles(served, cloud->seededComposable(id), base));
+    const Composable expected =
+        Composable::fromJson(fakes::withServedSeedFiles(served, cloud->seededComposable(id), base));
     SCOPED_TRACE(expected.id);
     const Composable read = drive(client->getComposable(expected.id));
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();

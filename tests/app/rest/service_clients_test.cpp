@@ -49,24 +49,27 @@ TEST_F(ServiceClientsTest, EveryOperationPostsItsPathAndBody) {
     co_return true;
   };
   const std::vector<Case> cases = {
-      {"/composable-api/v2/composables/detail/11", [&] { return run(composable->getComposable(11)); }, nullptr, false, aComposable},
+      {"/composable-api/v2/composables/detail/11", [&] { return run(composable->getComposable(11)); }, nullptr, false,
+       aComposable},
       {"/composable-api/v2/composables/detail-ws/11", [&] { return run(composable->getComposableWsV2(11)); }, nullptr},
-      {"/composable-api/v2/composables/11/update", [&] { return run(composable->updateComposableV2(11, rename)); }, rename, false, aComposable},
-      {"/composable-api/v2/composables/11/delete", [&] { return run(composable->deleteComposableV2(11)); }, nullptr, false, aComposable},
+      {"/composable-api/v2/composables/11/update", [&] { return run(composable->updateComposableV2(11, rename)); },
+       rename, false, aComposable},
+      {"/composable-api/v2/composables/11/delete", [&] { return run(composable->deleteComposableV2(11)); }, nullptr,
+       false, aComposable},
       {"/composable-api/v2/composables/11/reset-to-version", [&] { return run(composable->resetVersion(11, 77)); },
        Json{{"version_id", 77}}, false, aComposable},
       {"/composable-api/v2/composable-versions/detail/12", [&] { return run(composable->getComposableVersionV2(12)); },
        nullptr, false, aVersion},
       {"/composable-api/v2/composable-versions/detail-ws/12",
        [&] { return run(composable->getComposableVersionWsV2(12)); }, nullptr},
-      {"/composable-api/v2/composable-versions/create", [&] { return run(composable->createComposableVersionV2(still)); },
-       still, false, aVersion},
+      {"/composable-api/v2/composable-versions/create",
+       [&] { return run(composable->createComposableVersionV2(still)); }, still, false, aVersion},
       {"/composable-api/v2/composable-versions/12/update",
        [&] { return run(composable->updateComposableVersionV2(12, rename)); }, rename, false, aVersion},
       {"/composable-api/v2/composable-versions/12/retry", [&] { return run(composable->retryComposableVersionV2(12)); },
        nullptr, false, aVersion},
-      {"/composable-api/v2/composable-versions/12/cancel", [&] { return run(composable->cancelComposableVersionV2(12)); },
-       nullptr, false, aVersion},
+      {"/composable-api/v2/composable-versions/12/cancel",
+       [&] { return run(composable->cancelComposableVersionV2(12)); }, nullptr, false, aVersion},
       {"/composable-api/v2/composable-versions/list-versions/11", [&] { return run(composable->listVersions(11)); },
        nullptr, true},
       {"/render-api/v2/renders/detail/13", [&] { return run(render->getRenderV2(13)); }, nullptr},
@@ -97,7 +100,8 @@ TEST_F(ServiceClientsTest, EveryOperationPostsItsPathAndBody) {
     // The run's correlation id is the only query item.
     const QUrlQuery query(QString::fromLatin1(sent[0].rawQuery));
     ASSERT_EQ(query.queryItems().size(), 1);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("correlation_id")), QStringLiteral("2f1c7a9e-4b3d-4e8f-9a6b-1c2d3e4f5a6b"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("correlation_id")),
+              QStringLiteral("2f1c7a9e-4b3d-4e8f-9a6b-1c2d3e4f5a6b"));
     EXPECT_EQ(sent[0].header("authorization"), "Bearer " + accountToken.toUtf8());
   }
 }
@@ -106,7 +110,8 @@ TEST_F(ServiceClientsTest, TheVersionToResetToIsSentAsANumber) {
   cloud->failNext(QStringLiteral("/composable-api/v2/composables/3/reset-to-version"), 1, 200,
                   QByteArray::fromStdString(fakes::composableSeed().composables.at(0).dump()));
   drive(composable->resetVersion(3, 9));
-  const Json body = Json::parse(cloud->requests(QStringLiteral("/composable-api/v2/composables/3/")).at(0).body.toStdString());
+  const Json body =
+      Json::parse(cloud->requests(QStringLiteral("/composable-api/v2/composables/3/")).at(0).body.toStdString());
   EXPECT_TRUE(body["version_id"].is_number_integer());
 }
 
@@ -126,7 +131,8 @@ TEST_F(ServiceClientsTest, AccountWorkspaceAndOffersComeFromTheService) {
     ASSERT_FALSE(offers.empty());
     EXPECT_EQ(offers[0].uid, "offer_100");
     EXPECT_EQ(offers[0].offerType.toJson()["offer_type_key"], "StripeCreditsBundleOfferType");
-    const Json body = Json::parse(cloud->requests(QStringLiteral("/iap-api/v1/credits-bundle-offers")).last().body.toStdString());
+    const Json body =
+        Json::parse(cloud->requests(QStringLiteral("/iap-api/v1/credits-bundle-offers")).last().body.toStdString());
     EXPECT_EQ(body.dump(), Json({{"livemode", livemode}, {"country_code", "US"}}).dump());
   }
 }

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/rest/upload_file.h"
 #include "app/utils/json.h"
 #include "app/utils/path_helpers.h"
-#include "app/rest/upload_file.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
 
@@ -107,9 +107,9 @@ TEST_F(UploadFileTest, SendsFieldsInOrderThenTheFile) {
   for (qsizetype i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
   const QString path = writeFile("delta.tar_delta", content);
   std::vector<double> progress;
-  const auto response = fakes::runTask(upload(
-      url(), R"({"key":"uploads/a b","policy":"cG9s","x-amz-date":"20240501T000000Z","n":42,"r":1.5,"t":true})", path,
-      [&](double p) { progress.push_back(p); }));
+  const auto response = fakes::runTask(
+      upload(url(), R"({"key":"uploads/a b","policy":"cG9s","x-amz-date":"20240501T000000Z","n":42,"r":1.5,"t":true})",
+             path, [&](double p) { progress.push_back(p); }));
   EXPECT_EQ(response.statusCode, 204);
   EXPECT_EQ(requests_, 1);
   EXPECT_TRUE(contentType_.startsWith("multipart/form-data; boundary=")) << contentType_.toStdString();
@@ -117,9 +117,9 @@ TEST_F(UploadFileTest, SendsFieldsInOrderThenTheFile) {
 
   const auto parts = parseMultipart(contentType_, body_);
   ASSERT_EQ(parts.size(), 7u);
-  const std::pair<const char*, const char*> fields[] = {{"key", "uploads/a b"}, {"policy", "cG9s"},
-                                                        {"x-amz-date", "20240501T000000Z"}, {"n", "42"},
-                                                        {"r", "1.5"},        {"t", "true"}};
+  const std::pair<const char*, const char*> fields[] = {
+      {"key", "uploads/a b"}, {"policy", "cG9s"}, {"x-amz-date", "20240501T000000Z"}, {"n", "42"},
+      {"r", "1.5"},           {"t", "true"}};
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(parts[i].disposition, QByteArray("form-data; name=\"") + fields[i].first + "\"");
     EXPECT_EQ(parts[i].body, fields[i].second);
@@ -164,8 +164,8 @@ TEST_F(UploadFileTest, BadFieldsFailBeforeConnecting) {
 
 TEST_F(UploadFileTest, RefusesAddressesOutsideTheService) {
   const QString path = writeFile("f.bin", "abc");
-  for (const QString bad : {"http://example.com/upload?X-Amz-Signature=s", "ftp://127.0.0.1/x", "file:///etc/passwd",
-                            "not a url"}) {
+  for (const QString bad :
+       {"http://example.com/upload?X-Amz-Signature=s", "ftp://127.0.0.1/x", "file:///etc/passwd", "not a url"}) {
     const std::string message = failure<UploadError>(upload(bad, "{}", path));
     EXPECT_EQ(message.rfind("Upload address not allowed: ", 0), 0u) << message;
     EXPECT_EQ(message.find("X-Amz-Signature"), std::string::npos);

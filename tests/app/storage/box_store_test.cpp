@@ -71,7 +71,8 @@ TEST_F(BoxStoreTest, AFileThatCannotBeOpenedIsMovedAsideAndANewBoxOpened) {
   };
   const Case cases[] = {
       {"garbage", [](BoxStoreTest& t) { t.writeFile(QByteArray(4096, '\x5a')); }},
-      {"a torn header", [](BoxStoreTest& t) { t.writeFile(QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\xff')); }},
+      {"a torn header",
+       [](BoxStoreTest& t) { t.writeFile(QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\xff')); }},
       {"a box table of another shape",
        [](BoxStoreTest& t) {
          QDir().mkpath(QDir(t.dir.path()).filePath("graphql"));

@@ -51,8 +51,9 @@ std::string takeJson(std::int64_t id, const std::string& statusJson) {
 }
 
 TakeWrapper takeRecord(std::int64_t id, std::int64_t composableId, const std::string& statusType) {
-  TakeWrapper w = TakeWrapper::of(Take::fromJson(Json::parse(takeJson(id, R"({"status_type":")" + statusType + R"("})"))),
-                                  takeJson(id, R"({"status_type":")" + statusType + R"("})"));
+  TakeWrapper w =
+      TakeWrapper::of(Take::fromJson(Json::parse(takeJson(id, R"({"status_type":")" + statusType + R"("})"))),
+                      takeJson(id, R"({"status_type":")" + statusType + R"("})"));
   w.composableId = composableId;
   return w;
 }
@@ -73,8 +74,9 @@ struct CacheCollections : ::testing::Test {
 };
 
 TEST_F(CacheCollections, SevenCollectionsExistInTheirOrderAndTheUnusedOneStaysEmpty) {
-  const std::vector<std::string_view> expected{"ComposableVersionWrapper", "ComposableWrapper", "RenderWrapper", "TakeWrapper",
-                                               "WorkspaceWrapper",         "CreatorWrapper",    "CreatorFullWrapper"};
+  const std::vector<std::string_view> expected{
+      "ComposableVersionWrapper", "ComposableWrapper", "RenderWrapper",     "TakeWrapper",
+      "WorkspaceWrapper",         "CreatorWrapper",    "CreatorFullWrapper"};
   EXPECT_EQ(db->collectionNames(), expected);
   db.reset();
   SQLite::Database raw(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READONLY);
@@ -169,7 +171,8 @@ TEST_F(CacheCollections, ARewrittenRecordIsFoundByItsNewFieldsOnly) {
       {"description dropped", [](ComposableWrapper& w) { w.description = std::nullopt; }},
       {"name changed", [](ComposableWrapper& w) { w.name = "Renamed"; }},
       {"uid changed", [](ComposableWrapper& w) { w.uid = "cp_new"; }},
-      {"uid and name changed", [](ComposableWrapper& w) {
+      {"uid and name changed",
+       [](ComposableWrapper& w) {
          w.uid = "cp_other";
          w.name = "Other";
        }},
@@ -234,7 +237,8 @@ TEST_F(CacheCollections, TakeAndRenderStatusKindsComeFromTheirJson) {
       {R"({"status_type":"DefaultRenderStatus"})", "unknown", "DefaultRenderStatus"},
       {R"({"status_type":"QueuedForVODPackagingRenderStatus"})", "unknown", "QueuedForVODPackagingRenderStatus"},
       {R"({"status_type":"VODPackagingRenderStatus"})", "unknown", "VODPackagingRenderStatus"},
-      {R"({"status_type":"RenderingRenderStatus","rendered_frames":3,"total_frames":9})", "unknown", "RenderingRenderStatus"},
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":3,"total_frames":9})", "unknown",
+       "RenderingRenderStatus"},
       {R"({"status_type":"CancelledRenderStatus"})", "unknown", "CancelledRenderStatus"},
       {R"({"status_type":"BuildingRenderStatus"})", "unknown", "BuildingRenderStatus"},
       {R"({"status_type":"FailedRenderStatus","error":"StaleRenderError"})", "unknown", "FailedRenderStatus"},
@@ -273,11 +277,13 @@ TEST_F(CacheCollections, ATakeOrRenderWhoseStatusDoesNotParseIsNotWritten) {
       {"no status", R"({"id":1})", true, true},
       {"status not an object", R"({"id":1,"status":"DefaultTakeStatus"})", true, true},
       {"failed take without error", R"({"id":1,"status":{"status_type":"FailedTakeStatus"}})", true, false},
-      {"failed render without error", R"({"id":1,"status":{"status_type":"FailedRenderStatus","message":"m"}})", false, true},
-      {"rendering without frames", R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":3}})", false,
+      {"failed render without error", R"({"id":1,"status":{"status_type":"FailedRenderStatus","message":"m"}})", false,
        true},
+      {"rendering without frames", R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":3}})",
+       false, true},
       {"frames of the wrong type",
-       R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":"3","total_frames":9}})", false, true},
+       R"({"id":1,"status":{"status_type":"RenderingRenderStatus","rendered_frames":"3","total_frames":9}})", false,
+       true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -66,7 +66,8 @@ TEST(CacheDatabaseCap, AFullCacheDropsItsLeastRecentlyStoredRecordsButNeverTheAc
   EXPECT_EQ(db.creatorFullWrappers().get(1), account());
   const std::int64_t kept = db.workspaceWrappers().count();
   EXPECT_LT(kept, 100);
-  for (std::int64_t newest = 400; newest > 400 - kept; --newest) EXPECT_TRUE(db.workspaceWrappers().get(newest)) << newest;
+  for (std::int64_t newest = 400; newest > 400 - kept; --newest)
+    EXPECT_TRUE(db.workspaceWrappers().get(newest)) << newest;
   SQLite::Database raw(db.filePath().toStdString(), SQLite::OPEN_READONLY);
   EXPECT_LE(raw.execAndGet("PRAGMA page_count").getInt64() * raw.execAndGet("PRAGMA page_size").getInt64(), kSmallCap);
 }

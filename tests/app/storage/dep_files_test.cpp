@@ -126,8 +126,9 @@ TEST(DepFilesTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
   QTemporaryDir tmp;
   const QString deps = tmp.path() + "/";
   const test::LogCapture log(kDepLog);
-  const ComposableVersion withSky = depVersion(fakes::standardSceneTypeJson(),
-                                               fakes::versionSkyJson(Json::array({Json::array({"hdr_asset", fakes::kChecksumZero})})));
+  const ComposableVersion withSky =
+      depVersion(fakes::standardSceneTypeJson(),
+                 fakes::versionSkyJson(Json::array({Json::array({"hdr_asset", fakes::kChecksumZero})})));
   const auto touchAll = [&](const std::vector<FileDownloadRequest>& list) {
     for (const auto& d : list) fakes::touchFile(DepHelpers::depPath(d, deps));
   };
@@ -156,8 +157,9 @@ TEST(DepFilesTakes, ATakeIsDownloadedWhenItsListedFilesAndTheVersionsAreThere) {
   EXPECT_FALSE(runTask(DepFiles::takeIsDownloaded(video, withSky, deps)));
   EXPECT_TRUE(log.holdsAtStart("FINER video take dep not found: YGFiY2RlZmdoaWprbG1ubw==.wav"));
 
-  for (const Json& type : {Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
-                           Json{{"take_type_key", "LidarTakeType"}}}) {
+  for (const Json& type :
+       {Json{{"placeholder_type", "VideoARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
+        Json{{"take_type_key", "LidarTakeType"}}}) {
     EXPECT_FALSE(runTask(DepFiles::takeIsDownloaded(Take::fromJson(fakes::takeJsonWith(3, type)), withSky, deps)));
   }
 }
@@ -169,23 +171,22 @@ TEST_F(DepFilesScenes, LookupsSkipDamagedManifestsAndLinks) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"version", "cv-studio", "Studio"},          // two folders name it: path order decides
+      {"version", "cv-studio", "Studio"},                 // two folders name it: path order decides
       {"version", "cv-garden-2", "archive/2024/Garden"},  // past the broken manifest that names it too
-      {"composable", "c-garden", "Garden old"},    // whatever version its manifest names
-      {"version", "cv-nested", "none"},            // a value that is a map
-      {"version", "cv-list", "none"},              // a value that is a list
-      {"version", "cv-missing", "none"},           // a field missing
-      {"composable", "c-number", "none"},          // a field that is not a text
-      {"version", "cv-big", "none"},               // over the size cap
-      {"version", "cv-linked", "none"},            // only reachable through a link
-      {"version", "cv-root", "none"},              // the root itself is no scene folder
+      {"composable", "c-garden", "Garden old"},           // whatever version its manifest names
+      {"version", "cv-nested", "none"},                   // a value that is a map
+      {"version", "cv-list", "none"},                     // a value that is a list
+      {"version", "cv-missing", "none"},                  // a field missing
+      {"composable", "c-number", "none"},                 // a field that is not a text
+      {"version", "cv-big", "none"},                      // over the size cap
+      {"version", "cv-linked", "none"},                   // only reachable through a link
+      {"version", "cv-root", "none"},                     // the root itself is no scene folder
       {"version", "cv-unknown", "none"},
   };
   for (const Case& c : cases) {
-    const auto folder =
-        std::string(c.by) == "version"
-            ? runTask(DepFiles::getBlendSceneFolderByVersionUid(folders(), c.uid))
-            : runTask(DepFiles::getBlendSceneFolderByComposableUid(c.uid, folders()));
+    const auto folder = std::string(c.by) == "version"
+                            ? runTask(DepFiles::getBlendSceneFolderByVersionUid(folders(), c.uid))
+                            : runTask(DepFiles::getBlendSceneFolderByComposableUid(c.uid, folders()));
     EXPECT_EQ(relative(folder), c.expected) << c.by << " " << c.uid;
   }
 }
@@ -201,7 +202,8 @@ TEST_F(DepFilesScenes, CountsEveryReadableManifestOfAVersion) {
   // Eleven manifests below the root, none through a link, the one in the root left out.
   EXPECT_TRUE(log.holdsAtStart("INFO found 11 scene.yaml files"));
   EXPECT_TRUE(log.holdsAtStart("FINER found 2 scene.yaml files in 11 files in "));
-  EXPECT_TRUE(log.holdsAtStart("WARNING error parsing " + root_.toStdString() + "/Big/scene.yaml \nmanifest larger than"));
+  EXPECT_TRUE(
+      log.holdsAtStart("WARNING error parsing " + root_.toStdString() + "/Big/scene.yaml \nmanifest larger than"));
   EXPECT_TRUE(log.holdsAtStart("WARNING error parsing " + root_.toStdString() + "/a nested list/scene.yaml \n"));
 }
 
@@ -247,8 +249,7 @@ TEST(DepFilesScenesRoot, UninitializedLocationFailsEveryFolderOperation) {
       },
       SceneLocationNotInitialized);
   EXPECT_THROW(runTask(DepFiles::getBlendSceneFolderByComposableUid("c-1", none)), SceneLocationNotInitialized);
-  EXPECT_THROW(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(none, "cv-1")),
-               SceneLocationNotInitialized);
+  EXPECT_THROW(runTask(DepFiles::getBlendSceneFolderMatchCountByVersionUid(none, "cv-1")), SceneLocationNotInitialized);
   // The presence flag is an answer: no scenes root holds no scene folder.
   EXPECT_FALSE(runTask(DepFiles::composableVersionIsExtracted(studioVersion(), none)));
   Composable c;

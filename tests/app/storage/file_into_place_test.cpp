@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +48,9 @@ struct IntoPlaceFixture {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
   // Every name in the folder, hidden ones too.
-  QStringList names() const { return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); }
+  QStringList names() const {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
 };
 
 TEST(FileIntoPlace, MovesAndCopiesReplaceTheTargetWhole) {
@@ -84,7 +86,9 @@ TEST(FileIntoPlace, AFailureLeavesTheTargetAsItWasAndNoTemporary) {
   EXPECT_THROW(copyIntoPlace(fx.dir + "/gone", fx.dir + "/target"), FileSystemError);
   EXPECT_THROW(moveIntoPlace(fx.dir + "/gone", fx.dir + "/target"), FileSystemError);
   // A staged file dropped unplaced.
-  { StagedFile dropped(fx.dir + "/target", [](int fd) { ASSERT_EQ(::write(fd, "x", 1), 1); }); }
+  {
+    StagedFile dropped(fx.dir + "/target", [](int fd) { ASSERT_EQ(::write(fd, "x", 1), 1); });
+  }
   EXPECT_EQ(fx.read(fx.dir + "/target"), "old");
   EXPECT_EQ(fx.names(), QStringList{"target"});
 }
@@ -102,7 +106,8 @@ TEST(FileIntoPlace, AMissingFolderIsAClearError) {
       write(fx.dir + "/nowhere/target");
       ADD_FAILURE() << "no error";
     } catch (const FileSystemError& e) {
-      EXPECT_NE(std::string(e.what()).find("the folder " + fx.dir.toStdString() + "/nowhere does not exist"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("the folder " + fx.dir.toStdString() + "/nowhere does not exist"),
+                std::string::npos)
           << e.what();
     }
   }
@@ -179,13 +184,15 @@ TEST(FileIntoPlace, ABatchPlacesWholeFilesOrNoneAndLeavesNoTemporary) {
   ::close(subFd);
   EXPECT_EQ(fx.read(fx.dir + "/taken"), "old");
   EXPECT_EQ(fx.names(), (QStringList{"a folder", "one", "sub", "taken", "three"}));
-  EXPECT_EQ(QDir(fx.dir + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"two"});
+  EXPECT_EQ(QDir(fx.dir + "/sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"two"});
 }
 
 TEST(FileIntoPlace, AMoveAcrossFileSystemsCopiesAndRemovesTheSource) {
   IntoPlaceFixture fx;
   QTemporaryDir other(QStringLiteral("/dev/shm/vorlane-into-place-XXXXXX"));
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (!other.isValid() || ::stat(QFile::encodeName(fx.dir).constData(), &a) != 0 ||
       ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev) {
     GTEST_SKIP() << "no second file system to move across";
@@ -332,7 +339,9 @@ struct CopyingChild {
 // not the temporary of a copy another process is still making, which then lands whole.
 TEST(FileIntoPlace, TheNextCopyRemovesWhatAKilledCopyLeftAndSparesALiveOne) {
   IntoPlaceFixture fx;
-  const auto partials = [&] { return QDir(fx.dir).entryList({".vorlane-part-*"}, QDir::Files | QDir::Hidden, QDir::Name); };
+  const auto partials = [&] {
+    return QDir(fx.dir).entryList({".vorlane-part-*"}, QDir::Files | QDir::Hidden, QDir::Name);
+  };
   const QByteArray head(256 * 1024, 'k');
 
   CopyingChild killed(fx.dir + "/export.exr");

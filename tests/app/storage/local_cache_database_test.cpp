@@ -167,7 +167,8 @@ TEST_F(CacheDatabase, BurstWritesShowAtOnceAndCommitTogetherOnTheNextTurn) {
 
   // A burst commits once it is full, and the rest of the turn starts the next one.
   for (int i = 0; i < LocalCacheDatabase::kMaxBurstWrites + 5; ++i) {
-    db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(100 + i, "ws_" + std::to_string(100 + i))); }, burst);
+    db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(100 + i, "ws_" + std::to_string(100 + i))); },
+                 burst);
   }
   EXPECT_EQ(db->burstWrites(), 5);
   EXPECT_EQ(committedWorkspaces(db->filePath()), 3 + LocalCacheDatabase::kMaxBurstWrites);
@@ -180,13 +181,12 @@ TEST(CacheDatabaseSharing, AWriteWaitsForAnotherConnectionsTransaction) {
   std::atomic<bool> holding = false;
   std::thread other([&] {
     LocalCacheDatabase second(dir.path());
-    second.writeTxn(
-        [&] {
-          second.workspaceWrappers().put(workspaceRecord(1, "ws_1"));
-          holding = true;
-          // Held while the first database asks for the lock.
-          std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        });
+    second.writeTxn([&] {
+      second.workspaceWrappers().put(workspaceRecord(1, "ws_1"));
+      holding = true;
+      // Held while the first database asks for the lock.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
   });
   while (!holding) std::this_thread::yield();
   EXPECT_NO_THROW(db.writeTxn([&] { db.workspaceWrappers().put(workspaceRecord(2, "ws_2")); }));
@@ -199,16 +199,17 @@ TEST_F(CacheDatabase, AStoredTableLackingColumnsGainsThemAndKeepsItsRecords) {
   {
     SQLite::Database old(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
     old.exec("DROP TABLE WorkspaceWrapper");
-    old.exec(R"(CREATE TABLE WorkspaceWrapper (id INTEGER PRIMARY KEY NOT NULL, "uid" TEXT NOT NULL, "data" TEXT NOT NULL))");
+    old.exec(
+        R"(CREATE TABLE WorkspaceWrapper (id INTEGER PRIMARY KEY NOT NULL, "uid" TEXT NOT NULL, "data" TEXT NOT NULL))");
     old.exec(R"(INSERT INTO WorkspaceWrapper (id, uid, data) VALUES (5, 'ws_5', '{}'))");
   }
   reopen();
   const auto w = db->workspaceWrappers().get(5);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->uid, "ws_5");
-  EXPECT_EQ(w->name, "");                                       // a required text reads empty
+  EXPECT_EQ(w->name, "");                                           // a required text reads empty
   EXPECT_EQ(w->ownerId, std::numeric_limits<std::int64_t>::min());  // a required integer, the smallest
-  EXPECT_EQ(w->updatedAt, Instant());                           // a required time, the epoch
+  EXPECT_EQ(w->updatedAt, Instant());                               // a required time, the epoch
   EXPECT_FALSE(w->fullUpdatedAt);
   // Its unique index exists too.
   EXPECT_THROW(db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(6, "ws_5")); }), SQLite::Exception);

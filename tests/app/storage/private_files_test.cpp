@@ -44,9 +44,10 @@ struct Keepers {
   std::vector<std::pair<QString, mode_t>> expected;
 
   explicit Keepers(const QString& root) : dirs(root) {
-    for (const QString& folder : {layout.depsPath(), layout.blenderFilePath(), layout.persistedLogDirectory(),
-                                  layout.localDatabaseDirectory(), layout.boxStorePath(), layout.tmpDownloadDirectory(),
-                                  layout.tmpLogDirectory(), dirs.applicationSupport(), dirs.caches(), layout.tmpDirectory()}) {
+    for (const QString& folder :
+         {layout.depsPath(), layout.blenderFilePath(), layout.persistedLogDirectory(), layout.localDatabaseDirectory(),
+          layout.boxStorePath(), layout.tmpDownloadDirectory(), layout.tmpLogDirectory(), dirs.applicationSupport(),
+          dirs.caches(), layout.tmpDirectory()}) {
       expected.push_back({QDir::cleanPath(folder), 0700});
     }
     expected.push_back({layout.scenesFolder(), 0755});
@@ -73,7 +74,8 @@ struct Keepers {
     settings->sync();
     const QString dbFile = QDir(layout.localDatabaseDirectory()).filePath("db");
     const QString boxFile = QDir(layout.boxStorePath()).filePath("graphql/graphql.box");
-    for (const QString& file : {dbFile, dbFile + "-wal", dbFile + "-shm", boxFile, boxFile + "-wal", boxFile + "-shm", ini}) {
+    for (const QString& file :
+         {dbFile, dbFile + "-wal", dbFile + "-shm", boxFile, boxFile + "-wal", boxFile + "-shm", ini}) {
       expected.push_back({file, 0600});
     }
     expected.push_back({QFileInfo(boxFile).absolutePath(), 0700});

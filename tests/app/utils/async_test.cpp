@@ -51,7 +51,8 @@ Frame resumeLater(QObject* context, bool* resumed) {
 // True once every call queued before this one has run.
 std::shared_ptr<bool> markerAfterQueued() {
   auto ran = std::make_shared<bool>(false);
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
   return ran;
 }
 

@@ -76,5 +76,6 @@ TEST(TimerDelay, NoWaitEndsEarly) {
     }
     return true;
   }));
-  for (size_t i = 0; i < lengths.size(); ++i) EXPECT_GE(took[i], lengths[i]) << "a wait of " << lengths[i].count() << " ms";
+  for (size_t i = 0; i < lengths.size(); ++i)
+    EXPECT_GE(took[i], lengths[i]) << "a wait of " << lengths[i].count() << " ms";
 }

@@ -66,20 +66,13 @@ TEST(TimeHelpers, RelativeWithinADayThenADate) {
     const char* expected;
   };
   const Case cases[] = {
-      {-30s, "a moment ago"},
-      {0s, "a moment ago"},
-      {-60s, "a minute ago"},
-      {2min, "2 minutes from now"},
-      {-90s, "2 minutes ago"},
-      {-44min, "44 minutes ago"},
-      {-60min, "about an hour ago"},
-      {-5h, "5 hours ago"},
-      {-23h - 40min, "24 hours ago"},
-      {-24h, "a day ago"},
-      {24h, "a day from now"},
-      {-25h, "Mar 5, 3:07 PM"},
-      {-24h - 1s, "Mar 5, 4:06 PM"},
-      {-16h * 24 - 7min, "Feb 19, 4:00 PM"},
+      {-30s, "a moment ago"},         {0s, "a moment ago"},
+      {-60s, "a minute ago"},         {2min, "2 minutes from now"},
+      {-90s, "2 minutes ago"},        {-44min, "44 minutes ago"},
+      {-60min, "about an hour ago"},  {-5h, "5 hours ago"},
+      {-23h - 40min, "24 hours ago"}, {-24h, "a day ago"},
+      {24h, "a day from now"},        {-25h, "Mar 5, 3:07 PM"},
+      {-24h - 1s, "Mar 5, 4:06 PM"},  {-16h * 24 - 7min, "Feb 19, 4:00 PM"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TimeHelpers::getDateTextFromDatetimeWithThreshold(now + c.offset, now, utc).toStdString(), c.expected);

@@ -71,7 +71,8 @@ TEST(JsonReader, FailuresNameTheKeyTheRecordAndTheProblem) {
     EXPECT_EQ(e.typeName(), "Rec");
     EXPECT_EQ(e.message(), c.message);
   }
-  EXPECT_STREQ(readError([&] { r.requireString("s"); }).what(), "Could not read Rec key \"s\": expected string, got integer");
+  EXPECT_STREQ(readError([&] { r.requireString("s"); }).what(),
+               "Could not read Rec key \"s\": expected string, got integer");
   EXPECT_EQ(readError([] { Reader(Json::array(), "Rec"); }).message(), "expected an object, got array");
   // A malformed text, and a number no double holds, fail the read naming the record.
   for (const char* text : {"{", "{\"id\": 1e400}", "[-1e999]"}) {
@@ -86,9 +87,8 @@ TEST(JsonUnion, DiscriminatorMustBeKnown) {
   EXPECT_EQ(missing.key(), "runtimeType");
   EXPECT_EQ(missing.typeName(), "LocalSettingsState");
   EXPECT_EQ(missing.message(), "Invalid union type \"null\"!");
-  const auto other = readError([&] {
-    vorlane::json::unionType(Json::parse(R"({"runtimeType":"other"})"), "LocalSettingsState", known);
-  });
+  const auto other = readError(
+      [&] { vorlane::json::unionType(Json::parse(R"({"runtimeType":"other"})"), "LocalSettingsState", known); });
   EXPECT_EQ(other.message(), "Invalid union type \"other\"!");
 }
 
@@ -196,7 +196,8 @@ TEST(JsonParse, OnlyASyntaxErrorSaysWhereTheTextStoppedBeingJson) {
     const char* text;
     bool syntax;
   };
-  const Case cases[] = {{"{\"a\": tru}", true}, {"[1, 2", true}, {"\"\xff\"", true}, {"1e30030", false}, {"[-1e999]", false}};
+  const Case cases[] = {
+      {"{\"a\": tru}", true}, {"[1, 2", true}, {"\"\xff\"", true}, {"1e30030", false}, {"[-1e999]", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     try {
@@ -248,12 +249,13 @@ TEST(JsonParse, ReadsEveryTextAsNlohmannDoes) {
       "0", "-0", "[-0,0,-0.0]", "-0e0", "1.0", "1e2", "0.1e2", "1e-7", "1.5e-320", "-1e-400", "9007199254740993",
       "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
       "9223372036854775808", "123456789012345678901234567890", R"({"a":1,"a":{"b":2},"c":3,"a":[4]})",
-      R"({"":"","\u0000":"\u0000"})", R"(["\u00e9","\ud83d\ude00","\/","é","\n\t"])", R"({"date":"2026-03-02","n":-0.5})",
-      " \t\r\n{ \"a\" : [ true , false , null ] } \n", "[]", "{}", "\"\"", "[[],[{}],{\"a\":[]}]",
+      R"({"":"","\u0000":"\u0000"})", R"(["\u00e9","\ud83d\ude00","\/","é","\n\t"])",
+      R"({"date":"2026-03-02","n":-0.5})", " \t\r\n{ \"a\" : [ true , false , null ] } \n", "[]", "{}", "\"\"",
+      "[[],[{}],{\"a\":[]}]",
       // Refused by both: their errors are nlohmann's.
-      "", "  ", "1 2", "{}x", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "tru", "nul", "-", "\"\t\"",
-      "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xc3\x28\"", "\"\xed\xa0\x80\"", "1e400", "[1e400]",
-      "{\"a\" 1}", "[1 2]", "\"abc"};
+      "", "  ", "1 2", "{}x", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "tru", "nul", "-", "\"\t\"", "\"\\ud800\"",
+      "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\xc3\x28\"", "\"\xed\xa0\x80\"", "1e400", "[1e400]", "{\"a\" 1}", "[1 2]",
+      "\"abc"};
   const QDir seeds(vorlane::fake_cloud::FakeCloud::defaultDataDir());
   for (const QString& name : seeds.entryList({"*.json"}, QDir::Files)) {
     QFile file(seeds.filePath(name));

@@ -32,8 +32,8 @@ TEST_F(LoggingTest, RecordsBecomeBreadcrumbsByLevel) {
     LogLevel level;
     const char* crumb;
   };
-  const Case cases[] = {{LogLevel::Finer, "debug"},  {LogLevel::Fine, "debug"},     {LogLevel::Config, "debug"},
-                        {LogLevel::Info, "info"},    {LogLevel::Warning, "warning"}, {LogLevel::Severe, "fatal"},
+  const Case cases[] = {{LogLevel::Finer, "debug"}, {LogLevel::Fine, "debug"},      {LogLevel::Config, "debug"},
+                        {LogLevel::Info, "info"},   {LogLevel::Warning, "warning"}, {LogLevel::Severe, "fatal"},
                         {LogLevel::Shout, "fatal"}};
   for (const auto& c : cases) log.log(c.level, "m");
   log.finest("dropped");
@@ -90,10 +90,12 @@ TEST(LogRedaction, MasksSecretsAndTheHomeFolder) {
   }
   EXPECT_LE(redactForLog(std::string(100'000, 'x'), "/home/ada").size(), 4010u);
   // A download error keeps its redacted text and is redacted again in its text form: masked once.
-  const std::string error = redactForLog("download of https://cdn.example/t/a.zip?Expires=1&Signature=s failed", "/home/ada");
+  const std::string error =
+      redactForLog("download of https://cdn.example/t/a.zip?Expires=1&Signature=s failed", "/home/ada");
   EXPECT_EQ(error, "download of https://cdn.example/t/a.zip?<redacted> failed");
-  EXPECT_EQ(redactForLog("TakeDownloadState.notDownloading(error: (" + error + ", 10:00))", "/home/ada"),
-            "TakeDownloadState.notDownloading(error: (download of https://cdn.example/t/a.zip?<redacted> failed, 10:00))");
+  EXPECT_EQ(
+      redactForLog("TakeDownloadState.notDownloading(error: (" + error + ", 10:00))", "/home/ada"),
+      "TakeDownloadState.notDownloading(error: (download of https://cdn.example/t/a.zip?<redacted> failed, 10:00))");
   // A query shortened by a text form is a query too.
   EXPECT_EQ(redactForLog("url: https://x/y.zip?\u2026 next", "/home/ada"), "url: https://x/y.zip?<redacted> next");
 }

@@ -20,10 +20,12 @@ TEST(AsyncBoundary, GuardedCallsAndLaunchedTasksReportAndGoOn) {
   auto fake = fakes::FakeCrashReporter::install();
   guardedCall("slot", [] { throw std::logic_error("bad slot"); });
   auto time = std::make_shared<ManualTime>();
-  launch([](std::shared_ptr<ManualTime> t) -> QCoro::Task<> {
-    co_await t->wait(std::chrono::milliseconds(500));
-    throw std::runtime_error("late failure");
-  }(time), "delayed");
+  launch(
+      [](std::shared_ptr<ManualTime> t) -> QCoro::Task<> {
+        co_await t->wait(std::chrono::milliseconds(500));
+        throw std::runtime_error("late failure");
+      }(time),
+      "delayed");
   EXPECT_EQ(fake->captured.size(), 1u);
   time->advance(std::chrono::milliseconds(499));
   EXPECT_EQ(fake->captured.size(), 1u);

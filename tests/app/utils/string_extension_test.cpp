@@ -11,7 +11,8 @@ TEST(StringExtension, Capitalize) {
   EXPECT_EQ(StringExtension::capitalize("x"), "X");
   EXPECT_EQ(StringExtension::capitalize(""), "");
   EXPECT_EQ(StringExtension::capitalize("éclair"), "Éclair");
-  EXPECT_EQ(StringExtension::capitalize(QString::fromUtf8("\xF0\x90\x90\xA8x")), QString::fromUtf8("\xF0\x90\x90\x80x"));
+  EXPECT_EQ(StringExtension::capitalize(QString::fromUtf8("\xF0\x90\x90\xA8x")),
+            QString::fromUtf8("\xF0\x90\x90\x80x"));
 }
 
 TEST(StringExtension, HexColours) {
@@ -47,8 +48,7 @@ TEST(StringExtension, StackTraceSanitized) {
       {"Traceback (most recent call last):\n  File \"/a/b.py\", line 12, in load\n    x = 1\nValueError: bad",
        "in load\n    x = 1"},
       {"from bpy import ops\nimport sys\nreal problem", "real problem"},
-      {"could not get a list of mounted file-systems\nunknown argument, loading as file: --frame_start\nleft",
-       "left"},
+      {"could not get a list of mounted file-systems\nunknown argument, loading as file: --frame_start\nleft", "left"},
       {"    ^^^^~~~\nhere\n\n\n\nthere  ", "here\nthere"},
       {"MyException: x\nkept", "kept"},
   };

@@ -80,9 +80,12 @@ TEST_F(TaggedUnionTest, CopiesMovesAndAssignmentsKeepOneValueOfTheRightAlternati
     const Value* source;
   };
   const Case cases[] = {
-      {"text over text", &text, &text},          {"numbers over text", &text, &numbers},
-      {"empty over text", &text, &empty},        {"text over numbers", &numbers, &text},
-      {"numbers over numbers", &numbers, &numbers}, {"text over empty", &empty, &text},
+      {"text over text", &text, &text},
+      {"numbers over text", &text, &numbers},
+      {"empty over text", &text, &empty},
+      {"text over numbers", &numbers, &text},
+      {"numbers over numbers", &numbers, &numbers},
+      {"text over empty", &empty, &text},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ namespace {
 
 // A task that records when it starts and ends, taking `length` on the manual clock.
 QCoro::Task<> step(std::shared_ptr<ManualTime> time, std::vector<std::string>* log, std::string name, Duration length,
-                            bool fails) {
+                   bool fails) {
   log->push_back("start " + name + " @" + std::to_string(time->now().millis() % 100000));
   co_await time->wait(length);
   log->push_back("end " + name);

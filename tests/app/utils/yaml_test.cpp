@@ -20,8 +20,9 @@ TEST(YamlWriter, NestedMapsAndLists) {
 
 TEST(YamlWriter, RealsInDecimalsAndReadBackAsTheSameReal) {
   const std::pair<double, const char*> cases[] = {
-      {0.000001, "r: 0.000001"}, {1e16, "r: 10000000000000000.0"}, {-2.5, "r: -2.5"},
-      {1e-7, "r: 1e-7"},         {1e21, "r: 1e+21"},               {0.0, "r: 0.0"},
+      {0.000001, "r: 0.000001"}, {1e16, "r: 10000000000000000.0"},
+      {-2.5, "r: -2.5"},         {1e-7, "r: 1e-7"},
+      {1e21, "r: 1e+21"},        {0.0, "r: 0.0"},
   };
   for (const auto& [value, text] : cases) {
     const std::string yaml = YamlWriter().write(Json{{"r", value}});
@@ -51,24 +52,25 @@ TEST(YamlWriter, TextsAreEscapedSoTheyCannotChangeTheDocument) {
   for (const auto& c : cases) {
     EXPECT_EQ(yamlQuoted(c.text), c.quoted);
     // What a YAML reader gets back is the text itself, in one key.
-    const Json map = YamlMapConverter::toMap(YamlMapConverter::parse(YamlWriter().write(Json{{"version_uid", c.text}})));
+    const Json map =
+        YamlMapConverter::toMap(YamlMapConverter::parse(YamlWriter().write(Json{{"version_uid", c.text}})));
     EXPECT_EQ(map, (Json{{"version_uid", c.text}})) << c.quoted;
   }
 }
 
 TEST(YamlMapConverter, ScalarsKeysAndNesting) {
-  const Json map = YamlMapConverter::toMap(YamlMapConverter::parse(
-      "1: one\n"
-      "s: \"42\"\n"
-      "i: 42\n"
-      "neg: -7\n"
-      "hex: 0x1F\n"
-      "r: 1.5\n"
-      "b: true\n"
-      "n: ~\n"
-      "e:\n"
-      "nested:\n  k: [1, 'x', null]\n"
-      "inf: -.inf\n"));
+  const Json map =
+      YamlMapConverter::toMap(YamlMapConverter::parse("1: one\n"
+                                                      "s: \"42\"\n"
+                                                      "i: 42\n"
+                                                      "neg: -7\n"
+                                                      "hex: 0x1F\n"
+                                                      "r: 1.5\n"
+                                                      "b: true\n"
+                                                      "n: ~\n"
+                                                      "e:\n"
+                                                      "nested:\n  k: [1, 'x', null]\n"
+                                                      "inf: -.inf\n"));
   EXPECT_TRUE(map["1"] == "one");
   EXPECT_TRUE(map["s"].is_string());
   EXPECT_EQ(map["i"], 42);
@@ -85,8 +87,8 @@ TEST(YamlMapConverter, ScalarsKeysAndNesting) {
   EXPECT_EQ(keys, (std::vector<std::string>{"1", "s", "i", "neg", "hex", "r", "b", "n", "e", "nested", "inf"}));
   EXPECT_THROW(YamlMapConverter::toMap(YamlMapConverter::parse("- a")), std::invalid_argument);
   // A key twice in one map, also through another spelling of the same value, is malformed.
-  for (const char* text : {"a: 1\na: 2", "1: x\n0x1: y", "true: 1\nTrue: 2\n", "l:\n  - {k: 1, k: 1}",
-                           "o:\n  i: 1\n  i: 2"}) {
+  for (const char* text :
+       {"a: 1\na: 2", "1: x\n0x1: y", "true: 1\nTrue: 2\n", "l:\n  - {k: 1, k: 1}", "o:\n  i: 1\n  i: 2"}) {
     EXPECT_THROW(YamlMapConverter::parse(text), FormatError) << text;
   }
   // Distinct keys that share a text form cannot both be kept.

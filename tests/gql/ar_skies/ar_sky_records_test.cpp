@@ -15,8 +15,11 @@ Json sky(Json status) {
   return {{"uid", "sky1"},
           {"status", std::move(status)},
           {"ar_sky_capture_config",
-           {{"initial_forward_vector", {0, 0, 1}}, {"initial_position_vector", {0.5, 1, 2}}, {"tint", 0.25},
-            {"chromaticity_x", 3}, {"device_exposure_config", {{"duration", 1}, {"iso", 100}}}}}};
+           {{"initial_forward_vector", {0, 0, 1}},
+            {"initial_position_vector", {0.5, 1, 2}},
+            {"tint", 0.25},
+            {"chromaticity_x", 3},
+            {"device_exposure_config", {{"duration", 1}, {"iso", 100}}}}}};
 }
 
 TEST(ARSkyRecords, FragmentAndQueryTreesReadAndWriteAlike) {
@@ -29,9 +32,11 @@ TEST(ARSkyRecords, FragmentAndQueryTreesReadAndWriteAlike) {
       {"processing writes its stage after the type name",
        {{"processing_stage", "GeneratingHdriARSkyProcessingStage"}, {"__typename", "ProcessingARSkyStatus"}},
        {{"__typename", "ProcessingARSkyStatus"}, {"processing_stage", "GeneratingHdriARSkyProcessingStage"}}},
-      {"failed keeps its message", {{"__typename", "FailedARSkyStatus"}, {"message", "m"}},
+      {"failed keeps its message",
+       {{"__typename", "FailedARSkyStatus"}, {"message", "m"}},
        {{"__typename", "FailedARSkyStatus"}, {"message", "m"}}},
-      {"an unknown status falls back", {{"__typename", "RetiredARSkyStatus"}, {"message", "m"}},
+      {"an unknown status falls back",
+       {{"__typename", "RetiredARSkyStatus"}, {"message", "m"}},
        {{"__typename", "RetiredARSkyStatus"}}},
       {"no type name falls back to the preset", {{"message", "m"}}, {{"__typename", "ARSkyStatus"}}},
   };
@@ -45,8 +50,9 @@ TEST(ARSkyRecords, FragmentAndQueryTreesReadAndWriteAlike) {
       EXPECT_EQ(out.at("status"), c.written);
       EXPECT_EQ(out.at("artifacts"), Json::array());
       const Json& config = out.at("ar_sky_capture_config");
-      EXPECT_EQ(keysOf(config), (std::vector<std::string>{"__typename", "device_exposure_config", "initial_forward_vector",
-                                                        "initial_position_vector", "chromaticity_x", "tint"}));
+      EXPECT_EQ(keysOf(config),
+                (std::vector<std::string>{"__typename", "device_exposure_config", "initial_forward_vector",
+                                          "initial_position_vector", "chromaticity_x", "tint"}));
       EXPECT_EQ(config.at("initial_position_vector"), Json({0.5, 1.0, 2.0}));
       EXPECT_EQ(config.at("device_exposure_config"),
                 Json({{"__typename", "DeviceExposureConfig"}, {"duration", 1.0}, {"iso", 100.0}}));
@@ -61,8 +67,8 @@ TEST(ARSkyRecords, RequiredValuesAndInterfaces) {
   noIso["ar_sky_capture_config"]["device_exposure_config"].erase("iso");
   EXPECT_NE(readFailure("GARSkyData", noIso).find("\"iso\""), std::string::npos);
   Json artifact = sky({{"__typename", "QueuedARSkyStatus"}});
-  artifact["artifacts"] = {{{"artifact_type", "hdr_asset"}, {"created_at", "c"}, {"download_url", "https://d"},
-                            {"download_expire", "e"}}};
+  artifact["artifacts"] = {
+      {{"artifact_type", "hdr_asset"}, {"created_at", "c"}, {"download_url", "https://d"}, {"download_expire", "e"}}};
   EXPECT_NE(readFailure("GARSkyData", artifact).find("\"checksum\""), std::string::npos);
 
   auto query = GGetARSkyData::fromJson({{"getARSky", sky({{"__typename", "DefaultARSkyStatus"}})}});
@@ -74,9 +80,9 @@ TEST(ARSkyRecords, RequiredValuesAndInterfaces) {
 }
 
 TEST(ARSkyRecords, OneDocumentForEveryFragment) {
-  const std::vector<std::string> fragments = {"ARSky", "DefaultARSkyStatus", "QueuedARSkyStatus",
-                                              "ProcessingARSkyStatus", "FailedARSkyStatus", "ARSkyArtifact",
-                                              "ARSkyCaptureConfig", "DeviceExposureConfig"};
+  const std::vector<std::string> fragments = {
+      "ARSky",         "DefaultARSkyStatus", "QueuedARSkyStatus",   "ProcessingARSkyStatus", "FailedARSkyStatus",
+      "ARSkyArtifact", "ARSkyCaptureConfig", "DeviceExposureConfig"};
   auto exposure = GDeviceExposureConfigReqBuilder().set_idFields(Json::object()).build();
   EXPECT_EQ(definitionNames(exposure->document().document), fragments);
   EXPECT_EQ(exposure->fragmentName(), "DeviceExposureConfig");

@@ -56,9 +56,8 @@ Json fullItem() {
 Json minimalItem() {
   Json j = fullItem();
   for (const char* k : {"__typename", "updating_composable_version_id", "reprocessing_composable_version_id",
-                        "current_composable_version", "updating_composable_version",
-                        "reprocessing_composable_version", "asset_tags", "thumbnail_download_url", "background_hex",
-                        "license_type"})
+                        "current_composable_version", "updating_composable_version", "reprocessing_composable_version",
+                        "asset_tags", "thumbnail_download_url", "background_hex", "license_type"})
     j.erase(k);
   return j;
 }
@@ -81,10 +80,14 @@ const Keys kRequiredOrder = {"__typename",
                              "has_animations",
                              "owner_uid",
                              "editing_enabled"};
-const Keys kOptionalOrder = {"updating_composable_version_id",   "reprocessing_composable_version_id",
-                             "current_composable_version",       "updating_composable_version",
-                             "reprocessing_composable_version",  "thumbnail_download_url",
-                             "background_hex",                   "license_type"};
+const Keys kOptionalOrder = {"updating_composable_version_id",
+                             "reprocessing_composable_version_id",
+                             "current_composable_version",
+                             "updating_composable_version",
+                             "reprocessing_composable_version",
+                             "thumbnail_download_url",
+                             "background_hex",
+                             "license_type"};
 
 // The composable peek shape, as the fragment's own record and as a feed item.
 const char* const kPeekKinds[] = {"GComposablePeekData", kItem};
@@ -98,7 +101,8 @@ TEST(ComposablePeek, WrittenRequiredFirstThenThePresentOptionals) {
     EXPECT_EQ(keysOf(full), all);
     EXPECT_EQ(keysOf(full["current_composable_version"]), (Keys{"__typename", "id", "updated_at"}));
     EXPECT_EQ(full["updating_composable_version"]["__typename"], "ComposableVersionPeek");
-    EXPECT_EQ(keysOf(full["asset_tags"][0]), (Keys{"__typename", "uid", "key", "weight", "value", "featured_collection_uid"}));
+    EXPECT_EQ(keysOf(full["asset_tags"][0]),
+              (Keys{"__typename", "uid", "key", "weight", "value", "featured_collection_uid"}));
     EXPECT_EQ(full["asset_tags"][0]["__typename"], "TagPeek");
     EXPECT_EQ(keysOf(full["asset_tags"][1]), (Keys{"__typename", "uid", "key", "weight", "value"}));
     EXPECT_EQ(full["updated_at"], "2024-05-01T12:00:00.123456+00:00") << "times are kept as received";
@@ -153,9 +157,9 @@ TEST(ComposablePeek, FailuresNameTheInnermostRecordWrappedPerLevel) {
   }
   // Values of the wrong JSON type, and null tags, fail too.
   for (auto change : std::vector<std::function<void(Json&)>>{
-           [](Json& j) { j["id"] = "11"; }, [](Json& j) { j["take_count"] = 4.5; },
-           [](Json& j) { j["has_audio"] = 1; }, [](Json& j) { j["asset_tags"][0]["weight"] = "3"; },
-           [](Json& j) { j["asset_tags"].push_back(nullptr); }, [](Json& j) { j["license_type"] = 3; }}) {
+           [](Json& j) { j["id"] = "11"; }, [](Json& j) { j["take_count"] = 4.5; }, [](Json& j) { j["has_audio"] = 1; },
+           [](Json& j) { j["asset_tags"][0]["weight"] = "3"; }, [](Json& j) { j["asset_tags"].push_back(nullptr); },
+           [](Json& j) { j["license_type"] = 3; }}) {
     Json j = fullItem();
     change(j);
     EXPECT_NE(readFailure("GComposablePeekData", j), "") << j.dump();
@@ -197,26 +201,30 @@ TEST(ComposablePeek, ValueSemantics) {
 static_assert(std::is_base_of_v<GComposablePeek, GComposablePeekData>);
 static_assert(std::is_base_of_v<GComposablePeek, GGetComposableFeedPeekData_getComposablesPeekFeed>);
 static_assert(std::is_base_of_v<GComposablePeek, GSingleAssetCollectionPeekTypeData_composable_peek>);
-static_assert(std::is_base_of_v<
-              GComposablePeek, GCollectionPeekData_collection_peek_type__asSingleAssetCollectionPeekType_composable_peek>);
-static_assert(std::is_base_of_v<
-              GComposablePeek,
-              GGetCollectionPeekFeedData_getCollectionPeekFeed_collection_peek_type__asSingleAssetCollectionPeekType_composable_peek>);
+static_assert(
+    std::is_base_of_v<GComposablePeek,
+                      GCollectionPeekData_collection_peek_type__asSingleAssetCollectionPeekType_composable_peek>);
+static_assert(
+    std::is_base_of_v<
+        GComposablePeek,
+        GGetCollectionPeekFeedData_getCollectionPeekFeed_collection_peek_type__asSingleAssetCollectionPeekType_composable_peek>);
 static_assert(std::is_base_of_v<GComposableVersionPeek, GComposableVersionPeekData>);
 static_assert(std::is_base_of_v<GComposableVersionPeek, GComposablePeekData_updating_composable_version>);
 static_assert(std::is_base_of_v<GComposablePeek_current_composable_version,
                                 GGetComposableFeedPeekData_getComposablesPeekFeed_current_composable_version>);
 static_assert(std::is_base_of_v<GComposableVersionPeek,
                                 GGetComposableFeedPeekData_getComposablesPeekFeed_reprocessing_composable_version>);
-static_assert(std::is_base_of_v<GComposablePeek_asset_tags, GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tags>);
+static_assert(
+    std::is_base_of_v<GComposablePeek_asset_tags, GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tags>);
 static_assert(std::is_base_of_v<GTagPeek, GGetComposableFeedPeekData_getComposablesPeekFeed_asset_tags>);
 static_assert(!std::is_base_of_v<GComposableVersionPeek, GComposablePeekData>);
 // An interface that spreads the composable peek keeps covariant nested interfaces, and a
 // record reaching one interface along several paths converts to it unambiguously.
 static_assert(std::is_base_of_v<GComposablePeek_current_composable_version,
                                 GSingleAssetCollectionPeekType_composable_peek_current_composable_version>);
-static_assert(std::is_convertible_v<const GSingleAssetCollectionPeekTypeData_composable_peek_current_composable_version*,
-                                    const GComposableVersionPeek*>);
+static_assert(
+    std::is_convertible_v<const GSingleAssetCollectionPeekTypeData_composable_peek_current_composable_version*,
+                          const GComposableVersionPeek*>);
 static_assert(std::is_convertible_v<const GComposablePeek_asset_tags*, const GTagPeek*>);
 
 TEST(ComposablePeek, ReadThroughTheInterfaces) {
@@ -246,8 +254,9 @@ std::string tagsOf(const Peek& peek) {
 // its own tag records.
 static_assert(std::is_same_v<decltype(std::declval<const GComposablePeek&>().asset_tags()),
                              ListView<GComposablePeek_asset_tags>>);
-static_assert(std::is_same_v<decltype(std::declval<const GSingleAssetCollectionPeekType_composable_peek&>().asset_tags()),
-                             ListView<GSingleAssetCollectionPeekType_composable_peek_asset_tags>>);
+static_assert(
+    std::is_same_v<decltype(std::declval<const GSingleAssetCollectionPeekType_composable_peek&>().asset_tags()),
+                   ListView<GSingleAssetCollectionPeekType_composable_peek_asset_tags>>);
 static_assert(std::is_same_v<decltype(std::declval<const GComposablePeekData&>().asset_tags()),
                              ListView<GComposablePeekData_asset_tags>>);
 
@@ -295,8 +304,7 @@ TEST(ComposableVersionPeek, FragmentRecords) {
   EXPECT_EQ(req->fragmentName(), "ComposableVersionPeek");
   EXPECT_EQ(definitionNames(req->document().document), (Keys{"ComposableVersionPeek"}));
   EXPECT_EQ(req->vars(), *GComposableVersionPeekVars::create());
-  EXPECT_EQ(failureOf([] { GComposableVersionPeekReq::create(); }),
-            nullField("GComposableVersionPeekReq", "idFields"));
+  EXPECT_EQ(failureOf([] { GComposableVersionPeekReq::create(); }), nullField("GComposableVersionPeekReq", "idFields"));
   // Stored documents have no JSON form in the registry.
   EXPECT_EQ(failureOf([&] { req->toJson(); }), "No serializer for 'DocumentNode'");
 
@@ -340,12 +348,14 @@ TEST(ComposableFeedQuery, PagesReadAndWriteBack) {
   bad["getComposablesPeekFeed"][0]["current_composable_version"].erase("updated_at");
   const std::string v = std::string(kItem) + "_current_composable_version";
   EXPECT_EQ(readFailure("GGetComposableFeedPeekData", bad),
-            wrapped("GGetComposableFeedPeekData", wrapped(kItemList, wrapped(kItem, wrapped(v, nullField(v, "updated_at"))))));
+            wrapped("GGetComposableFeedPeekData",
+                    wrapped(kItemList, wrapped(kItem, wrapped(v, nullField(v, "updated_at"))))));
   EXPECT_NE(readFailure("GGetComposableFeedPeekData", Json{{"getComposablesPeekFeed", {nullptr}}}), "");
 }
 
 TEST(ComposableFeedQuery, VariablesAndRequest) {
-  auto vars = GGetComposableFeedPeekVars::create([](GGetComposableFeedPeekVarsBuilder& b) { b.set_skip(0).set_limit(64); });
+  auto vars =
+      GGetComposableFeedPeekVars::create([](GGetComposableFeedPeekVarsBuilder& b) { b.set_skip(0).set_limit(64); });
   EXPECT_EQ(vars->toJson().dump(), R"({"feed_filter_in":{},"skip":0,"limit":64})");
   EXPECT_EQ(GGetComposableFeedPeekVars::create()->toJson().dump(), R"({"feed_filter_in":{}})");
 
@@ -362,8 +372,10 @@ TEST(ComposableFeedQuery, VariablesAndRequest) {
   EXPECT_EQ(std::set<std::string>(names.begin() + 2, names.end()),
             (std::set<std::string>{"ComposableVersionPeek", "TagPeek"}));
   const std::string& sent = req->operation().sentText();
-  EXPECT_NE(sent.find("getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) {\n    __typename"),
-            std::string::npos)
+  EXPECT_NE(
+      sent.find(
+          "getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) {\n    __typename"),
+      std::string::npos)
       << sent;
   // A request read back without its presets keeps them.
   auto back = GGetComposableFeedPeekReq::fromJson(Json{{"vars", {{"limit", 2}}}});
@@ -433,10 +445,11 @@ TEST(ComposableFeedRequest, ValueSemantics) {
   const ComposableFeedRequest a(f);
   EXPECT_EQ(a, ComposableFeedRequest(f));
   EXPECT_EQ(a.hash(), ComposableFeedRequest(f).hash());
-  EXPECT_EQ(a.toString(),
-            "ComposableFeedRequest(requestId: r, feedScope: null, composableTypes: [AssetComposableType], statusTypes: "
-            "[PrivateComposableStatus, PublishedComposableStatus], ordering: null, nameMatch: null, realityBridge: null, "
-            "workspaceId: null, licenseFilter: null, tagFilterBlock: null)");
+  EXPECT_EQ(
+      a.toString(),
+      "ComposableFeedRequest(requestId: r, feedScope: null, composableTypes: [AssetComposableType], statusTypes: "
+      "[PrivateComposableStatus, PublishedComposableStatus], ordering: null, nameMatch: null, realityBridge: null, "
+      "workspaceId: null, licenseFilter: null, tagFilterBlock: null)");
 
   auto reversed = f;
   std::swap(reversed.statusTypes[0], reversed.statusTypes[1]);
@@ -448,8 +461,8 @@ TEST(ComposableFeedRequest, ValueSemantics) {
   auto licensed = f;
   licensed.licenseFilter = std::vector<GComposableLicenseType>{};
   auto tagged = f;
-  tagged.tagFilterBlock =
-      GFilterBlockInput::create([](GFilterBlockInputBuilder& b) { b.set_block_type(GFilterBlockType::TagFilterBlock); });
+  tagged.tagFilterBlock = GFilterBlockInput::create(
+      [](GFilterBlockInputBuilder& b) { b.set_block_type(GFilterBlockType::TagFilterBlock); });
   for (const auto& other : {bridged, licensed, tagged}) {
     const ComposableFeedRequest o(other);
     EXPECT_NE(a, o);

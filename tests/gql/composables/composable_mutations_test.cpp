@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "gql/composables.h"
 #include "gql/composables/cancel_composable_version.h"
 #include "gql/composables/create_composable.h"
 #include "gql/composables/delete_composable.h"
@@ -13,7 +14,6 @@
 #include "gql/composables/retry_composable_version.h"
 #include "gql/composables/update_composable.h"
 #include "gql/composables/update_composable_version.h"
-#include "gql/composables.h"
 #include "lib/graphql/parser.h"
 #include "tests/support/gql_records.h"
 
@@ -30,18 +30,28 @@ struct Mutation {
   Json vars;  // a valid variables object, in the written order
 };
 const Mutation kMutations[] = {
-    {"CreateComposable", "createComposable", "Composable",
+    {"CreateComposable",
+     "createComposable",
+     "Composable",
      {{"composable_in", {{"name", "n"}, {"composable_type_in", {{"composable_type_key", "AssetComposableType"}}}}}}},
     {"UpdateComposable", "updateComposable", "Composable", {{"uid", "c"}, {"composable_in", {{"name", "m"}}}}},
-    {"PublishComposable", "publishComposable", "Composable",
+    {"PublishComposable",
+     "publishComposable",
+     "Composable",
      {{"uid", "c"}, {"license_in", {{"license_type", "CCBY4"}, {"original_creator_name", "o"}}}}},
     {"UnPublishComposable", "unPublishComposable", "Composable", {{"uid", "c"}}},
     {"DeleteComposable", "deleteComposable", "Composable", {{"uid", "c"}}},
     {"RetryComposable", "retryComposable", "Composable", {{"uid", "c"}}},
-    {"CreateComposableVersion", "createComposableVersion", "ComposableVersion",
+    {"CreateComposableVersion",
+     "createComposableVersion",
+     "ComposableVersion",
      {{"composable_version_in",
-       {{"composable_uid", "c"}, {"name", "v"}, {"composable_type_in", {{"composable_type_key", "SceneComposableType"}}}}}}},
-    {"UpdateComposableVersion", "updateComposableVersion", "ComposableVersion",
+       {{"composable_uid", "c"},
+        {"name", "v"},
+        {"composable_type_in", {{"composable_type_key", "SceneComposableType"}}}}}}},
+    {"UpdateComposableVersion",
+     "updateComposableVersion",
+     "ComposableVersion",
      {{"uid", "v"}, {"composable_version_in", Json::object()}}},
     {"RetryComposableVersion", "retryComposableVersion", "ComposableVersion", {{"uid", "v"}}},
     {"CancelComposableVersion", "cancelComposableVersion", "ComposableVersion", {{"uid", "v"}}},
@@ -158,11 +168,13 @@ TEST(ComposableMutations, TheSentVariables) {
     vars.set_composable_version_in(in);
     r.set_vars(vars);
   });
-  EXPECT_EQ(update->execRequest().variables.dump(),
-            R"({"uid":"ver-1","composable_version_in":{"composable_type_in":{"composable_type_key":"AssetComposableType",)"
-            R"("previous_content_version":7,"thumbnail_upload_slot_uid":"slot-thumb","background_hex":"#8E8E93"}}})");
+  EXPECT_EQ(
+      update->execRequest().variables.dump(),
+      R"({"uid":"ver-1","composable_version_in":{"composable_type_in":{"composable_type_key":"AssetComposableType",)"
+      R"("previous_content_version":7,"thumbnail_upload_slot_uid":"slot-thumb","background_hex":"#8E8E93"}}})");
   const std::string& sent = update->operation().sentText();
-  EXPECT_NE(sent.find("updateComposableVersion(uid: $uid, composable_version_in: $composable_version_in) {\n    __typename\n    uid"),
+  EXPECT_NE(sent.find("updateComposableVersion(uid: $uid, composable_version_in: $composable_version_in) {\n    "
+                      "__typename\n    uid"),
             std::string::npos)
       << sent;
   auto answer = GUpdateComposableVersionReq::parseData(Json{{"updateComposableVersion", {{"uid", "ver-1"}}}});
@@ -171,9 +183,7 @@ TEST(ComposableMutations, TheSentVariables) {
 }
 
 TEST(ComposableMutations, ValueSemantics) {
-  auto vars = [](const char* uid) {
-    return GUpdateComposableVersionVars::create([&](auto& b) { b.set_uid(uid); });
-  };
+  auto vars = [](const char* uid) { return GUpdateComposableVersionVars::create([&](auto& b) { b.set_uid(uid); }); };
   EXPECT_EQ(*vars("a"), *vars("a"));
   EXPECT_EQ(vars("a")->hash(), vars("a")->hash());
   EXPECT_FALSE(*vars("a") == *vars("b"));
@@ -183,9 +193,10 @@ TEST(ComposableMutations, ValueSemantics) {
   EXPECT_EQ(*del("Mutation", "u"), *del("Mutation", "u"));
   EXPECT_FALSE(*del("Mutation", "u") == *del("Mutation", "w"));
   EXPECT_FALSE(*del("Mutation", "u") == *del("Other", "u"));
-  EXPECT_EQ(del("Mutation", "u")->toString(),
-            "GDeleteComposableData {\n  G__typename=Mutation,\n  deleteComposable=GDeleteComposableData_deleteComposable {\n"
-            "    G__typename=Composable,\n    uid=u,\n  },\n}");
+  EXPECT_EQ(
+      del("Mutation", "u")->toString(),
+      "GDeleteComposableData {\n  G__typename=Mutation,\n  deleteComposable=GDeleteComposableData_deleteComposable {\n"
+      "    G__typename=Composable,\n    uid=u,\n  },\n}");
   // Requests built alike are equal though each parsed its own document.
   auto a = GRetryComposableVersionReq::fromJson(Json{{"vars", {{"uid", "v"}}}});
   auto b = GRetryComposableVersionReq::fromJson(Json{{"vars", {{"uid", "v"}}}});

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "gql/composables.h"
 #include "gql/composables/generate_splat.h"
 #include "gql/composables/regenerate_splat.h"
-#include "gql/composables.h"
 #include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
 
@@ -74,21 +74,30 @@ TEST_P(SplatTree, WritesTheSplatBackInItsKeyOrder) {
   };
   const Json queued = {{"__typename", "QueuedSplatStatus"}};
   const Case cases[] = {
-      {"no own typename, no artifacts", splatWith(queued),
+      {"no own typename, no artifacts",
+       splatWith(queued),
        {{"__typename", "Splat"}, {"uid", "s1"}, {"status", queued}}},
-      {"empty artifacts stay an empty list", Json{{"uid", "s1"}, {"status", queued}, {"artifacts", Json::array()}},
+      {"empty artifacts stay an empty list",
+       Json{{"uid", "s1"}, {"status", queued}, {"artifacts", Json::array()}},
        {{"__typename", "Splat"}, {"uid", "s1"}, {"status", queued}, {"artifacts", Json::array()}}},
-      {"null artifacts leave no key", Json{{"uid", "s1"}, {"status", queued}, {"artifacts", nullptr}},
+      {"null artifacts leave no key",
+       Json{{"uid", "s1"}, {"status", queued}, {"artifacts", nullptr}},
        {{"__typename", "Splat"}, {"uid", "s1"}, {"status", queued}}},
       {"reprocess-queued keeps its variant and message",
        splatWith({{"__typename", "ReprocessQueuedSplatStatus"}, {"message", "again"}}),
-       {{"__typename", "Splat"}, {"uid", "s1"}, {"status", {{"__typename", "ReprocessQueuedSplatStatus"}, {"message", "again"}}}}},
-      {"cancelled keeps its variant", splatWith({{"__typename", "CancelledSplatStatus"}, {"message", "m"}}),
-       {{"__typename", "Splat"}, {"uid", "s1"}, {"status", {{"__typename", "CancelledSplatStatus"}, {"message", "m"}}}}},
+       {{"__typename", "Splat"},
+        {"uid", "s1"},
+        {"status", {{"__typename", "ReprocessQueuedSplatStatus"}, {"message", "again"}}}}},
+      {"cancelled keeps its variant",
+       splatWith({{"__typename", "CancelledSplatStatus"}, {"message", "m"}}),
+       {{"__typename", "Splat"},
+        {"uid", "s1"},
+        {"status", {{"__typename", "CancelledSplatStatus"}, {"message", "m"}}}}},
       {"a later status type falls back and loses its keys",
        splatWith({{"__typename", "ArchivedSplatStatus"}, {"message", "m"}}),
        {{"__typename", "Splat"}, {"uid", "s1"}, {"status", {{"__typename", "ArchivedSplatStatus"}}}}},
-      {"a status without a typename is the fallback with its preset", splatWith({{"message", "m"}}),
+      {"a status without a typename is the fallback with its preset",
+       splatWith({{"message", "m"}}),
        {{"__typename", "Splat"}, {"uid", "s1"}, {"status", {{"__typename", "SplatStatus"}}}}},
       {"default status without scene extras gets an empty camera, scene extras before message",
        splatWith({{"__typename", "DefaultSplatStatus"}, {"message", nullptr}}),
@@ -98,11 +107,13 @@ TEST_P(SplatTree, WritesTheSplatBackInItsKeyOrder) {
          {{"__typename", "DefaultSplatStatus"},
           {"scene_extras",
            {{"__typename", "SplatSceneExtras"},
-            {"camera_start", {{"__typename", "SplatCamera"}, {"position", Json::array()}, {"rotation", Json::array()}}}}}}}}},
+            {"camera_start",
+             {{"__typename", "SplatCamera"}, {"position", Json::array()}, {"rotation", Json::array()}}}}}}}}},
       {"integer and non-finite positions are floats",
        splatWith({{"__typename", "DefaultSplatStatus"},
                   {"message", "ok"},
-                  {"scene_extras", {{"camera_start", {{"position", {1, 2, 3}}, {"rotation", {"NaN", "INF", "-INF", 0.5}}}}}}}),
+                  {"scene_extras",
+                   {{"camera_start", {{"position", {1, 2, 3}}, {"rotation", {"NaN", "INF", "-INF", 0.5}}}}}}}),
        {{"__typename", "Splat"},
         {"uid", "s1"},
         {"status",
@@ -110,22 +121,38 @@ TEST_P(SplatTree, WritesTheSplatBackInItsKeyOrder) {
           {"scene_extras",
            {{"__typename", "SplatSceneExtras"},
             {"camera_start",
-             {{"__typename", "SplatCamera"}, {"position", {1.0, 2.0, 3.0}}, {"rotation", {"NaN", "INF", "-INF", 0.5}}}}}},
+             {{"__typename", "SplatCamera"},
+              {"position", {1.0, 2.0, 3.0}},
+              {"rotation", {"NaN", "INF", "-INF", 0.5}}}}}},
           {"message", "ok"}}}}},
       {"failed status writes error before message and trace",
-       splatWith({{"stack_trace", "at x"}, {"message", "m"}, {"error", "ShadowBakeFailedSplatError"}, {"__typename", "FailedSplatStatus"}}),
+       splatWith({{"stack_trace", "at x"},
+                  {"message", "m"},
+                  {"error", "ShadowBakeFailedSplatError"},
+                  {"__typename", "FailedSplatStatus"}}),
        {{"__typename", "Splat"},
         {"uid", "s1"},
-        {"status", {{"__typename", "FailedSplatStatus"}, {"error", "ShadowBakeFailedSplatError"}, {"message", "m"}, {"stack_trace", "at x"}}}}},
+        {"status",
+         {{"__typename", "FailedSplatStatus"},
+          {"error", "ShadowBakeFailedSplatError"},
+          {"message", "m"},
+          {"stack_trace", "at x"}}}}},
       {"failed status with a null trace",
        splatWith({{"__typename", "FailedSplatStatus"}, {"error", "TimeoutSplatError"}, {"stack_trace", nullptr}}),
-       {{"__typename", "Splat"}, {"uid", "s1"}, {"status", {{"__typename", "FailedSplatStatus"}, {"error", "TimeoutSplatError"}}}}},
+       {{"__typename", "Splat"},
+        {"uid", "s1"},
+        {"status", {{"__typename", "FailedSplatStatus"}, {"error", "TimeoutSplatError"}}}}},
       {"artifacts: known, unknown and untyped artifact types",
        Json{{"__typename", "Splat"},
             {"uid", "s1"},
             {"status", queued},
-            {"artifacts", {artifact("GaussianSplatSplatArtifactType"), artifact("MeshSplatArtifactType"),
-                           [] { Json a = artifact(""); a["artifact_type"] = {{"message", "m"}}; return a; }()}}},
+            {"artifacts",
+             {artifact("GaussianSplatSplatArtifactType"), artifact("MeshSplatArtifactType"),
+              [] {
+                Json a = artifact("");
+                a["artifact_type"] = {{"message", "m"}};
+                return a;
+              }()}}},
        {{"__typename", "Splat"},
         {"uid", "s1"},
         {"status", queued},
@@ -210,8 +237,9 @@ TEST_P(SplatTree, StatusVariantsAreTheStatusFragments) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->message(), "m");
 
-  const auto& def = statusOf({{"__typename", "DefaultSplatStatus"},
-                              {"scene_extras", {{"camera_start", {{"position", {1, 2, 3}}, {"rotation", {0, 0, 0, 1}}}}}}});
+  const auto& def =
+      statusOf({{"__typename", "DefaultSplatStatus"},
+                {"scene_extras", {{"camera_start", {{"position", {1, 2, 3}}, {"rotation", {0, 0, 0, 1}}}}}}});
   const auto* d = dynamic_cast<const GDefaultSplatStatus*>(&def);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->G__typename(), "DefaultSplatStatus");
@@ -253,7 +281,7 @@ TEST(SplatRecords, ArtifactFragmentsReadAndWrite) {
   ASSERT_NE(a->artifact_type().as<GSplatArtifactData_artifact_type__asGaussianSplatSplatArtifactType>(), nullptr);
   EXPECT_NE(dynamic_cast<const GGaussianSplatSplatArtifactType*>(&a->artifact_type()), nullptr);
   EXPECT_EQ(keysOf(a->toJson()), (std::vector<std::string>{"__typename", "artifact_type", "download_url",
-                                                          "download_expire", "checksum", "created_at"}));
+                                                           "download_expire", "checksum", "created_at"}));
   auto member = GTrainingDataZstSplatArtifactTypeData::fromJson({{"message", nullptr}, {"extra", 1}});
   EXPECT_EQ(member->toJson(), Json({{"__typename", "TrainingDataZstSplatArtifactType"}}));
   auto queued = GQueuedSplatStatusData::fromJson({{"__typename", "QueuedSplatStatus"}, {"message", "m"}, {"x", 1}});
@@ -272,12 +300,22 @@ TEST(SplatRecords, FragmentVariablesAreEmptyAndEqual) {
   EXPECT_EQ(GSplatArtifactVars::fromJson(Json::object())->toJson(), Json::object());
 }
 
-const std::vector<std::string> kSplatDefinitions = {
-    "Splat", "DefaultSplatStatus", "QueuedSplatStatus", "ReprocessQueuedSplatStatus", "RenderingSplatStatus",
-    "QueuedForTrainingDataPreparationSplatStatus", "PreparingTrainingDataSplatStatus",
-    "QueuedForSplatGenerationSplatStatus", "GeneratingSplatStatus", "FailedSplatStatus", "CancelledSplatStatus",
-    "SplatArtifact", "GaussianSplatSplatArtifactType", "ShadowPlaneSplatArtifactType",
-    "TrainingDataZstSplatArtifactType", "CheckpointResultZstSplatArtifactType"};
+const std::vector<std::string> kSplatDefinitions = {"Splat",
+                                                    "DefaultSplatStatus",
+                                                    "QueuedSplatStatus",
+                                                    "ReprocessQueuedSplatStatus",
+                                                    "RenderingSplatStatus",
+                                                    "QueuedForTrainingDataPreparationSplatStatus",
+                                                    "PreparingTrainingDataSplatStatus",
+                                                    "QueuedForSplatGenerationSplatStatus",
+                                                    "GeneratingSplatStatus",
+                                                    "FailedSplatStatus",
+                                                    "CancelledSplatStatus",
+                                                    "SplatArtifact",
+                                                    "GaussianSplatSplatArtifactType",
+                                                    "ShadowPlaneSplatArtifactType",
+                                                    "TrainingDataZstSplatArtifactType",
+                                                    "CheckpointResultZstSplatArtifactType"};
 
 TEST(SplatRecords, StoredDocumentsFollowTheirFiles) {
   auto splat = GSplatReqBuilder().set_idFields(Json{{"uid", "s1"}}).build();
@@ -327,7 +365,8 @@ TEST(SplatRecords, MutationRequestsCarryTheirDocumentsAndInputs) {
                      b.vars().regenerate_splat_in().set_composable_uid("c1").set_rerender(false);
                    })
                    .build();
-  EXPECT_EQ(regen->toJson().at("vars"), Json({{"regenerate_splat_in", {{"composable_uid", "c1"}, {"rerender", false}}}}));
+  EXPECT_EQ(regen->toJson().at("vars"),
+            Json({{"regenerate_splat_in", {{"composable_uid", "c1"}, {"rerender", false}}}}));
   EXPECT_EQ(graphql::print(regen->operation().document) + "\n", golden("regenerate_splat.graphql"));
 
   // An input without its flag fails in the variables, named through the request.

@@ -18,8 +18,8 @@ using Keys = std::vector<std::string>;
 
 struct Status {
   const char* name;
-  Json full;        // every selected key, in the written order after "__typename"
-  Keys required;    // beside "__typename"
+  Json full;      // every selected key, in the written order after "__typename"
+  Keys required;  // beside "__typename"
   uint32_t varsHash;
 };
 const Status kStatuses[] = {
@@ -27,7 +27,9 @@ const Status kStatuses[] = {
     {"DeletedComposableVersionStatus", {{"message", "m"}}, {}, 202355388},
     {"BuildingComposableVersionStatus", {{"stage", "AnyStageAtAll"}, {"message", "m"}}, {"stage"}, 16183528},
     {"CancelledComposableVersionStatus", {{"message", "m"}}, {}, 114896494},
-    {"FailedComposableVersionStatus", {{"error", "NewServerCode"}, {"message", "m"}, {"stack_trace", "s"}}, {"error"},
+    {"FailedComposableVersionStatus",
+     {{"error", "NewServerCode"}, {"message", "m"}, {"stack_trace", "s"}},
+     {"error"},
      569334015},
 };
 

@@ -24,21 +24,36 @@ TEST(CreatorRecords, SummariesWriteRequiredKeysFirst) {
     Json in;
     std::vector<std::string> keys;
   };
-  const Json full = {{"id", 7}, {"uid", "u1"}, {"name", "Ann"}, {"profile_picture_download_expire", "t"},
-                     {"profile_picture_download_url", "https://p"}, {"username", "ann"}, {"following", true}};
+  const Json full = {{"id", 7},
+                     {"uid", "u1"},
+                     {"name", "Ann"},
+                     {"profile_picture_download_expire", "t"},
+                     {"profile_picture_download_url", "https://p"},
+                     {"username", "ann"},
+                     {"following", true}};
   const Case cases[] = {
       {"GCreatorBaseData", kBase, {"__typename", "id", "uid", "username"}},
-      {"GCreatorBaseData", full,
-       {"__typename", "id", "uid", "username", "name", "profile_picture_download_expire", "profile_picture_download_url"}},
-      {"GCreatorPeekData", full,
+      {"GCreatorBaseData",
+       full,
+       {"__typename", "id", "uid", "username", "name", "profile_picture_download_expire",
+        "profile_picture_download_url"}},
+      {"GCreatorPeekData",
+       full,
        {"__typename", "id", "uid", "username", "following", "name", "profile_picture_download_expire",
         "profile_picture_download_url"}},
       {"GGetMeData_getMe", kBase, {"__typename", "id", "uid", "username"}},
       {"GFollowCreatorData_followCreator", kBase, {"__typename", "id", "uid", "username"}},
       {"GCreatorData",
-       {{"uid", "u1"}, {"username", "ann"}, {"bio", "b"}, {"created_at", "c"}, {"updated_at", "u"},
-        {"follower_count", 1}, {"following_count", 2}, {"following", false}},
-       {"__typename", "uid", "username", "created_at", "updated_at", "follower_count", "following_count", "following", "bio"}},
+       {{"uid", "u1"},
+        {"username", "ann"},
+        {"bio", "b"},
+        {"created_at", "c"},
+        {"updated_at", "u"},
+        {"follower_count", 1},
+        {"following_count", 2},
+        {"following", false}},
+       {"__typename", "uid", "username", "created_at", "updated_at", "follower_count", "following_count", "following",
+        "bio"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.in.dump());
@@ -62,7 +77,9 @@ TEST(CreatorRecords, StrictValuesFailTheRead) {
   const Case cases[] = {
       {"GCreatorBaseData", {{"id", 3.0}, {"uid", "u"}, {"username", "n"}}, "GCreatorBaseData"},
       {"GCreatorBaseData", {{"id", 3}, {"uid", "u"}}, "\"username\""},
-      {"GGetCreatorPeekFeedData", {{"getCreatorPeekFeed", {{{"id", 1}, {"uid", "u"}, {"username", "n"}}}}}, "\"following\""},
+      {"GGetCreatorPeekFeedData",
+       {{"getCreatorPeekFeed", {{{"id", 1}, {"uid", "u"}, {"username", "n"}}}}},
+       "\"following\""},
       {"GGetCreatorPeekFeedData", {{"getCreatorPeekFeed", {nullptr}}}, "GGetCreatorPeekFeedData"},
       {"GGetCreatorPeekFeedVars", {{"feed_filter_in", {{"ordering", "sideways"}}}}, "sideways"},
   };
@@ -74,8 +91,13 @@ TEST(CreatorRecords, StrictValuesFailTheRead) {
 }
 
 TEST(CreatorRecords, FullAccountListsAndOptionalSuspension) {
-  const Json account = {{"uid", "u1"}, {"username", "ann"}, {"created_at", "c"}, {"updated_at", "u"},
-                        {"is_supercreator", false}, {"follower_count", 0}, {"following_count", 0},
+  const Json account = {{"uid", "u1"},
+                        {"username", "ann"},
+                        {"created_at", "c"},
+                        {"updated_at", "u"},
+                        {"is_supercreator", false},
+                        {"follower_count", 0},
+                        {"following_count", 0},
                         {"render_token_balance", {{"balance", 12}}}};
   for (const char* kind : {"GCreatorFullData", "GGetMeDetailData"}) {
     SCOPED_TRACE(kind);
@@ -83,9 +105,9 @@ TEST(CreatorRecords, FullAccountListsAndOptionalSuspension) {
     Json in = query ? Json{{"getMeDetail", account}} : account;
     Json out = rewritten(kind, in);
     if (query) out = out.at("getMeDetail");
-    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "username", "created_at", "updated_at",
-                                                   "is_supercreator", "fcm_tokens", "render_token_balance",
-                                                   "follower_count", "following_count"}));
+    EXPECT_EQ(keysOf(out),
+              (std::vector<std::string>{"__typename", "uid", "username", "created_at", "updated_at", "is_supercreator",
+                                        "fcm_tokens", "render_token_balance", "follower_count", "following_count"}));
     EXPECT_EQ(out.at("fcm_tokens"), Json::array());
     EXPECT_EQ(out.at("render_token_balance"),
               Json({{"__typename", "RenderTokenWalletBalance"}, {"balance", 12}, {"token_balances", Json::array()}}));
@@ -133,7 +155,8 @@ TEST(CreatorRecords, DocumentsAndVariables) {
   EXPECT_EQ(GGetCreatorPeekFeedVarsBuilder().build()->toJson(), Json({{"feed_filter_in", Json::object()}}));
   EXPECT_EQ(keysOf(GGetCreatorPeekFeedVarsBuilder().set_limit(20).set_skip(0).build()->toJson()),
             (std::vector<std::string>{"feed_filter_in", "skip", "limit"}));
-  EXPECT_EQ(GGetCreatorPeekFeedVars::fromJson({{"skip", nullptr}})->toJson(), Json({{"feed_filter_in", Json::object()}}));
+  EXPECT_EQ(GGetCreatorPeekFeedVars::fromJson({{"skip", nullptr}})->toJson(),
+            Json({{"feed_filter_in", Json::object()}}));
   EXPECT_EQ(GCreateCreatorVarsBuilder().build()->toJson(), Json({{"creator_info_in", Json::object()}}));
   try {
     GGetCreatorDetailReqBuilder().build();

@@ -23,10 +23,15 @@ Json renderPeek() {
 }
 
 Json renderJobType() {
-  return Json{{"__typename", "RenderJobType"}, {"render_uid", "render-1"}, {"take_uid", "take-1"}, {"render_peek", renderPeek()}};
+  return Json{{"__typename", "RenderJobType"},
+              {"render_uid", "render-1"},
+              {"take_uid", "take-1"},
+              {"render_peek", renderPeek()}};
 }
 
-Json takeJobType() { return Json{{"__typename", "TakeJobType"}, {"take_uid", "take-1"}, {"take_peek", test::fullPeek()}}; }
+Json takeJobType() {
+  return Json{{"__typename", "TakeJobType"}, {"take_uid", "take-1"}, {"take_peek", test::fullPeek()}};
+}
 
 // The application's job type, told by interface, render first.
 std::string jobKind(const RecordData& jobType) {
@@ -64,8 +69,8 @@ const std::vector<std::pair<std::string, Decode>>& places() {
        }},
       {"GGetProcessingJobsData_getProcessingJobs_take_jobs_to_query_result",
        [](const Json& job, std::shared_ptr<const RecordData>& keep) -> const RecordData& {
-         auto r = GGetProcessingJobsData::fromJson(
-             Json{{"getProcessingJobs", {{"take_jobs_to_query_result", Json::array({job})}, {"render_token_balance", 1}}}});
+         auto r = GGetProcessingJobsData::fromJson(Json{
+             {"getProcessingJobs", {{"take_jobs_to_query_result", Json::array({job})}, {"render_token_balance", 1}}}});
          keep = r;
          return r->getProcessingJobs().take_jobs_to_query_result()[0].job_type();
        }},
@@ -102,8 +107,8 @@ TEST(JobFragment, PresetsAndKeyOrder) {
   EXPECT_EQ(*GJobData::fromJson(out), *job);
   const GJob& view = *job;
   EXPECT_EQ(view.uid(), "job-1");
-  auto render = GRenderJobTypeData::fromJson(Json{{"render_uid", "r"}, {"take_uid", "t"}, {"render_peek", renderPeek()},
-                                                  {"take_peek", test::fullPeek()}});
+  auto render = GRenderJobTypeData::fromJson(
+      Json{{"render_uid", "r"}, {"take_uid", "t"}, {"render_peek", renderPeek()}, {"take_peek", test::fullPeek()}});
   EXPECT_EQ(render->G__typename(), "RenderJobType");
   EXPECT_EQ(jobKind(*render), "RenderJobType:render-1");
   const GRenderJobType_render_peek_status& status = render->render_peek().status();
@@ -112,10 +117,14 @@ TEST(JobFragment, PresetsAndKeyOrder) {
 
 TEST(JobTypeFragments, MissingFieldsAndNestedPeeks) {
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-      {[] { GRenderJobTypeData::fromJson(Json{{"render_uid", nullptr}, {"take_uid", "t"}, {"render_peek", renderPeek()}}); },
+      {[] {
+         GRenderJobTypeData::fromJson(Json{{"render_uid", nullptr}, {"take_uid", "t"}, {"render_peek", renderPeek()}});
+       },
        "Deserializing to 'GRenderJobTypeData' failed due to: Tried to construct class \"GRenderJobTypeData\" with null "
        "for non-nullable field \"render_uid\"."},
-      {[] { GRenderJobTypeData::fromJson(Json{{"render_uid", "r"}, {"take_uid", "t"}}); },
+      {[] {
+         GRenderJobTypeData::fromJson(Json{{"render_uid", "r"}, {"take_uid", "t"}});
+       },
        "Deserializing to 'GRenderJobTypeData' failed due to: Tried to build class \"GRenderJobTypeData\" but nested "
        "builder for field \"render_peek\" threw: Tried to construct class \"GRenderJobTypeData_render_peek\" with null "
        "for non-nullable field \"id\"."},
@@ -124,7 +133,9 @@ TEST(JobTypeFragments, MissingFieldsAndNestedPeeks) {
        "Deserializing to 'GTakeJobTypeData' failed due to: Tried to build class \"GTakeJobTypeData\" but nested "
        "builder for field \"take_peek\" threw: Tried to construct class \"GTakeJobTypeData_take_peek\" with null for "
        "non-nullable field \"id\"."},
-      {[] { GTakeJobTypeData::fromJson(Json{{"take_peek", test::fullPeek()}}); },
+      {[] {
+         GTakeJobTypeData::fromJson(Json{{"take_peek", test::fullPeek()}});
+       },
        "Deserializing to 'GTakeJobTypeData' failed due to: Tried to construct class \"GTakeJobTypeData\" with null for "
        "non-nullable field \"take_uid\"."},
   };
@@ -141,12 +152,14 @@ TEST(JobTypeFragments, MissingFieldsAndNestedPeeks) {
   // One bad job fails the whole page.
   Json bad = Json{{"uid", "j2"}, {"job_type", renderJobType()}};
   bad["job_type"]["render_peek"]["status"] = Json{{"__typename", "FailedRenderStatus"}};
-  EXPECT_THROW(GGetJobsFeedData::fromJson(Json{{"getJobsFeed", Json::array({Json{{"uid", "j1"}, {"job_type", takeJobType()}}, bad})}}),
+  EXPECT_THROW(GGetJobsFeedData::fromJson(
+                   Json{{"getJobsFeed", Json::array({Json{{"uid", "j1"}, {"job_type", takeJobType()}}, bad})}}),
                DeserializationError);
 }
 
 TEST(ProcessingJobsQuery, ResultShapeAndItsFailures) {
-  auto r = GGetProcessingJobsData::fromJson(Json{{"getProcessingJobs", {{"render_token_balance", 0}, {"processing_jobs", nullptr}}}});
+  auto r = GGetProcessingJobsData::fromJson(
+      Json{{"getProcessingJobs", {{"render_token_balance", 0}, {"processing_jobs", nullptr}}}});
   EXPECT_EQ(r->G__typename(), "Query");
   EXPECT_EQ(r->toJson().dump(),
             R"({"__typename":"Query","getProcessingJobs":{"__typename":"JobsQueryResponse","processing_jobs":[],)"
@@ -155,27 +168,34 @@ TEST(ProcessingJobsQuery, ResultShapeAndItsFailures) {
     GGetProcessingJobsData::fromJson(Json{{"getProcessingJobs", {{"render_token_balance", nullptr}}}});
     ADD_FAILURE();
   } catch (const DeserializationError& e) {
-    EXPECT_NE(std::string(e.what()).find("Tried to construct class \"GGetProcessingJobsData_getProcessingJobs\" with null "
-                                         "for non-nullable field \"render_token_balance\"."),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("Tried to construct class \"GGetProcessingJobsData_getProcessingJobs\" with null "
+                                   "for non-nullable field \"render_token_balance\"."),
+        std::string::npos)
         << e.what();
   }
   try {
     GGetProcessingJobsData::fromJson(Json::object());
     ADD_FAILURE();
   } catch (const DeserializationError& e) {
-    EXPECT_NE(std::string(e.what()).find("Tried to build class \"GGetProcessingJobsData\" but nested builder for field "
-                                         "\"getProcessingJobs\" threw: Tried to construct class "
-                                         "\"GGetProcessingJobsData_getProcessingJobs\" with null for non-nullable field "
-                                         "\"render_token_balance\"."),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(e.what()).find("Tried to build class \"GGetProcessingJobsData\" but nested builder for field "
+                                   "\"getProcessingJobs\" threw: Tried to construct class "
+                                   "\"GGetProcessingJobsData_getProcessingJobs\" with null for non-nullable field "
+                                   "\"render_token_balance\"."),
+        std::string::npos)
         << e.what();
   }
 }
 
 TEST(JobQueries, RequestVariablesGoldens) {
   auto feed = GGetJobsFeedReq::create([](GGetJobsFeedReqBuilder& b) {
-    b.vars().feed_filter_in().set_include_cancelled(true).set_include_failed(true).set_include_completed(false).set_include_processing(true);
+    b.vars()
+        .feed_filter_in()
+        .set_include_cancelled(true)
+        .set_include_failed(true)
+        .set_include_completed(false)
+        .set_include_processing(true);
     b.vars().set_skip(128).set_limit(64);
     b.set_fetchPolicy(FetchPolicy::valueOf("NetworkOnly"));
   });

@@ -84,8 +84,7 @@ TEST(JobsQueryRequest, ListsCompareElementByElementInOrder) {
   // The hash depends on the order of the uids.
   EXPECT_NE(JobsQueryRequest({.takeJobsToQuery = {"a", "b"}}).hash(),
             JobsQueryRequest({.takeJobsToQuery = {"b", "a"}}).hash());
-  static_assert(std::is_const_v<
-                std::remove_reference_t<decltype(JobsQueryRequest({}).takeJobsToQuery())>>);
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(JobsQueryRequest({}).takeJobsToQuery())>>);
 }
 
 TEST(JobRequestModels, RequestsBuiltFromThem) {
@@ -109,10 +108,12 @@ TEST(JobRequestModels, RequestsBuiltFromThem) {
        R"("include_cancelled":false},"skip":0,"limit":10})",
        std::nullopt},
       {"two takes in the caller's order",
-       [] { return processingJobsReq(JobsQueryRequest({.requestId = "q", .takeJobsToQuery = {"t2", "t1"}})); },
+       [] {
+         return processingJobsReq(JobsQueryRequest({.requestId = "q", .takeJobsToQuery = {"t2", "t1"}}));
+       },
        R"({"query_in":{"take_jobs_to_query":["t2","t1"]}})", FetchPolicy::NetworkOnly},
-      {"no takes", [] { return processingJobsReq(JobsQueryRequest({})); },
-       R"({"query_in":{"take_jobs_to_query":[]}})", FetchPolicy::NetworkOnly},
+      {"no takes", [] { return processingJobsReq(JobsQueryRequest({})); }, R"({"query_in":{"take_jobs_to_query":[]}})",
+       FetchPolicy::NetworkOnly},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

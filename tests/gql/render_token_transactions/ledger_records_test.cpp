@@ -28,21 +28,25 @@ TEST(LedgerRecords, TransactionTypesInEveryTree) {
       {{{"__typename", "RefundTokenTransactionType"}, {"reason", "r"}}, {{"__typename", "RefundTokenTransactionType"}}},
       {{{"transfer_reason", "r"}}, {{"__typename", "TokenTransactionType"}}},
   };
-  const std::pair<const char*, const char*> trees[] = {
-      {"GRenderTokenTransactionBaseData", ""}, {"GMintRenderTokensData", "mintRenderTokens"}, {"GBurnRenderTokensData", "burnRenderTokens"}};
+  const std::pair<const char*, const char*> trees[] = {{"GRenderTokenTransactionBaseData", ""},
+                                                       {"GMintRenderTokensData", "mintRenderTokens"},
+                                                       {"GBurnRenderTokensData", "burnRenderTokens"}};
   for (const auto& [kind, root] : trees) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(kind) + " " + c.type.dump());
       Json in = *root ? Json{{root, entry(c.type)}} : entry(c.type);
       Json out = rewritten(kind, in);
       if (*root) out = out.at(root);
-      EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at"}));
+      EXPECT_EQ(keysOf(out),
+                (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at"}));
       EXPECT_EQ(out.at("transaction_type"), c.written);
     }
   }
   // The mutation roots are optional: an answer without them reads.
-  EXPECT_EQ(GMintRenderTokensData::fromJson({{"mintRenderTokens", nullptr}})->toJson(), Json({{"__typename", "Mutation"}}));
-  auto base = GRenderTokenTransactionBaseData::fromJson(entry({{"__typename", "TransferTokenTransactionType"}, {"transfer_reason", "gift"}}));
+  EXPECT_EQ(GMintRenderTokensData::fromJson({{"mintRenderTokens", nullptr}})->toJson(),
+            Json({{"__typename", "Mutation"}}));
+  auto base = GRenderTokenTransactionBaseData::fromJson(
+      entry({{"__typename", "TransferTokenTransactionType"}, {"transfer_reason", "gift"}}));
   const auto* transfer = dynamic_cast<const GTransferTokenTransactionType*>(&base->transaction_type());
   ASSERT_NE(transfer, nullptr);
   EXPECT_EQ(transfer->transfer_reason(), "gift");
@@ -57,13 +61,19 @@ TEST(LedgerRecords, FailuresAndDocuments) {
   EXPECT_NE(readFailure("GRenderTokenTransactionBaseData", real), "");
   Json noAmount = entry({{"__typename", "BurnTokenTransactionType"}, {"burn_reason", "b"}});
   noAmount.erase("amount");
-  EXPECT_NE(readFailure("GBurnRenderTokensData", {{"burnRenderTokens", noAmount}}).find("\"amount\""), std::string::npos);
+  EXPECT_NE(readFailure("GBurnRenderTokensData", {{"burnRenderTokens", noAmount}}).find("\"amount\""),
+            std::string::npos);
 
-  const std::vector<std::string> types = {"MintTokenTransactionType", "TransferTokenTransactionType", "BurnTokenTransactionType"};
+  const std::vector<std::string> types = {"MintTokenTransactionType", "TransferTokenTransactionType",
+                                          "BurnTokenTransactionType"};
   std::vector<std::string> base = {"RenderTokenTransactionBase"};
   base.insert(base.end(), types.begin(), types.end());
-  EXPECT_EQ(definitionNames(GBurnTokenTransactionTypeReqBuilder().set_idFields(Json::object()).build()->document().document), types);
-  EXPECT_EQ(definitionNames(GRenderTokenTransactionBaseReqBuilder().set_idFields(Json::object()).build()->document().document), base);
+  EXPECT_EQ(
+      definitionNames(GBurnTokenTransactionTypeReqBuilder().set_idFields(Json::object()).build()->document().document),
+      types);
+  EXPECT_EQ(definitionNames(
+                GRenderTokenTransactionBaseReqBuilder().set_idFields(Json::object()).build()->document().document),
+            base);
   auto mint = GMintRenderTokensReqBuilder()
                   .update([](GMintRenderTokensReqBuilder& b) {
                     b.vars().mint_in().set_to_uid("u1").set_amount(5).set_token_type(GTokenType::ExtraCreditsTokenType);
@@ -72,7 +82,8 @@ TEST(LedgerRecords, FailuresAndDocuments) {
   std::vector<std::string> mintDefs = {"MintRenderTokens"};
   mintDefs.insert(mintDefs.end(), base.begin(), base.end());
   EXPECT_EQ(definitionNames(mint->operation().document), mintDefs);
-  EXPECT_EQ(mint->toJson().at("vars").dump(), R"({"mint_in":{"to_uid":"u1","amount":5,"token_type":"ExtraCreditsTokenType"}})");
+  EXPECT_EQ(mint->toJson().at("vars").dump(),
+            R"({"mint_in":{"to_uid":"u1","amount":5,"token_type":"ExtraCreditsTokenType"}})");
 }
 
 }  // namespace

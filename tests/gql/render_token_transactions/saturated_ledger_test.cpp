@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "gql/render_token_transactions.h"
 #include "gql/render_token_transactions/get_render_token_transactions.h"
 #include "gql/render_token_transactions/render_token_transaction_base.h"
-#include "gql/render_token_transactions.h"
 #include "lib/graphql/printer.h"
 #include "tests/support/gql_records.h"
 
@@ -68,9 +68,10 @@ TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
     in["note"] = "skipped";
     Json out = rewritten(kind, in);
     EXPECT_EQ(keysOf(out), (std::vector<std::string>{"__typename", "uid", "amount", "transaction_type", "created_at",
-                                                   "from_creator", "to_creator"}));
+                                                     "from_creator", "to_creator"}));
     EXPECT_EQ(out.at("__typename"), "RenderTokenTransactionSaturated");
-    EXPECT_EQ(out.at("from_creator"), (Json{{"__typename", "CreatorBase"}, {"id", 7}, {"uid", "c7"}, {"username", "ana"}}));
+    EXPECT_EQ(out.at("from_creator"),
+              (Json{{"__typename", "CreatorBase"}, {"id", 7}, {"uid", "c7"}, {"username", "ana"}}));
 
     in = entry();
     in["__typename"] = "SomethingElse";
@@ -83,13 +84,14 @@ TEST(SaturatedLedger, EntriesWriteRequiredKeysFirstAndDropUnknownOnes) {
     out = rewritten(kind, in);
     EXPECT_EQ(keysOf(out.at("to_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username"}));
     EXPECT_EQ(readKind(kind + "_from_creator", in["from_creator"])->toString(),
-              kind + "_from_creator {\n  G__typename=CreatorBase,\n  id=7,\n  uid=c7,\n  name=Ana,\n"
-                     "  profile_picture_download_url=p,\n  username=ana,\n}");
+              kind +
+                  "_from_creator {\n  G__typename=CreatorBase,\n  id=7,\n  uid=c7,\n  name=Ana,\n"
+                  "  profile_picture_download_url=p,\n  username=ana,\n}");
     EXPECT_EQ(out.at("__typename"), "SomethingElse");
-    EXPECT_EQ(keysOf(out.at("from_creator")),
-              (std::vector<std::string>{"__typename", "id", "uid", "username", "name", "profile_picture_download_url"}));
+    EXPECT_EQ(keysOf(out.at("from_creator")), (std::vector<std::string>{"__typename", "id", "uid", "username", "name",
+                                                                        "profile_picture_download_url"}));
     EXPECT_EQ(keysOf(out.at("render")), (std::vector<std::string>{"__typename", "uid", "content_version", "render_type",
-                                                                "status", "created_at", "updated_at"}));
+                                                                  "status", "created_at", "updated_at"}));
     EXPECT_EQ(keysOf(out.at("render").at("status")),
               (std::vector<std::string>{"__typename", "rendered_frames", "total_frames"}));
     EXPECT_EQ(keysOf(out.at("take_peek")).size(), 11u);
@@ -110,17 +112,28 @@ TEST(SaturatedLedger, NestedUnionsChooseByTypeNameAndFallBack) {
       {"render.status",
        {{"stack_trace", "s"}, {"message", "m"}, {"error", "e"}, {"__typename", "FailedRenderStatus"}},
        {{"__typename", "FailedRenderStatus"}, {"error", "e"}, {"message", "m"}, {"stack_trace", "s"}}},
-      {"render.status", {{"__typename", "QueuedForPreparationRenderStatus"}}, {{"__typename", "QueuedForPreparationRenderStatus"}}},
-      {"render.status", {{"__typename", "DeletedRenderStatus"}, {"error", "x"}}, {{"__typename", "DeletedRenderStatus"}}},
-      {"render.status", {{"__typename", "BuildingRenderStatus"}, {"rendered_frames", 1}}, {{"__typename", "BuildingRenderStatus"}}},
-      {"render.status", {{"__typename", "renderingRenderStatus"}, {"message", "m"}}, {{"__typename", "renderingRenderStatus"}}},
+      {"render.status",
+       {{"__typename", "QueuedForPreparationRenderStatus"}},
+       {{"__typename", "QueuedForPreparationRenderStatus"}}},
+      {"render.status",
+       {{"__typename", "DeletedRenderStatus"}, {"error", "x"}},
+       {{"__typename", "DeletedRenderStatus"}}},
+      {"render.status",
+       {{"__typename", "BuildingRenderStatus"}, {"rendered_frames", 1}},
+       {{"__typename", "BuildingRenderStatus"}}},
+      {"render.status",
+       {{"__typename", "renderingRenderStatus"}, {"message", "m"}},
+       {{"__typename", "renderingRenderStatus"}}},
       {"render.status", {{"__typename", "RenderStatus"}}, {{"__typename", "RenderStatus"}}},
       {"render.status", {{"__typename", nullptr}, {"message", "m"}}, {{"__typename", "RenderStatus"}}},
       {"render.status", {{"__typename", "RenderingRenderStatus"}, {"rendered_frames", 0}}, nullptr, "total_frames"},
       {"render.status", {{"__typename", "FailedRenderStatus"}, {"error", nullptr}}, nullptr, "error"},
-      {"render.render_type", {{"__typename", "StillRenderType"}, {"frame_index", 0}, {"frame_end", 3}},
+      {"render.render_type",
+       {{"__typename", "StillRenderType"}, {"frame_index", 0}, {"frame_end", 3}},
        {{"__typename", "StillRenderType"}, {"frame_index", 0}}},
-      {"render.render_type", {{"__typename", "SplatRenderType"}, {"frame_index", 1}}, {{"__typename", "SplatRenderType"}}},
+      {"render.render_type",
+       {{"__typename", "SplatRenderType"}, {"frame_index", 1}},
+       {{"__typename", "SplatRenderType"}}},
       {"render.render_type", Json::object(), {{"__typename", "RenderType"}}},
       {"render.render_type", {{"__typename", "VideoRenderType"}, {"frame_index", 1}}, nullptr, "frame_start"},
       {"take_peek.status", {{"__typename", "Unheard"}, {"message", "m"}}, {{"__typename", "Unheard"}}},
@@ -160,22 +173,36 @@ TEST(SaturatedLedger, FailureChainsNameTheFirstFailingMember) {
     const char* what;
     std::function<void(Json&)> change;
     std::vector<std::string> parts;  // texts the failure holds, with %s for the copy's prefix
-    bool nested;                      // whether the entry reports a nested-field error
+    bool nested;                     // whether the entry reports a nested-field error
   };
   const Case cases[] = {
-      {"no from_creator", [](Json& j) { j.erase("from_creator"); },
-       {"%s\" but nested builder for field \"from_creator\"", "%s_from_creator\" with null for non-nullable field \"id\""}, true},
-      {"creator without username", [](Json& j) { j["from_creator"].erase("username"); },
-       {"Deserializing to '%s_from_creator'", "%s_from_creator\" with null for non-nullable field \"username\""}, false},
-      {"no uid and no to_creator", [](Json& j) { j.erase("uid"), j.erase("to_creator"); },
-       {"%s\" but nested builder for field \"to_creator\""}, true},
+      {"no from_creator",
+       [](Json& j) { j.erase("from_creator"); },
+       {"%s\" but nested builder for field \"from_creator\"",
+        "%s_from_creator\" with null for non-nullable field \"id\""},
+       true},
+      {"creator without username",
+       [](Json& j) { j["from_creator"].erase("username"); },
+       {"Deserializing to '%s_from_creator'", "%s_from_creator\" with null for non-nullable field \"username\""},
+       false},
+      {"no uid and no to_creator",
+       [](Json& j) { j.erase("uid"), j.erase("to_creator"); },
+       {"%s\" but nested builder for field \"to_creator\""},
+       true},
       {"no uid", [](Json& j) { j.erase("uid"); }, {"%s\" with null for non-nullable field \"uid\""}, false},
-      {"render without uid", [](Json& j) { j["render"] = render(), j["render"]["uid"] = nullptr; },
-       {"Deserializing to '%s_render'", "%s_render\" with null for non-nullable field \"uid\""}, false},
-      {"take without take_type_key", [](Json& j) { j["take_peek"] = takePeek(), j["take_peek"].erase("take_type_key"); },
-       {"%s_take_peek\" with null for non-nullable field \"take_type_key\""}, false},
+      {"render without uid",
+       [](Json& j) { j["render"] = render(), j["render"]["uid"] = nullptr; },
+       {"Deserializing to '%s_render'", "%s_render\" with null for non-nullable field \"uid\""},
+       false},
+      {"take without take_type_key",
+       [](Json& j) { j["take_peek"] = takePeek(), j["take_peek"].erase("take_type_key"); },
+       {"%s_take_peek\" with null for non-nullable field \"take_type_key\""},
+       false},
       {"amount as text", [](Json& j) { j["amount"] = "3"; }, {"Expected an integer, found a string"}, false},
-      {"amount past the 64-bit range", [](Json& j) { j["amount"] = uint64_t(1) << 63; }, {"Expected an integer"}, false},
+      {"amount past the 64-bit range",
+       [](Json& j) { j["amount"] = uint64_t(1) << 63; },
+       {"Expected an integer"},
+       false},
       {"render as a list", [](Json& j) { j["render"] = Json::array(); }, {"Expected an object, found an array"}, false},
   };
   for (const auto& kind : kCopies) {
@@ -220,8 +247,13 @@ TEST(SaturatedLedger, BuildersReportTheCreatorBeforeTheEntry) {
   // A record the union cannot write under its type name.
   auto lying = GRenderTokenTransactionSaturatedData_render_status__asDefaultRenderStatus::create(
       [](auto& s) { s.set_G__typename("FailedRenderStatus"); });
-  b.render().set_uid("r").set_content_version(1).set_created_at("a").set_updated_at("b").set_status(lying).set_render_type(
-      GRenderTokenTransactionSaturatedData_render_render_type__base::create());
+  b.render()
+      .set_uid("r")
+      .set_content_version(1)
+      .set_created_at("a")
+      .set_updated_at("b")
+      .set_status(lying)
+      .set_render_type(GRenderTokenTransactionSaturatedData_render_render_type__base::create());
   EXPECT_THROW(b.build()->toJson(), JsonTypeError);
 }
 
@@ -242,7 +274,8 @@ TEST(SaturatedLedger, CopiesNeverCompareEqual) {
   const auto& viaItem = dynamic_cast<const GRenderTokenTransactionSaturated&>(*item);
   EXPECT_EQ(viaItem.render()->uid(), f.render()->uid());
   EXPECT_NE(dynamic_cast<const GTakePeek*>(viaItem.take_peek()), nullptr);
-  EXPECT_EQ(dynamic_cast<const GRenderTokenTransactionBase*>(&viaItem), nullptr) << "the fields are repeated, not spread";
+  EXPECT_EQ(dynamic_cast<const GRenderTokenTransactionBase*>(&viaItem), nullptr)
+      << "the fields are repeated, not spread";
 }
 
 TEST(SaturatedLedger, FragmentRequestNeedsOnlyItsIdFields) {
@@ -275,7 +308,8 @@ TEST(LedgerQuery, VariablesWriteTheFilterAlwaysAndPagingWhenSet) {
   const Case cases[] = {
       {Json::object(), {{"feed_filter", Json::object()}}},
       {{{"limit", 0}}, {{"feed_filter", Json::object()}, {"limit", 0}}},
-      {{{"skip", nullptr}, {"limit", nullptr}, {"feed_filter", {{"take_uid", "k"}}}}, {{"feed_filter", {{"take_uid", "k"}}}}},
+      {{{"skip", nullptr}, {"limit", nullptr}, {"feed_filter", {{"take_uid", "k"}}}},
+       {{"feed_filter", {{"take_uid", "k"}}}}},
       {{{"limit", 5}, {"skip", 0}, {"feed_filter", {{"take_uid", "k"}, {"render_uid", "r"}}}},
        {{"feed_filter", {{"render_uid", "r"}, {"take_uid", "k"}}}, {"skip", 0}, {"limit", 5}}},
   };
@@ -307,8 +341,10 @@ TEST(LedgerQuery, RequestSendsTheStoredDocumentAndReadsPages) {
   // One bad item fails the whole page, naming the list.
   Json bad = entry();
   bad.erase("to_creator");
-  const std::string failure = readFailure("GGetRenderTokenTransactionsData", {{"getRenderTokenTransactions", {entry(), bad}}});
-  EXPECT_TRUE(contains(failure, nestedField("GGetRenderTokenTransactionsData_getRenderTokenTransactions", "to_creator")))
+  const std::string failure =
+      readFailure("GGetRenderTokenTransactionsData", {{"getRenderTokenTransactions", {entry(), bad}}});
+  EXPECT_TRUE(
+      contains(failure, nestedField("GGetRenderTokenTransactionsData_getRenderTokenTransactions", "to_creator")))
       << failure;
   EXPECT_THROW(req->parseData({{"getRenderTokenTransactions", {entry(), nullptr}}}), DeserializationError);
 }

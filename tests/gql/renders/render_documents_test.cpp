@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gql/jobs.h"
 #include "gql/jobs/get_jobs_feed.h"
 #include "gql/jobs/get_processing_jobs.h"
+#include "gql/renders.h"
 #include "gql/renders/cancel_render.h"
 #include "gql/renders/get_render_feed_peek.h"
 #include "gql/renders/render_base.h"
@@ -11,8 +13,6 @@
 #include "gql/renders/renderer_settings.h"
 #include "lib/graphql/parser.h"
 #include "lib/graphql/printer.h"
-#include "gql/jobs.h"
-#include "gql/renders.h"
 
 namespace vorlane::gql {
 namespace {
@@ -36,8 +36,7 @@ const std::vector<std::string> kStatusFileOrder =
               "QueuedForRendering", "QueuedForPackaging", "Failed", "Cancelled", "QueuedForVODPackaging",
               "VODPackaging", "QueuedForStabilizing", "Stabilizing", "Building"},
              "RenderStatus");
-const std::vector<std::string> kTypeFileOrder =
-    suffixed({"Thumbnail", "Still", "Video", "Test"}, "RenderType");
+const std::vector<std::string> kTypeFileOrder = suffixed({"Thumbnail", "Still", "Video", "Test"}, "RenderType");
 const std::vector<std::string> kArtifactOrder =
     suffixed({"BeautyPass", "BeautyPassOptimized", "BeautyPass1K", "BlendZip", "Video", "ProresVideo",
               "StabilizedVideo", "Thumbnail", "HlsHq", "Hls720pNoAudio", "HlsMaster", "BeautyPass512", "BlendZst",
@@ -55,8 +54,12 @@ const graphql::Document& documentOf(const OperationDoc& op) { return op.document
 TEST(RenderDocuments, DefinitionsComeAsWholeFilesInTheirOrder) {
   auto idFields = [](auto& b) { b.set_idFields(Json{{"uid", "r1"}}); };
   const std::vector<std::string> artifactFile = cat({{"RenderArtifact"}, kArtifactOrder});
-  const std::vector<std::string> takePeekBlock = {"TakePeek",          "DefaultTakeStatus",    "DeletedTakeStatus",
-                                                  "FailedTakeStatus",  "ProcessingTakeStatus", "QueuedForProcessingTakeStatus",
+  const std::vector<std::string> takePeekBlock = {"TakePeek",
+                                                  "DefaultTakeStatus",
+                                                  "DeletedTakeStatus",
+                                                  "FailedTakeStatus",
+                                                  "ProcessingTakeStatus",
+                                                  "QueuedForProcessingTakeStatus",
                                                   "PendingDeleteTakeStatus"};
   struct Case {
     const char* name;
@@ -75,7 +78,9 @@ TEST(RenderDocuments, DefinitionsComeAsWholeFilesInTheirOrder) {
        cat({{"RenderBaseSaturated"}, kTypeFileOrder, kStatusFileOrder, artifactFile})},
       {"GetRenderFeedPeek", documentOf(GGetRenderFeedPeekReq::create()->operation()),
        cat({{"GetRenderFeedPeek", "RenderPeek"}, kStatusFileOrder})},
-      {"CancelRender", documentOf(GCancelRenderReqBuilder().update([](auto& b) { b.vars().set_uid("r1"); }).build()->operation()), {"CancelRender"}},
+      {"CancelRender",
+       documentOf(GCancelRenderReqBuilder().update([](auto& b) { b.vars().set_uid("r1"); }).build()->operation()),
+       {"CancelRender"}},
       {"Job", documentOf(GJobReq::create(idFields)->document()),
        cat({{"Job", "RenderJobType", "TakeJobType"}, takePeekBlock, {"RenderPeek"}, kStatusFileOrder})},
       {"JobType", documentOf(GTakeJobTypeReq::create(idFields)->document()),
@@ -83,7 +88,9 @@ TEST(RenderDocuments, DefinitionsComeAsWholeFilesInTheirOrder) {
       {"GetJobsFeed", documentOf(GGetJobsFeedReq::create()->operation()),
        cat({{"GetJobsFeed", "Job", "RenderJobType", "TakeJobType"}, takePeekBlock, {"RenderPeek"}, kStatusFileOrder})},
       {"GetProcessingJobs", documentOf(GGetProcessingJobsReq::create()->operation()),
-       cat({{"GetProcessingJobs", "Job", "RenderJobType", "TakeJobType"}, takePeekBlock, {"RenderPeek"},
+       cat({{"GetProcessingJobs", "Job", "RenderJobType", "TakeJobType"},
+            takePeekBlock,
+            {"RenderPeek"},
             kStatusFileOrder})},
   };
   for (const auto& c : cases) {
@@ -126,10 +133,7 @@ TEST(RenderDocuments, EqualityIsStructuralAndOrdered) {
   // A request holding a tree built apart with the same content equals one holding the constant.
   auto tree = std::make_shared<OperationDoc>();
   tree->document = graphql::parse(text);
-  auto apart = GStillRenderTypeReqBuilder()
-                   .set_document(tree)
-                   .set_idFields(Json{{"uid", "r1"}})
-                   .build();
+  auto apart = GStillRenderTypeReqBuilder().set_document(tree).set_idFields(Json{{"uid", "r1"}}).build();
   EXPECT_EQ(*apart, *req);
   EXPECT_EQ(apart->hash(), req->hash());
 }

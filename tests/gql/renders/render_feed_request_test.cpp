@@ -36,9 +36,14 @@ TEST(RenderFeedRequest, EveryFieldTakesPartInEqualityAndHash) {
       {"requestId", [](Fields& f) { f.requestId = "renders"; }},
       {"statusTypes", [](Fields& f) { f.statusTypes.push_back(GRenderStatusType::FailedRenderStatus); }},
       {"renderTypes in another order",
-       [](Fields& f) { f.renderTypes = {GRenderTypeKey::VideoRenderType, GRenderTypeKey::StillRenderType}; }},
+       [](Fields& f) {
+         f.renderTypes = {GRenderTypeKey::VideoRenderType, GRenderTypeKey::StillRenderType};
+       }},
       {"takeUid", [](Fields& f) { f.takeUid = "t1"; }},
-      {"takeUids in another order", [](Fields& f) { f.takeUids = std::vector<std::string>{"t2", "t1"}; }},
+      {"takeUids in another order",
+       [](Fields& f) {
+         f.takeUids = std::vector<std::string>{"t2", "t1"};
+       }},
       {"takeUids absent", [](Fields& f) { f.takeUids = std::nullopt; }},
       {"takeUids empty", [](Fields& f) { f.takeUids = std::vector<std::string>{}; }},
       {"composableVersionUid", [](Fields& f) { f.composableVersionUid = "v1"; }},
@@ -209,8 +214,8 @@ TEST(RenderFeedPage, ItemsReadStrictlyAndWriteTheirRequiredKeysFirst) {
   EXPECT_EQ(peek.render_type_key(), "SpinRenderType");
   EXPECT_EQ(peek.G__typename(), "RenderPeek");
   EXPECT_EQ(keysOf(page->getRenderPeekFeed()[0].toJson()),
-            (std::vector<std::string>{"__typename", "id", "uid", "created_at", "updated_at",
-                                      "aspect_ratio_as_fraction", "render_type_key", "status", "owner_id"}));
+            (std::vector<std::string>{"__typename", "id", "uid", "created_at", "updated_at", "aspect_ratio_as_fraction",
+                                      "render_type_key", "status", "owner_id"}));
 
   // The main window drops deleted renders by rebuilding the cached page.
   Json second = minimalItem();

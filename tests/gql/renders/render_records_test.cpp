@@ -66,9 +66,8 @@ Json peekJson(Json status) {
 }
 
 Json baseJson(Json status, Json renderType = Json{{"__typename", "StillRenderType"}, {"frame_index", 3}}) {
-  return Json{{"uid", "render-1"},           {"content_version", 2},
-              {"render_type", renderType},   {"status", std::move(status)},
-              {"created_at", "2024-03-01"},  {"updated_at", "2024-03-02"}};
+  return Json{{"uid", "render-1"},           {"content_version", 2},       {"render_type", renderType},
+              {"status", std::move(status)}, {"created_at", "2024-03-01"}, {"updated_at", "2024-03-02"}};
 }
 
 Json artifactJson(Json type) {
@@ -101,10 +100,14 @@ Decode decoder(F&& pick, std::function<Json(Json)> wrap) {
 // Every record that holds a render status union, with the union's class prefix.
 const std::vector<std::pair<std::string, Decode>>& statusHolders() {
   static const std::vector<std::pair<std::string, Decode>> h = {
-      {"GRenderPeekData_status", decoder<GRenderPeekData>([](const auto& r) -> const RecordData& { return r.status(); }, peekJson)},
+      {"GRenderPeekData_status",
+       decoder<GRenderPeekData>([](const auto& r) -> const RecordData& { return r.status(); }, peekJson)},
       {"GGetRenderFeedPeekData_getRenderPeekFeed_status",
-       decoder<GGetRenderFeedPeekData>([](const auto& r) -> const RecordData& { return r.getRenderPeekFeed()[0].status(); },
-                                       [](Json s) { return Json{{"getRenderPeekFeed", Json::array({peekJson(s)})}}; })},
+       decoder<GGetRenderFeedPeekData>(
+           [](const auto& r) -> const RecordData& { return r.getRenderPeekFeed()[0].status(); },
+           [](Json s) {
+             return Json{{"getRenderPeekFeed", Json::array({peekJson(s)})}};
+           })},
       {"GRenderBaseData_status", decoder<GRenderBaseData>([](const auto& r) -> const RecordData& { return r.status(); },
                                                           [](Json s) { return baseJson(s); })},
       {"GRenderBaseSaturatedData_status",
@@ -128,14 +131,18 @@ const std::vector<std::pair<std::string, Decode>>& statusHolders() {
                  ->render_peek()
                  .status();
            },
-           [](Json s) { return Json{{"getJobsFeed", Json::array({renderJob(s)})}}; })},
-      {"GGetProcessingJobsData_getProcessingJobs_take_jobs_to_query_result_job_type__asRenderJobType_render_peek_status",
+           [](Json s) {
+             return Json{{"getJobsFeed", Json::array({renderJob(s)})}};
+           })},
+      {"GGetProcessingJobsData_getProcessingJobs_take_jobs_to_query_result_job_type__asRenderJobType_render_peek_"
+       "status",
        decoder<GGetProcessingJobsData>(
            [](const auto& r) -> const RecordData& {
              return r.getProcessingJobs()
                  .take_jobs_to_query_result()[0]
                  .job_type()
-                 .template as<GGetProcessingJobsData_getProcessingJobs_take_jobs_to_query_result_job_type__asRenderJobType>()
+                 .template as<
+                     GGetProcessingJobsData_getProcessingJobs_take_jobs_to_query_result_job_type__asRenderJobType>()
                  ->render_peek()
                  .status();
            },
@@ -156,26 +163,50 @@ TEST(RenderStatusUnion, TypeNameChoosesTheVariantInEveryPlace) {
     const char* written;
   };
   const std::vector<Case> cases = {
-      {{{"__typename", "DefaultRenderStatus"}, {"message", "done"}}, "__asDefaultRenderStatus", "DefaultRenderStatus",
-       "DefaultRenderStatus", R"({"__typename":"DefaultRenderStatus","message":"done"})"},
+      {{{"__typename", "DefaultRenderStatus"}, {"message", "done"}},
+       "__asDefaultRenderStatus",
+       "DefaultRenderStatus",
+       "DefaultRenderStatus",
+       R"({"__typename":"DefaultRenderStatus","message":"done"})"},
       {{{"message", "m"}, {"total_frames", 240}, {"rendered_frames", 12}, {"__typename", "RenderingRenderStatus"}},
-       "__asRenderingRenderStatus", "RenderingRenderStatus", "RenderingRenderStatus",
+       "__asRenderingRenderStatus",
+       "RenderingRenderStatus",
+       "RenderingRenderStatus",
        R"({"__typename":"RenderingRenderStatus","rendered_frames":12,"total_frames":240,"message":"m"})"},
       // More rendered than total, and zero totals, come as they are.
       {{{"__typename", "RenderingRenderStatus"}, {"rendered_frames", 0}, {"total_frames", 0}},
-       "__asRenderingRenderStatus", "RenderingRenderStatus", "RenderingRenderStatus",
+       "__asRenderingRenderStatus",
+       "RenderingRenderStatus",
+       "RenderingRenderStatus",
        R"({"__typename":"RenderingRenderStatus","rendered_frames":0,"total_frames":0})"},
-      {{{"stack_trace", "at x"}, {"message", "m"}, {"error", "TimeoutRenderError"}, {"__typename", "FailedRenderStatus"}},
-       "__asFailedRenderStatus", "FailedRenderStatus", "FailedRenderStatus",
+      {{{"stack_trace", "at x"},
+        {"message", "m"},
+        {"error", "TimeoutRenderError"},
+        {"__typename", "FailedRenderStatus"}},
+       "__asFailedRenderStatus",
+       "FailedRenderStatus",
+       "FailedRenderStatus",
        R"({"__typename":"FailedRenderStatus","error":"TimeoutRenderError","message":"m","stack_trace":"at x"})"},
-      {{{"__typename", "VODPackagingRenderStatus"}, {"message", nullptr}}, "__asVODPackagingRenderStatus",
-       "VODPackagingRenderStatus", "VODPackagingRenderStatus", R"({"__typename":"VODPackagingRenderStatus"})"},
-      {{{"__typename", "BuildingRenderStatus"}}, "__asBuildingRenderStatus", "BuildingRenderStatus",
-       "BuildingRenderStatus", R"({"__typename":"BuildingRenderStatus"})"},
+      {{{"__typename", "VODPackagingRenderStatus"}, {"message", nullptr}},
+       "__asVODPackagingRenderStatus",
+       "VODPackagingRenderStatus",
+       "VODPackagingRenderStatus",
+       R"({"__typename":"VODPackagingRenderStatus"})"},
+      {{{"__typename", "BuildingRenderStatus"}},
+       "__asBuildingRenderStatus",
+       "BuildingRenderStatus",
+       "BuildingRenderStatus",
+       R"({"__typename":"BuildingRenderStatus"})"},
       // Outside the table the fallback keeps the name and nothing else; none or null takes the preset.
-      {{{"__typename", "ArchivedRenderStatus"}, {"message", "x"}}, "__base", "ArchivedRenderStatus", "unknown",
+      {{{"__typename", "ArchivedRenderStatus"}, {"message", "x"}},
+       "__base",
+       "ArchivedRenderStatus",
+       "unknown",
        R"({"__typename":"ArchivedRenderStatus"})"},
-      {{{"__typename", "failedRenderStatus"}, {"error", "x"}}, "__base", "failedRenderStatus", "unknown",
+      {{{"__typename", "failedRenderStatus"}, {"error", "x"}},
+       "__base",
+       "failedRenderStatus",
+       "unknown",
        R"({"__typename":"failedRenderStatus"})"},
       {{{"message", "m"}}, "__base", "RenderStatus", "unknown", R"({"__typename":"RenderStatus"})"},
       {{{"__typename", nullptr}}, "__base", "RenderStatus", "unknown", R"({"__typename":"RenderStatus"})"},
@@ -223,7 +254,8 @@ TEST(RenderStatusFragments, ResultRecordsKeepWhatTheyRead) {
   EXPECT_EQ(other->G__typename(), "QueuedRenderStatus");
   EXPECT_EQ(statusKind(*other), "DefaultRenderStatus");
   // A union variant and the fragment's own record with equal fields are unequal and hash alike.
-  auto variant = GRenderPeekData::fromJson(peekJson({{"__typename", "FailedRenderStatus"}, {"error", "StaleRenderError"}}));
+  auto variant =
+      GRenderPeekData::fromJson(peekJson({{"__typename", "FailedRenderStatus"}, {"error", "StaleRenderError"}}));
   EXPECT_FALSE(variant->status() == *failed);
   EXPECT_EQ(variant->status().hash(), failed->hash());
 }
@@ -265,13 +297,18 @@ TEST(RenderTypeFragments, StillRenderTypeShowsTheCommonShape) {
 
 TEST(RenderFragmentVars, HashToTheTextHashOfTheirClassName) {
   const std::vector<std::pair<std::shared_ptr<const RecordData>, uint32_t>> cases = {
-      {GStillRenderTypeVars::create(), 535605119u},   {GThumbnailRenderTypeVars::create(), 232947789u},
-      {GVideoRenderTypeVars::create(), 834926035u},   {GTestRenderTypeVars::create(), 73314783u},
-      {GRenderArtifactVars::create(), 977450792u},    {GRendererSettingsVars::create(), 734395577u},
+      {GStillRenderTypeVars::create(), 535605119u},
+      {GThumbnailRenderTypeVars::create(), 232947789u},
+      {GVideoRenderTypeVars::create(), 834926035u},
+      {GTestRenderTypeVars::create(), 73314783u},
+      {GRenderArtifactVars::create(), 977450792u},
+      {GRendererSettingsVars::create(), 734395577u},
       {GBeautyPassRenderArtifactTypeVars::create(), 184958405u},
       {GAudioMixdownLinearPCMRenderArtifactTypeVars::create(), 11836426u},
-      {GRenderPeekVars::create(), 808420796u},        {GRenderJobTypeVars::create(), 256193068u},
-      {GTakeJobTypeVars::create(), 213141449u},       {GJobVars::create(), 927603647u},
+      {GRenderPeekVars::create(), 808420796u},
+      {GRenderJobTypeVars::create(), 256193068u},
+      {GTakeJobTypeVars::create(), 213141449u},
+      {GJobVars::create(), 927603647u},
   };
   for (const auto& [vars, hash] : cases) {
     EXPECT_EQ(vars->hash(), hash) << vars->desc().name;
@@ -282,9 +319,11 @@ TEST(RenderFragmentVars, HashToTheTextHashOfTheirClassName) {
 
 TEST(RenderTypeUnion, FrameFieldsPerKindAndTheFallback) {
   const std::vector<std::tuple<Json, const char*, const char*>> cases = {
-      {{{"__typename", "VideoRenderType"}, {"frame_end", 9}, {"frame_start", 1}}, "__asVideoRenderType",
+      {{{"__typename", "VideoRenderType"}, {"frame_end", 9}, {"frame_start", 1}},
+       "__asVideoRenderType",
        R"({"__typename":"VideoRenderType","frame_start":1,"frame_end":9})"},
-      {{{"__typename", "ThumbnailRenderType"}, {"frame_index", 0}}, "__asThumbnailRenderType",
+      {{{"__typename", "ThumbnailRenderType"}, {"frame_index", 0}},
+       "__asThumbnailRenderType",
        R"({"__typename":"ThumbnailRenderType","frame_index":0})"},
       // Splat renders have no variant of their own.
       {{{"__typename", "SplatRenderType"}, {"frame_index", 0}}, "__base", R"({"__typename":"SplatRenderType"})"},
@@ -297,25 +336,28 @@ TEST(RenderTypeUnion, FrameFieldsPerKindAndTheFallback) {
     auto saturated = GRenderBaseSaturatedData::fromJson(baseJson({{"__typename", "QueuedRenderStatus"}}, type));
     EXPECT_EQ(saturated->render_type().desc().name, std::string("GRenderBaseSaturatedData_render_type") + record);
   }
-  auto video = GRenderBaseData::fromJson(baseJson(Json::object(), {{"__typename", "VideoRenderType"}, {"frame_start", 1}, {"frame_end", 9}}));
+  auto video = GRenderBaseData::fromJson(
+      baseJson(Json::object(), {{"__typename", "VideoRenderType"}, {"frame_start", 1}, {"frame_end", 9}}));
   const auto* v = dynamic_cast<const GVideoRenderType*>(&video->render_type());
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->frame_end(), 9);
-  EXPECT_THROW(GRenderBaseData::fromJson(baseJson(Json::object(), {{"__typename", "VideoRenderType"}, {"frame_start", 1}})),
-               DeserializationError);
+  EXPECT_THROW(
+      GRenderBaseData::fromJson(baseJson(Json::object(), {{"__typename", "VideoRenderType"}, {"frame_start", 1}})),
+      DeserializationError);
 }
 
 TEST(RenderArtifactUnion, EveryKindHasItsVariantAndInterface) {
-  const std::vector<std::string> kinds = {"BeautyPass", "BeautyPassOptimized", "BeautyPass1K", "BlendZip", "Video",
-                                          "ProresVideo", "StabilizedVideo", "Thumbnail", "HlsHq", "Hls720pNoAudio",
-                                          "HlsMaster", "BeautyPass512", "BlendZst", "StabilizedHlsHq",
-                                          "MultilayerExrFramesZip", "MultilayerExrFrame", "AudioMixdownLinearPCM"};
+  const std::vector<std::string> kinds = {
+      "BeautyPass",         "BeautyPassOptimized",  "BeautyPass1K", "BlendZip",        "Video",
+      "ProresVideo",        "StabilizedVideo",      "Thumbnail",    "HlsHq",           "Hls720pNoAudio",
+      "HlsMaster",          "BeautyPass512",        "BlendZst",     "StabilizedHlsHq", "MultilayerExrFramesZip",
+      "MultilayerExrFrame", "AudioMixdownLinearPCM"};
   for (const auto& k : kinds) {
     const std::string name = k + "RenderArtifactType";
     auto a = GRenderArtifactData::fromJson(artifactJson({{"__typename", name}, {"message", "m"}}));
     EXPECT_EQ(a->artifact_type().desc().name, "GRenderArtifactData_artifact_type__as" + name);
-    auto s = GRenderBaseSaturatedData::fromJson(
-        with(baseJson({{"__typename", "DefaultRenderStatus"}}), "artifacts", Json::array({artifactJson({{"__typename", name}})})));
+    auto s = GRenderBaseSaturatedData::fromJson(with(baseJson({{"__typename", "DefaultRenderStatus"}}), "artifacts",
+                                                     Json::array({artifactJson({{"__typename", name}})})));
     const auto& item = s->artifacts()[0];
     EXPECT_EQ(item.artifact_type().desc().name, "GRenderBaseSaturatedData_artifacts_artifact_type__as" + name);
     // The saturated item is a render artifact too, and its kind answers to the same interface.
@@ -387,7 +429,8 @@ TEST(RenderPeekFragment, RequiredKeysFirstThenTheOptionalOnes) {
     GRenderPeekData::fromJson(noIds);
     ADD_FAILURE();
   } catch (const DeserializationError& e) {
-    EXPECT_NE(std::string(e.what()).find("\"GRenderPeekData\" with null for non-nullable field \"id\""), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("\"GRenderPeekData\" with null for non-nullable field \"id\""),
+              std::string::npos);
   }
   // The feed item carries the same fields and is a render peek, but not an equal record.
   auto feed = GGetRenderFeedPeekData::fromJson(Json{{"getRenderPeekFeed", Json::array({peekJson(Json::object())})}});
@@ -426,8 +469,8 @@ TEST(RenderMutations, RootPresetsAndVariables) {
   };
   for (const auto& c : cases) {
     auto data = c.read(Json{{c.rootKey, {{"uid", "r1"}}}});
-    EXPECT_EQ(data->toJson().dump(), std::string(R"({"__typename":"Mutation",")") + c.rootKey +
-                                         R"(":{"__typename":")" + c.preset + R"(","uid":"r1"}})");
+    EXPECT_EQ(data->toJson().dump(), std::string(R"({"__typename":"Mutation",")") + c.rootKey + R"(":{"__typename":")" +
+                                         c.preset + R"(","uid":"r1"}})");
     EXPECT_THROW(c.read(Json::object()), DeserializationError) << c.rootKey;
   }
   auto cancel = GCancelRenderReqBuilder().update([](auto& b) { b.vars().set_uid("r1"); }).build();

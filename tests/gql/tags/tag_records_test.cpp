@@ -30,8 +30,8 @@ TEST(TagRecords, FullTagShapes) {
     Json out = rewritten(kind, kTag);
     EXPECT_EQ(keysOf(out), (Keys{"__typename", "key", "uid", "value", "weight"}));
     EXPECT_EQ(out["__typename"], preset);
-    EXPECT_EQ(readKind(kind, kTag)->toString(),
-              std::string(kind) + " {\n  G__typename=" + preset + ",\n  key=style,\n  uid=t1,\n  value=wood,\n  weight=3,\n}");
+    EXPECT_EQ(readKind(kind, kTag)->toString(), std::string(kind) + " {\n  G__typename=" + preset +
+                                                    ",\n  key=style,\n  uid=t1,\n  value=wood,\n  weight=3,\n}");
     for (const char* k : {"key", "uid", "value", "weight"}) {
       Json j = kTag;
       j[k] = nullptr;
@@ -95,7 +95,8 @@ TEST(TagRecords, FeedQuery) {
 }
 
 TEST(TagRecords, Mutations) {
-  for (const auto& [data, field] : {std::pair{"GCreateTagData", "createTag"}, std::pair{"GDeleteTagData", "deleteTag"}}) {
+  for (const auto& [data, field] :
+       {std::pair{"GCreateTagData", "createTag"}, std::pair{"GDeleteTagData", "deleteTag"}}) {
     SCOPED_TRACE(data);
     const std::string itemKind = std::string(data) + "_" + field;
     const std::string opened = nestedField(data, field, nullField(itemKind, "key"));
@@ -103,9 +104,10 @@ TEST(TagRecords, Mutations) {
     EXPECT_EQ(readFailure(data, Json{{field, nullptr}}), wrapped(data, opened));
     EXPECT_EQ(readFailure(data, Json{{field, {{"key", "k"}}}}),
               wrapped(data, wrapped(itemKind, nullField(itemKind, "uid"))));
-    EXPECT_EQ(rewritten(data, Json{{field, kTag}}),
-              (Json{{"__typename", "Mutation"},
-                    {field, {{"__typename", "Tag"}, {"key", "style"}, {"uid", "t1"}, {"value", "wood"}, {"weight", 3}}}}));
+    EXPECT_EQ(
+        rewritten(data, Json{{field, kTag}}),
+        (Json{{"__typename", "Mutation"},
+              {field, {{"__typename", "Tag"}, {"key", "style"}, {"uid", "t1"}, {"value", "wood"}, {"weight", 3}}}}));
   }
   EXPECT_EQ(failureOf([] { GDeleteTagVars::create(); }), nullField("GDeleteTagVars", "uid"));
   EXPECT_EQ(failureOf([] { GCreateTagVars::create(); }),
@@ -113,9 +115,8 @@ TEST(TagRecords, Mutations) {
   EXPECT_EQ(failureOf([] { GCreateTagReq::create(); }),
             nestedField("GCreateTagReq", "vars",
                         nestedField("GCreateTagVars", "tag_create_input", nullField("GTagCreateInput", "key"))));
-  auto create = GCreateTagReq::create([](GCreateTagReqBuilder& b) {
-    b.vars().tag_create_input().set_key("k").set_value("v");
-  });
+  auto create =
+      GCreateTagReq::create([](GCreateTagReqBuilder& b) { b.vars().tag_create_input().set_key("k").set_value("v"); });
   EXPECT_EQ(create->execRequest().variables.dump(), R"({"tag_create_input":{"key":"k","value":"v"}})");
   EXPECT_EQ(definitionNames(create->operation().document), (Keys{"CreateTag", "Tag"}));
   auto del = GDeleteTagReq::create([](GDeleteTagReqBuilder& b) { b.vars().set_uid("t1"); });

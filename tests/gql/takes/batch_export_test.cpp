@@ -20,16 +20,27 @@ struct KindRow {
   std::function<bool(const RecordData&)> implements;  // the kind's fragment interface
 };
 
-#define KIND(T) KindRow{#T, [](const RecordData& r) { return dynamic_cast<const G##T*>(&r) != nullptr; }}
+#define KIND(T)                                                                      \
+  KindRow {                                                                          \
+#T, [](const RecordData& r) { return dynamic_cast<const G##T*>(&r) != nullptr; } \
+  }
 const std::vector<KindRow> kKinds = {
-    KIND(BeautyPassRenderArtifactType),        KIND(BeautyPassOptimizedRenderArtifactType),
-    KIND(BeautyPass1KRenderArtifactType),      KIND(BlendZipRenderArtifactType),
-    KIND(VideoRenderArtifactType),             KIND(ProresVideoRenderArtifactType),
-    KIND(StabilizedVideoRenderArtifactType),   KIND(ThumbnailRenderArtifactType),
-    KIND(HlsHqRenderArtifactType),             KIND(Hls720pNoAudioRenderArtifactType),
-    KIND(HlsMasterRenderArtifactType),         KIND(BeautyPass512RenderArtifactType),
-    KIND(BlendZstRenderArtifactType),          KIND(StabilizedHlsHqRenderArtifactType),
-    KIND(MultilayerExrFramesZipRenderArtifactType), KIND(MultilayerExrFrameRenderArtifactType),
+    KIND(BeautyPassRenderArtifactType),
+    KIND(BeautyPassOptimizedRenderArtifactType),
+    KIND(BeautyPass1KRenderArtifactType),
+    KIND(BlendZipRenderArtifactType),
+    KIND(VideoRenderArtifactType),
+    KIND(ProresVideoRenderArtifactType),
+    KIND(StabilizedVideoRenderArtifactType),
+    KIND(ThumbnailRenderArtifactType),
+    KIND(HlsHqRenderArtifactType),
+    KIND(Hls720pNoAudioRenderArtifactType),
+    KIND(HlsMasterRenderArtifactType),
+    KIND(BeautyPass512RenderArtifactType),
+    KIND(BlendZstRenderArtifactType),
+    KIND(StabilizedHlsHqRenderArtifactType),
+    KIND(MultilayerExrFramesZipRenderArtifactType),
+    KIND(MultilayerExrFrameRenderArtifactType),
     KIND(AudioMixdownLinearPCMRenderArtifactType),
 };
 #undef KIND
@@ -59,7 +70,8 @@ TEST(BatchExportArtifactTypes, EveryRowDecodesToItsVariantAndInterface) {
   for (size_t i = 0; i < kKinds.size(); ++i) {
     const KindRow& row = kKinds[i];
     SCOPED_TRACE(row.typeName);
-    const std::string record = std::string("GBatchExportTakeData_batchExportTake_artifacts_artifact_type__as") + row.typeName;
+    const std::string record =
+        std::string("GBatchExportTakeData_batchExportTake_artifacts_artifact_type__as") + row.typeName;
     EXPECT_STREQ(s->unionField->variants[i].typeName, row.typeName);
     EXPECT_NE(serializers().forWireName(record), nullptr);
     auto d = exportOf({artifact({{"__typename", row.typeName}, {"message", "m"}, {"extra", 1}})});
@@ -91,10 +103,11 @@ TEST(BatchExportArtifactTypes, MessageIsOptionalAndTheFallbackKeepsOnlyTheName) 
     Json type;
     const char* typeName;
   };
-  for (const Case& c : {Case{{{"__typename", "HologramRenderArtifactType"}, {"message", "m"}}, "HologramRenderArtifactType"},
-                        Case{{{"__typename", "videoRenderArtifactType"}}, "videoRenderArtifactType"},
-                        Case{Json::object(), "RenderArtifactType"},
-                        Case{{{"__typename", nullptr}, {"message", "m"}}, "RenderArtifactType"}}) {
+  for (const Case& c :
+       {Case{{{"__typename", "HologramRenderArtifactType"}, {"message", "m"}}, "HologramRenderArtifactType"},
+        Case{{{"__typename", "videoRenderArtifactType"}}, "videoRenderArtifactType"},
+        Case{Json::object(), "RenderArtifactType"},
+        Case{{{"__typename", nullptr}, {"message", "m"}}, "RenderArtifactType"}}) {
     SCOPED_TRACE(c.type.dump());
     auto d = exportOf({artifact(c.type)});
     const ArtifactTypeFallback* f = typeOf(d).as<ArtifactTypeFallback>();
@@ -105,8 +118,9 @@ TEST(BatchExportArtifactTypes, MessageIsOptionalAndTheFallbackKeepsOnlyTheName) 
     EXPECT_EQ(*GBatchExportTakeData::fromJson(d->toJson()), *d);
   }
   EXPECT_EQ(ArtifactTypeFallback::create()->G__typename(), "RenderArtifactType");
-  EXPECT_EQ(GBatchExportTakeData_batchExportTake_artifacts_artifact_type__asBlendZstRenderArtifactTypeBuilder().G__typename(),
-            "BlendZstRenderArtifactType");
+  EXPECT_EQ(
+      GBatchExportTakeData_batchExportTake_artifacts_artifact_type__asBlendZstRenderArtifactTypeBuilder().G__typename(),
+      "BlendZstRenderArtifactType");
   try {
     ArtifactTypeFallback::create([](ArtifactTypeFallback::Builder& b) { b.set_G__typename(std::nullopt); });
     ADD_FAILURE();
@@ -132,12 +146,14 @@ TEST(BatchExportTake, ArtifactsNeedEveryMember) {
       ADD_FAILURE() << key;
     } catch (const DeserializationError& e) {
       EXPECT_NE(std::string(e.what()).find("\"GBatchExportTakeData_batchExportTake_artifacts\" with null for "
-                                           "non-nullable field \"" + std::string(key) + "\""),
+                                           "non-nullable field \"" +
+                                           std::string(key) + "\""),
                 std::string::npos)
           << e.what();
     }
   }
-  auto d = exportOf({artifact({{"__typename", "ThumbnailRenderArtifactType"}}), artifact({{"__typename", "BlendZstRenderArtifactType"}})});
+  auto d = exportOf({artifact({{"__typename", "ThumbnailRenderArtifactType"}}),
+                     artifact({{"__typename", "BlendZstRenderArtifactType"}})});
   ASSERT_EQ(d->batchExportTake().artifacts().size(), 2u);
   const auto& second = d->batchExportTake().artifacts()[1];
   const GRenderArtifact& viaFragment = second;
@@ -164,7 +180,8 @@ TEST(BatchExportTake, RenderExportRequest) {
     b.set_fetchPolicy(FetchPolicy::NetworkOnly);
     b.vars().batch_export_in().set_uid_type(GUidType::RenderUidType).uids().add("render-9");
   });
-  EXPECT_EQ(req->execRequest().variables.dump(), R"({"batch_export_in":{"uids":["render-9"],"uid_type":"RenderUidType"}})");
+  EXPECT_EQ(req->execRequest().variables.dump(),
+            R"({"batch_export_in":{"uids":["render-9"],"uid_type":"RenderUidType"}})");
   EXPECT_EQ(req->requestId(), std::nullopt);
   EXPECT_EQ(req->fetchPolicy(), FetchPolicy::NetworkOnly);
   EXPECT_EQ(req->operation().operationName, "BatchExportTake");

@@ -13,10 +13,19 @@ using test::fullPeek;
 using test::keysOf;
 using test::withoutKey;
 
-const std::vector<std::string> kFullOrder = {
-    "__typename", "id",         "uid",    "content_version",          "sequence_number",
-    "created_at", "updated_at", "nested_updated_at", "status",        "aspect_ratio_as_fraction",
-    "take_type_key", "thumbnail_download_url", "take_duration_seconds"};
+const std::vector<std::string> kFullOrder = {"__typename",
+                                             "id",
+                                             "uid",
+                                             "content_version",
+                                             "sequence_number",
+                                             "created_at",
+                                             "updated_at",
+                                             "nested_updated_at",
+                                             "status",
+                                             "aspect_ratio_as_fraction",
+                                             "take_type_key",
+                                             "thumbnail_download_url",
+                                             "take_duration_seconds"};
 
 // What a reader written against the interface sees; both record kinds must give the same.
 std::string describe(const GTakePeek& p) {
@@ -94,10 +103,10 @@ TEST(TakePeek, MembersOfTheWrongKindFailTheParse) {
     const char* key;
     Json value;
   };
-  for (const Case& c : {Case{"id", "41"}, Case{"id", 41.0}, Case{"id", 4.1e1}, Case{"uid", 7},
-                        Case{"content_version", true}, Case{"aspect_ratio_as_fraction", "0.5"},
-                        Case{"take_duration_seconds", 1.5}, Case{"thumbnail_download_url", Json::object()},
-                        Case{"status", "DefaultTakeStatus"}}) {
+  for (const Case& c :
+       {Case{"id", "41"}, Case{"id", 41.0}, Case{"id", 4.1e1}, Case{"uid", 7}, Case{"content_version", true},
+        Case{"aspect_ratio_as_fraction", "0.5"}, Case{"take_duration_seconds", 1.5},
+        Case{"thumbnail_download_url", Json::object()}, Case{"status", "DefaultTakeStatus"}}) {
     Json j = fullPeek();
     j[c.key] = c.value;
     EXPECT_THROW(GTakePeekData::fromJson(j), DeserializationError) << c.key << " " << c.value.dump();
@@ -144,16 +153,17 @@ TEST(TakePeek, FragmentRecordsAndRegistryNames) {
   EXPECT_THROW(GTakePeekReq::fromJson(Json{{"vars", Json::object()}, {"fragmentName", "TakePeek"}}),
                DeserializationError);
 
-  for (const char* name :
-       {"GTakePeekData", "GTakePeekData_status", "GTakePeekData_status__base", "GTakePeekData_status__asDefaultTakeStatus",
-        "GTakePeekData_status__asDeletedTakeStatus", "GTakePeekData_status__asFailedTakeStatus",
-        "GTakePeekData_status__asProcessingTakeStatus", "GTakePeekData_status__asQueuedForProcessingTakeStatus",
-        "GTakePeekData_status__asPendingDeleteTakeStatus", "GTakePeekVars", "GTakePeekReq"})
+  for (const char* name : {"GTakePeekData", "GTakePeekData_status", "GTakePeekData_status__base",
+                           "GTakePeekData_status__asDefaultTakeStatus", "GTakePeekData_status__asDeletedTakeStatus",
+                           "GTakePeekData_status__asFailedTakeStatus", "GTakePeekData_status__asProcessingTakeStatus",
+                           "GTakePeekData_status__asQueuedForProcessingTakeStatus",
+                           "GTakePeekData_status__asPendingDeleteTakeStatus", "GTakePeekVars", "GTakePeekReq"})
     EXPECT_NE(serializers().forWireName(name), nullptr) << name;
 }
 
 TEST(TakePeek, TextFormListsMembersInTableOrder) {
-  auto peek = GTakePeekData::fromJson(withoutKey(fullPeek({{"__typename", "DeletedTakeStatus"}}), "take_duration_seconds"));
+  auto peek =
+      GTakePeekData::fromJson(withoutKey(fullPeek({{"__typename", "DeletedTakeStatus"}}), "take_duration_seconds"));
   EXPECT_EQ(peek->toString(),
             "GTakePeekData {\n"
             "  G__typename=TakePeek,\n"

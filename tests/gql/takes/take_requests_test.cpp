@@ -38,7 +38,8 @@ TEST(TakeFeedRequest, IsAValueKeyedByEveryField) {
                                   .statusTypes = a.statusTypes(),
                                   .takeTypes = {GTakeTypeKey::VideoARTakeType, GTakeTypeKey::StillARTakeType},
                                   .composableUid = "sc-1"});
-  auto block = GFilterBlockInput::create([](GFilterBlockInputBuilder& b) { b.set_block_type(GFilterBlockType::values()[0]); });
+  auto block =
+      GFilterBlockInput::create([](GFilterBlockInputBuilder& b) { b.set_block_type(GFilterBlockType::values()[0]); });
   auto withBlock = [&](std::shared_ptr<const GFilterBlockInput> blk) {
     return TakeFeedRequest({.requestId = a.requestId(),
                             .statusTypes = a.statusTypes(),
@@ -46,8 +47,12 @@ TEST(TakeFeedRequest, IsAValueKeyedByEveryField) {
                             .composableUid = "sc-1",
                             .filterBlock = std::move(blk)});
   };
-  std::unordered_set<TakeFeedRequest> feeds = {a, sceneDetail("sc-1", std::nullopt), swapped, sceneDetail("sc-1", 7),
-                                               withBlock(block), withBlock(block->rebuild([](auto&) {}))};
+  std::unordered_set<TakeFeedRequest> feeds = {a,
+                                               sceneDetail("sc-1", std::nullopt),
+                                               swapped,
+                                               sceneDetail("sc-1", 7),
+                                               withBlock(block),
+                                               withBlock(block->rebuild([](auto&) {}))};
   EXPECT_EQ(feeds.size(), 4u);
   EXPECT_FALSE(a == swapped);
   EXPECT_FALSE(a == sceneDetail("sc-1", 7));
@@ -103,11 +108,10 @@ TEST(TakeFeedQuery, SendsTheDocumentWithTypeNamesEverywhere) {
   ASSERT_EQ(doc.definitions.size(), 8u);
   const std::string stored = graphql::print(doc);
   EXPECT_EQ(stored.find("__typename"), std::string::npos);
-  EXPECT_EQ(stored.rfind(
-                "query GetTakeFeedPeek($skip: Int, $limit: Int, $feed_filter_in: TakeFeedFilterInput!) {\n"
-                "  getTakePeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) {\n"
-                "    ...TakePeek\n  }\n}\n\nfragment TakePeek on TakePeek {\n  id\n",
-                0),
+  EXPECT_EQ(stored.rfind("query GetTakeFeedPeek($skip: Int, $limit: Int, $feed_filter_in: TakeFeedFilterInput!) {\n"
+                         "  getTakePeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) {\n"
+                         "    ...TakePeek\n  }\n}\n\nfragment TakePeek on TakePeek {\n  id\n",
+                         0),
             0u)
       << stored;
   const std::string sent = req->execRequest().httpBody()["query"];
@@ -155,7 +159,8 @@ TEST(TakeFeedQuery, ResultPagesAndTheirRequestRecord) {
 
   // The variables need the filter; skip and limit are optional.
   EXPECT_EQ(GGetTakeFeedPeekVars::create()->toJson(), Json({{"feed_filter_in", Json::object()}}));
-  auto req = GGetTakeFeedPeekReq::create([](GGetTakeFeedPeekReqBuilder& x) { x.vars().feed_filter_in().set_composable_uid("u"); });
+  auto req = GGetTakeFeedPeekReq::create(
+      [](GGetTakeFeedPeekReqBuilder& x) { x.vars().feed_filter_in().set_composable_uid("u"); });
   EXPECT_EQ(keysOf(req->toJson()), (std::vector<std::string>{"vars", "operation", "executeOnListen"}));
   EXPECT_TRUE(req->executeOnListen());
 }
@@ -195,13 +200,15 @@ TEST(RetryTake, RecordsOfTheMutation) {
     Json data;
     const char* error;
   };
-  for (const Bad& c : {Bad{Json{{"retryTake", Json::object()}}, "class \"GRetryTakeData_retryTake\" with null for non-nullable field \"id\""},
-                       Bad{Json{{"retryTake", {{"id", nullptr}}}}, "non-nullable field \"id\""},
-                       Bad{Json::object(), "Tried to build class \"GRetryTakeData\" but nested builder for field \"retryTake\""},
-                       Bad{Json{{"retryTake", nullptr}}, "nested builder for field \"retryTake\""},
-                       Bad{Json{{"retryTake", {{"id", "41"}}}}, "Expected an integer"},
-                       Bad{Json{{"retryTake", {{"id", 41.0}}}}, "Expected an integer"},
-                       Bad{Json::parse(R"({"retryTake":{"id":4.1e1}})"), "Expected an integer"}}) {
+  for (const Bad& c :
+       {Bad{Json{{"retryTake", Json::object()}},
+            "class \"GRetryTakeData_retryTake\" with null for non-nullable field \"id\""},
+        Bad{Json{{"retryTake", {{"id", nullptr}}}}, "non-nullable field \"id\""},
+        Bad{Json::object(), "Tried to build class \"GRetryTakeData\" but nested builder for field \"retryTake\""},
+        Bad{Json{{"retryTake", nullptr}}, "nested builder for field \"retryTake\""},
+        Bad{Json{{"retryTake", {{"id", "41"}}}}, "Expected an integer"},
+        Bad{Json{{"retryTake", {{"id", 41.0}}}}, "Expected an integer"},
+        Bad{Json::parse(R"({"retryTake":{"id":4.1e1}})"), "Expected an integer"}}) {
     try {
       GRetryTakeData::fromJson(c.data);
       ADD_FAILURE() << c.data.dump();
@@ -230,8 +237,9 @@ TEST(BatchDeleteTake, RequestVariablesAndResult) {
   EXPECT_EQ(renders->execRequest().httpBody()["query"],
             "mutation BatchDeleteTake($batch_delete_in: TakeBatchDeleteInput!) {\n  __typename\n"
             "  batchDeleteTake(batch_delete_in: $batch_delete_in) {\n    __typename\n    takes_deleted\n  }\n}");
-  EXPECT_THROW(GBatchDeleteTakeVars::fromJson(Json{{"batch_delete_in", {{"uids", {"a"}}, {"uid_type", "takeUidType"}}}}),
-               DeserializationError);
+  EXPECT_THROW(
+      GBatchDeleteTakeVars::fromJson(Json{{"batch_delete_in", {{"uids", {"a"}}, {"uid_type", "takeUidType"}}}}),
+      DeserializationError);
 
   struct Case {
     Json data;

@@ -115,9 +115,10 @@ TEST(GraphqlDocument, RejectsMalformedTextWithPosition) {
     int line;
     int column;
   };
-  for (const Case& c : {Case{"query {", 1, 8}, Case{"query Q {\n  a(x: )\n}", 2, 8}, Case{"{ a }\n  }", 2, 3},
-                        Case{"{ f(s: \"open) }", 1, 8}, Case{"{ f(n: 012) }", 1, 9}, Case{"{ }", 1, 3},
-                        Case{"type T { a: [Int }", 1, 18}, Case{"{ a ? }", 1, 5}, Case{"fragment on on T { a }", 1, 10}}) {
+  for (const Case& c :
+       {Case{"query {", 1, 8}, Case{"query Q {\n  a(x: )\n}", 2, 8}, Case{"{ a }\n  }", 2, 3},
+        Case{"{ f(s: \"open) }", 1, 8}, Case{"{ f(n: 012) }", 1, 9}, Case{"{ }", 1, 3},
+        Case{"type T { a: [Int }", 1, 18}, Case{"{ a ? }", 1, 5}, Case{"fragment on on T { a }", 1, 10}}) {
     try {
       parse(c.src);
       ADD_FAILURE() << "accepted: " << c.src;
@@ -134,10 +135,10 @@ TEST(GraphqlDocument, AddsTypenameFirstWhereverItIsMissing) {
       "fragment F on T { x { y __typename } }\n"
       "mutation M { __typename m { ...F } }");
   // Inline fragments keep their own selections; an existing __typename stays where it is.
-  EXPECT_EQ(print(addTypename(doc)), print(parse(
-      "query Q { __typename a { __typename b { __typename c } ... on T { d { __typename e } } } }\n"
-      "fragment F on T { __typename x { y __typename } }\n"
-      "mutation M { __typename m { __typename ...F } }")));
+  EXPECT_EQ(print(addTypename(doc)),
+            print(parse("query Q { __typename a { __typename b { __typename c } ... on T { d { __typename e } } } }\n"
+                        "fragment F on T { __typename x { y __typename } }\n"
+                        "mutation M { __typename m { __typename ...F } }")));
 }
 
 }  // namespace

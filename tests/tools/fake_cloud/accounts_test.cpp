@@ -29,7 +29,8 @@ TEST_F(AccountsTest, TheApprovalNamesWhoSignsInAndMeDetailFollowsTheAccount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
-    const std::string uid = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
+    const std::string uid =
+        client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
     Json body = c.approval;
     body["uid"] = uid;
     ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), body).status, c.approveStatus);
@@ -37,10 +38,14 @@ TEST_F(AccountsTest, TheApprovalNamesWhoSignsInAndMeDetailFollowsTheAccount) {
       EXPECT_EQ(cloud->loginToken(QString::fromStdString(uid))["verified"], false);
       continue;
     }
-    const Json generated = client->graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}}).json();
-    const Json signedIn = client->signInWithCustomToken(generated["data"]["generateAuthToken"]["custom_firebase_token"].get<std::string>());
-    const Json me = client->rest(QByteArray::fromStdString(signedIn["idToken"].get<std::string>()),
-                                 QStringLiteral("/creator-api/v2/creators/me-detail"))
+    const Json generated =
+        client->graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}})
+            .json();
+    const Json signedIn = client->signInWithCustomToken(
+        generated["data"]["generateAuthToken"]["custom_firebase_token"].get<std::string>());
+    const Json me = client
+                        ->rest(QByteArray::fromStdString(signedIn["idToken"].get<std::string>()),
+                               QStringLiteral("/creator-api/v2/creators/me-detail"))
                         .json();
     EXPECT_EQ(me["username"], c.username);
     seen[c.username] = me;

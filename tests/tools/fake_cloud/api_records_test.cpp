@@ -8,10 +8,10 @@
 
 #include <QCryptographicHash>
 
-#include "lib/graphql/parser.h"
 #include "gql/login_tokens.h"
 #include "gql/remote_config.h"
 #include "gql/upload_slots.h"
+#include "lib/graphql/parser.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {
@@ -59,7 +59,8 @@ TEST_F(FakeCloudTest, SignInConfigurationAndUploadSlotThroughTheRecords) {
   const Json account = client->signInWithCustomToken(custom);
   const QByteArray idToken = QByteArray::fromStdString(account["idToken"].get<std::string>());
 
-  auto configReq = gql::GGetRemoteConfigLatestReq::create([](auto& b) { b.set_fetchPolicy(gql::FetchPolicy::NetworkOnly); });
+  auto configReq =
+      gql::GGetRemoteConfigLatestReq::create([](auto& b) { b.set_fetchPolicy(gql::FetchPolicy::NetworkOnly); });
   auto config = configReq->parseData(send(*client, idToken, configReq->execRequest()));
   EXPECT_EQ(config->G__typename(), "Query");
   EXPECT_EQ(config->getRemoteConfigLatest().G__typename(), "RemoteConfig");

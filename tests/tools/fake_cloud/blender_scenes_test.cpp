@@ -45,7 +45,9 @@ class BlenderScenesTest : public FakeCloudTest {
     ADD_FAILURE() << "no seeded version " << id;
     return Json();
   }
-  Reply fetch(const Json& url) { return client->get(QString::fromStdString(url.get<std::string>()).mid(cloud->baseUrl().toString().size())); }
+  Reply fetch(const Json& url) {
+    return client->get(QString::fromStdString(url.get<std::string>()).mid(cloud->baseUrl().toString().size()));
+  }
 };
 
 TEST_F(BlenderScenesTest, SourceAndDeltasRebuildTheFinalTarAndEveryFileMatchesItsChecksum) {
@@ -75,20 +77,23 @@ TEST_F(BlenderScenesTest, SourceAndDeltasRebuildTheFinalTarAndEveryFileMatchesIt
     EXPECT_EQ(hdr["artifact_type"], "hdr_asset");
     EXPECT_EQ(blenderTestMd5(fetch(hdr["download_url"]).body), hdr["checksum"]);
     // Only a signed address serves the file.
-    const QString unsigned_ = QString::fromStdString(status["blend_src_download_url"].get<std::string>()).section('?', 0, 0);
+    const QString unsigned_ =
+        QString::fromStdString(status["blend_src_download_url"].get<std::string>()).section('?', 0, 0);
     EXPECT_EQ(client->get(unsigned_.mid(cloud->baseUrl().toString().size())).status, 403);
   }
   // The detail read serves the seeded record.
-  const Reply detail = client->rest(QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>()),
-                                    "/composable-api/v2/composable-versions/detail/3902");
+  const Reply detail =
+      client->rest(QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>()),
+                   "/composable-api/v2/composable-versions/detail/3902");
   EXPECT_EQ(detail.status, 200);
   EXPECT_EQ(detail.json()["composable_id"], 390);
 }
 
 TEST_F(BlenderScenesTest, AVersionAddedFromAGivenTarServesThatTar) {
   const QByteArray tar = blenderSceneTar({{"scene.blend", QByteArray(5000, 'b')}, {"notes.txt", "hello\n"}});
-  const Json answer = client->postJson("/_control/v1/blender-versions/add",
-                                       {{"tar_base64", tar.toBase64().toStdString()}, {"hdr", false}, {"mesh", false}})
+  const Json answer = client
+                          ->postJson("/_control/v1/blender-versions/add",
+                                     {{"tar_base64", tar.toBase64().toStdString()}, {"hdr", false}, {"mesh", false}})
                           .json();
   const Json& v = answer["composable_version"];
   EXPECT_FALSE(v.contains("ar_sky"));
@@ -116,7 +121,8 @@ TEST_F(BlenderScenesTest, DownloadFaultsCorruptCutAndSlowTheNextMatchingBodies) 
   EXPECT_NE(cut.error, QNetworkReply::NoError);
   EXPECT_LE(cut.body.size(), 100);
 
-  client->postJson("/_control/v1/downloads/faults", {{"key", "workshop-mesh"}, {"slow", {{"chunk_bytes", 1024}, {"interval_ms", 10}}}});
+  client->postJson("/_control/v1/downloads/faults",
+                   {{"key", "workshop-mesh"}, {"slow", {{"chunk_bytes", 1024}, {"interval_ms", 10}}}});
   const Reply slow = fetch(url);
   EXPECT_EQ(slow.body, good);
 
@@ -133,7 +139,8 @@ TEST_F(BlenderScenesTest, ASlowLargeDownloadReachesTheClientWhole) {
   large.reserve(120 * block.size());
   for (int i = 0; i < 120; ++i) large += block;
   cloud->storeFile(QStringLiteral("slow/large.bin"), large);
-  client->postJson("/_control/v1/downloads/faults", {{"key", "slow/large"}, {"slow", {{"chunk_bytes", 32 * 1024}, {"interval_ms", 1}}}});
+  client->postJson("/_control/v1/downloads/faults",
+                   {{"key", "slow/large"}, {"slow", {{"chunk_bytes", 32 * 1024}, {"interval_ms", 1}}}});
   const Reply slow = fetch(Json(cloud->signedDownloadUrl(QStringLiteral("slow/large.bin")).toStdString()));
   EXPECT_EQ(slow.status, 200);
   EXPECT_EQ(slow.body.size(), large.size());

@@ -14,7 +14,8 @@ const char* const kGenerateAuthToken =
     "mutation GenerateAuthToken($generate_in: AuthTokenGenerateInput!) {\n  __typename\n"
     "  generateAuthToken(generate_in: $generate_in) {\n    __typename\n    custom_firebase_token\n  }\n}";
 const char* const kGetRemoteConfigLatest =
-    "query GetRemoteConfigLatest {\n  __typename\n  getRemoteConfigLatest {\n    __typename\n    ...RemoteConfig\n  }\n}\n"
+    "query GetRemoteConfigLatest {\n  __typename\n  getRemoteConfigLatest {\n    __typename\n    ...RemoteConfig\n  "
+    "}\n}\n"
     "fragment RemoteConfig on RemoteConfig {\n  __typename\n  version\n  created_at\n  data\n}";
 const char* const kCreateUploadSlot =
     "mutation CreateUploadSlot($upload_slot_in: UploadSlotIn!) {\n  __typename\n"
@@ -74,8 +75,8 @@ Reply CloudClient::graphql(const QByteArray& idToken, const std::string& query, 
                            const Json& variables) {
   Headers headers;
   if (!idToken.isEmpty()) headers.append({"Authorization", idToken});
-  return postJson(QStringLiteral("/graphql"), Json{{"query", query}, {"operationName", operationName}, {"variables", variables}},
-                  headers);
+  return postJson(QStringLiteral("/graphql"),
+                  Json{{"query", query}, {"operationName", operationName}, {"variables", variables}}, headers);
 }
 
 Reply CloudClient::rest(const QByteArray& idToken, const QString& path, const Json& body) {
@@ -93,8 +94,9 @@ Json CloudClient::signUpAnonymously() {
 }
 
 Json CloudClient::signInWithCustomToken(const std::string& customToken) {
-  const Reply reply = postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
-                               Json{{"token", customToken}, {"returnSecureToken", true}});
+  const Reply reply =
+      postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
+               Json{{"token", customToken}, {"returnSecureToken", true}});
   EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
   return reply.json();
 }
@@ -104,7 +106,8 @@ Json CloudClient::signInAccount(FakeCloud& cloud, const QString& account) {
   const Json created = graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json();
   const std::string uid = created["data"]["createLoginToken"]["uid"].get<std::string>();
   EXPECT_TRUE(cloud.approveLoginToken(QString::fromStdString(uid), true, account));
-  const Json generated = graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}}).json();
+  const Json generated =
+      graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", uid}}}}).json();
   return signInWithCustomToken(generated["data"]["generateAuthToken"]["custom_firebase_token"].get<std::string>());
 }
 
@@ -134,7 +137,9 @@ SseListener::~SseListener() {
   }
 }
 
-int SseListener::status() const { return reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0; }
+int SseListener::status() const {
+  return reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+}
 
 bool SseListener::waitForBlocks(size_t count) {
   return waitUntil([&] { return blocks_.size() >= count || finished_; }) && blocks_.size() >= count;

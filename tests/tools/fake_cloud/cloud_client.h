@@ -40,7 +40,9 @@ using Keys = std::vector<std::string>;
 Keys keysOf(const Json& object);
 
 // Spins the event loop until `done` holds or a generous safety limit passes.
-inline bool waitUntil(const std::function<bool()>& done, int limitMs = fakes::kPatienceMs) { return fakes::processEventsUntil(done, limitMs); }
+inline bool waitUntil(const std::function<bool()>& done, int limitMs = fakes::kPatienceMs) {
+  return fakes::processEventsUntil(done, limitMs);
+}
 
 // A client of the fake cloud over real HTTP on 127.0.0.1.
 class CloudClient {

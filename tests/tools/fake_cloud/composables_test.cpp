@@ -1,8 +1,8 @@
 // The seeded scenes and assets: REST detail, version detail and version list as the data files
 // hold them, the "-ws" reads and the control call that push them on the event stream, and the
 // seeded account's items at the head of its composable feed.
-#include "tests/tools/fake_cloud/cloud_client.h"
 #include "tests/support/composable_seed.h"
+#include "tests/tools/fake_cloud/cloud_client.h"
 
 namespace vorlane::fake_cloud::testing {
 namespace {
@@ -33,9 +33,11 @@ TEST_F(ComposablesTest, DetailsAndVersionListsAreTheSeededRecords) {
     SCOPED_TRACE(id);
     const Reply detail = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/%1").arg(id));
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    EXPECT_EQ(detail.json().dump(), fakes::withServedSeedFiles(composable, detail.json(), cloud->baseUrl().toString()).dump());
+    EXPECT_EQ(detail.json().dump(),
+              fakes::withServedSeedFiles(composable, detail.json(), cloud->baseUrl().toString()).dump());
 
-    const Reply list = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/list-versions/%1").arg(id));
+    const Reply list =
+        client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/list-versions/%1").arg(id));
     ASSERT_EQ(list.status, 200) << list.body.toStdString();
     const std::vector<Json> versions = seed.versionsOf(id);
     ASSERT_EQ(list.json().size(), versions.size());
@@ -48,10 +50,11 @@ TEST_F(ComposablesTest, DetailsAndVersionListsAreTheSeededRecords) {
     }
   }
   for (const Json& version : seed.versions) {
-    const Reply detail =
-        client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(version["id"].get<qint64>()));
+    const Reply detail = client->rest(
+        account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(version["id"].get<qint64>()));
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    EXPECT_EQ(detail.json().dump(), fakes::withServedSeedFiles(version, detail.json(), cloud->baseUrl().toString()).dump());
+    EXPECT_EQ(detail.json().dump(),
+              fakes::withServedSeedFiles(version, detail.json(), cloud->baseUrl().toString()).dump());
   }
 }
 
@@ -107,9 +110,11 @@ TEST_F(ComposablesTest, TheAccountsFeedStartsWithItsSeededItemsOfTheKindsAsked) 
   const std::string query =
       "query GetComposableFeedPeek($skip: Int, $limit: Int, $feed_filter_in: ComposableFeedFilterInput!) { "
       "getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid name "
-      "current_composable_version_id license_type asset_tags { __typename uid key weight value featured_collection_uid } } }";
+      "current_composable_version_id license_type asset_tags { __typename uid key weight value featured_collection_uid "
+      "} } }";
   const auto page = [&](const Json& filter) {
-    const Reply reply = client->graphql(account, query, "GetComposableFeedPeek", {{"skip", 0}, {"limit", 100}, {"feed_filter_in", filter}});
+    const Reply reply = client->graphql(account, query, "GetComposableFeedPeek",
+                                        {{"skip", 0}, {"limit", 100}, {"feed_filter_in", filter}});
     return reply.json()["data"]["getComposablesPeekFeed"];
   };
   const Json all = page(Json::object());

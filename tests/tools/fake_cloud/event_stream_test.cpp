@@ -14,11 +14,13 @@ class EventStreamTest : public FakeCloudTest {
   }
 
   Json mainSubscriptions() const {
-    return Json::array({{{"eventType", "render-token-balance-update"},
-                         {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", signedIn["idToken"]}}})}},
-                        {{"eventType", "workspace-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})}},
-                        {{"eventType", "take-full-update"},
-                         {"oneOf", Json::array({{{"correlation_id", "run-1"}}, {{"owner_id", 1001}}})}}});
+    return Json::array(
+        {{{"eventType", "render-token-balance-update"},
+          {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", signedIn["idToken"]}}})}},
+         {{"eventType", "workspace-delta-update"},
+          {"oneOf", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})}},
+         {{"eventType", "take-full-update"},
+          {"oneOf", Json::array({{{"correlation_id", "run-1"}}, {{"owner_id", 1001}}})}}});
   }
 
   Json signedIn;
@@ -28,7 +30,10 @@ TEST_F(EventStreamTest, StreamOpensWithConnectionAndSubscriptionEvents) {
   SseListener stream(*client, mainSubscriptions());
   ASSERT_TRUE(stream.waitForBlocks(2));
   EXPECT_EQ(stream.status(), 200);
-  EXPECT_TRUE(stream.reply()->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("text/event-stream")));
+  EXPECT_TRUE(stream.reply()
+                  ->header(QNetworkRequest::ContentTypeHeader)
+                  .toString()
+                  .startsWith(QStringLiteral("text/event-stream")));
 
   const Json created = Json::parse(stream.blocks()[0].data);
   EXPECT_EQ(stream.blocks()[0].event, "rig.connection.create");
@@ -69,10 +74,15 @@ TEST_F(EventStreamTest, PushedEventReachesOnlyMatchingSubscriptions) {
   const Json diff = {{"owner_id", 1001}, {"workspace_id", 501}, {"result_diff", {{"name", "Renamed"}}}};
   EXPECT_EQ(cloud->pushEvent("workspace-delta-update", diff), 1);
   // Another owner's take, another kind nobody subscribed to: nothing arrives.
-  EXPECT_EQ(cloud->pushEvent("take-full-update", Json{{"correlation_id", "other-run"}, {"take", {{"id", 3}, {"owner_id", 77}}}}), 0);
-  EXPECT_EQ(cloud->pushEvent("render-full-update", Json{{"correlation_id", "run-1"}, {"render", {{"owner_id", 1001}}}}), 0);
+  EXPECT_EQ(cloud->pushEvent("take-full-update",
+                             Json{{"correlation_id", "other-run"}, {"take", {{"id", 3}, {"owner_id", 77}}}}),
+            0);
+  EXPECT_EQ(cloud->pushEvent("render-full-update", Json{{"correlation_id", "run-1"}, {"render", {{"owner_id", 1001}}}}),
+            0);
   // A full update matches by the owner inside its record.
-  EXPECT_EQ(cloud->pushEvent("take-full-update", Json{{"correlation_id", "other-run"}, {"take", {{"id", 4}, {"owner_id", 1001}}}}), 1);
+  EXPECT_EQ(cloud->pushEvent("take-full-update",
+                             Json{{"correlation_id", "other-run"}, {"take", {{"id", 4}, {"owner_id", 1001}}}}),
+            1);
 
   ASSERT_TRUE(stream.waitForBlocks(4));
   EXPECT_EQ(stream.blocks()[2].event, "workspace-delta-update");
@@ -86,13 +96,16 @@ TEST_F(EventStreamTest, PushedEventReachesOnlyMatchingSubscriptions) {
 
 TEST_F(EventStreamTest, LoginApprovalReachesTheVerificationStream) {
   const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
-  const Json token = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
-  const Json subscription = Json::array(
-      {{{"eventType", "login-token-update"}, {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}});
+  const Json token =
+      client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  const Json subscription =
+      Json::array({{{"eventType", "login-token-update"},
+                    {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}});
   SseListener waiting(*client, subscription);
   // A stream for somebody else's token hears nothing.
-  SseListener other(*client, Json::array({{{"eventType", "login-token-update"},
-                                           {"oneOf", Json::array({{{"correlation_id", "x"}, {"login_token", "y"}}})}}}));
+  SseListener other(*client,
+                    Json::array({{{"eventType", "login-token-update"},
+                                  {"oneOf", Json::array({{{"correlation_id", "x"}, {"login_token", "y"}}})}}}));
   ASSERT_TRUE(waiting.waitForBlocks(2));
   ASSERT_TRUE(other.waitForBlocks(2));
   EXPECT_EQ(cloud->subscriberCount("login-token-update"), 2);
@@ -115,23 +128,32 @@ TEST_F(EventStreamTest, ApproveLoginsAfterApprovesOnceTheApplicationWaits) {
   ASSERT_TRUE(demo.start());
   CloudClient demoClient(demo.baseUrl());
   const QByteArray anonymous = QByteArray::fromStdString(demoClient.signUpAnonymously()["idToken"].get<std::string>());
-  const Json token = demoClient.graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  const Json token =
+      demoClient.graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
   QCoreApplication::processEvents();
   EXPECT_EQ(demo.loginToken(QString::fromStdString(token["uid"].get<std::string>()))["verified"], false);
 
-  SseListener waiting(demoClient, Json::array({{{"eventType", "login-token-update"},
-                                                {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}}));
+  SseListener waiting(
+      demoClient,
+      Json::array({{{"eventType", "login-token-update"},
+                    {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}}));
   ASSERT_TRUE(waiting.waitForBlocks(3));
   EXPECT_EQ(Json::parse(waiting.blocks()[2].data)["data"]["verified"], true);
-  const Json generated = demoClient.graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", token["uid"]}}}}).json();
+  const Json generated =
+      demoClient
+          .graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", {{"uid", token["uid"]}}}})
+          .json();
   EXPECT_TRUE(generated["data"]["generateAuthToken"]["custom_firebase_token"].is_string());
 }
 
 TEST_F(EventStreamTest, RejectedLoginReportsVerifiedFalse) {
   const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
-  const Json token = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
-  SseListener waiting(*client, Json::array({{{"eventType", "login-token-update"},
-                                             {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}}));
+  const Json token =
+      client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  SseListener waiting(
+      *client,
+      Json::array({{{"eventType", "login-token-update"},
+                    {"oneOf", Json::array({{{"correlation_id", token["uid"]}, {"login_token", token["token"]}}})}}}));
   ASSERT_TRUE(waiting.waitForBlocks(2));
   ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(token["token"].get<std::string>()), false));
   ASSERT_TRUE(waiting.waitForBlocks(3));
@@ -149,7 +171,10 @@ TEST_F(EventStreamTest, BadRequestsGetAStatusInsteadOfAStream) {
       {"not a list", Json::object(), {}, 400},
       {"subscription without oneOf", Json::array({{{"eventType", "take-full-update"}}}), {}, 400},
       {"forged token in a filter",
-       Json::array({{{"eventType", "render-token-balance-update"}, {"oneOf", Json::array({{{"authorization", "x.y.z"}}})}}}), {}, 401},
+       Json::array(
+           {{{"eventType", "render-token-balance-update"}, {"oneOf", Json::array({{{"authorization", "x.y.z"}}})}}}),
+       {},
+       401},
       {"no event-stream Accept", Json::array(), {{"Accept", "application/json"}}, 406},
   };
   for (const Case& c : cases) {

@@ -31,8 +31,8 @@ TEST_F(FaultsTest, AStatusSequencePlaysInTurnWithUsualAnswersBetween) {
   for (int i = 0; i < 4; ++i) statuses.push_back(client->get(QStringLiteral("/macos/appcast.json")).status);
   EXPECT_EQ(statuses, (std::vector<int>{503, 200, 502, 200}));
 
-  const Reply scripted = client->postJson(QStringLiteral("/_control/v1/faults"),
-                                          Json{{"path", "/index.json"}, {"statuses", {429, 0}}});
+  const Reply scripted =
+      client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/index.json"}, {"statuses", {429, 0}}});
   ASSERT_EQ(scripted.status, 200);
   EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 429);
   EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
@@ -41,7 +41,8 @@ TEST_F(FaultsTest, AStatusSequencePlaysInTurnWithUsualAnswersBetween) {
 TEST_F(FaultsTest, RequestsAreKeptWithTheirBodiesByPathAndOperation) {
   client->post(QStringLiteral("/render-api/v2/renders/create-still?correlation_id=x"), R"({"take_id":1})");
   client->post(QStringLiteral("/render-api/v2/renders/create-still"), "not json");
-  client->postJson(QStringLiteral("/graphql"), Json{{"query", "query A { a }"}, {"operationName", "GetRemoteConfigLatest"}});
+  client->postJson(QStringLiteral("/graphql"),
+                   Json{{"query", "query A { a }"}, {"operationName", "GetRemoteConfigLatest"}});
   client->get(QStringLiteral("/_control/v1/state"));
 
   const auto stills = cloud->requests(QStringLiteral("/render-api/"));
@@ -67,7 +68,10 @@ TEST_F(FaultsTest, ADelayedRequestWaitsItsDelayAndAHeldOneItsRelease) {
   EXPECT_GE(sent.elapsed(), 142);  // a coarse timer may fire 5 % early, never later ones sooner
 
   // Held: later requests pass it, and it is answered once released, over HTTP as a demo would.
-  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/macos/appcast.json"}, {"hold", true}}).status, 200);
+  ASSERT_EQ(
+      client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/macos/appcast.json"}, {"hold", true}})
+          .status,
+      200);
   QNetworkReply* held = client->network().get(QNetworkRequest(client->url(QStringLiteral("/macos/appcast.json"))));
   bool heldDone = false;
   QObject::connect(held, &QNetworkReply::finished, [&] { heldDone = true; });
@@ -91,8 +95,10 @@ TEST_F(FaultsTest, HeldRequestsWaitUntilReleasedThenGetTheirUsualAnswers) {
     held.push_back(client->network().get(QNetworkRequest(client->url(QString::fromLatin1(path)))));
   }
   const auto status = [](QNetworkReply* r) { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-  ASSERT_TRUE(waitUntil([&] { return cloud->requestCount(QStringLiteral("/macos/appcast.json")) == 1 &&
-                                     cloud->requestCount(QStringLiteral("/macos/appcast.xml")) == 1; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return cloud->requestCount(QStringLiteral("/macos/appcast.json")) == 1 &&
+           cloud->requestCount(QStringLiteral("/macos/appcast.xml")) == 1;
+  }));
   // Other requests go on; the held ones wait however long the loop runs.
   EXPECT_EQ(client->get(QStringLiteral("/index.json")).status, 200);
   EXPECT_FALSE(held[0]->isFinished());
@@ -146,27 +152,32 @@ TEST_F(FaultsTest, EventStreamOpeningCanFail) {
 
 TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
   const Json account = client->signInAccount(*cloud);
-  const Reply fault = client->postJson(QStringLiteral("/_control/v1/faults"), Json{{"path", "/creator-api/"}, {"count", 1}, {"status", 429}});
+  const Reply fault = client->postJson(QStringLiteral("/_control/v1/faults"),
+                                       Json{{"path", "/creator-api/"}, {"count", 1}, {"status", 429}});
   ASSERT_EQ(fault.status, 200) << fault.body.toStdString();
   const QByteArray idToken = QByteArray::fromStdString(account["idToken"].get<std::string>());
   EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 429);
   EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 200);
 
   // A filter on the account needs the account's token beside it.
-  SseListener stream(*client, Json::array({{{"eventType", "render-token-balance-update"},
-                                            {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken.toStdString()}}})}},
-                                           {{"eventType", "creator-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
+  SseListener stream(
+      *client,
+      Json::array(
+          {{{"eventType", "render-token-balance-update"},
+            {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken.toStdString()}}})}},
+           {{"eventType", "creator-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
   ASSERT_TRUE(stream.waitForBlocks(2));
-  const Reply pushed = client->postJson(QStringLiteral("/_control/v1/events"),
-                                        Json{{"type", "creator-delta-update"},
-                                             {"data", {{"owner_id", 1001}, {"result_diff", {{"scene_count", 5}}}}}});
+  const Reply pushed = client->postJson(
+      QStringLiteral("/_control/v1/events"),
+      Json{{"type", "creator-delta-update"}, {"data", {{"owner_id", 1001}, {"result_diff", {{"scene_count", 5}}}}}});
   EXPECT_EQ(pushed.json()["reached"], 1);
   ASSERT_TRUE(stream.waitForBlocks(3));
   EXPECT_EQ(stream.blocks()[2].event, "creator-delta-update");
 
   // Approving the newest login token, as the demo's phone would.
   const QByteArray anonymous = QByteArray::fromStdString(client->signUpAnonymously()["idToken"].get<std::string>());
-  const std::string uid = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
+  const std::string uid =
+      client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
   EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json::object()).status, 200);
   EXPECT_EQ(cloud->loginToken(QString::fromStdString(uid))["verified"], true);
   EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/login-tokens/approve"), Json{{"uid", "nope"}}).status, 404);
@@ -178,9 +189,11 @@ TEST_F(FaultsTest, ControlPathDoesTheSameOverHttp) {
 TEST_F(FaultsTest, CrashReportsAreKeptWhenTheyCarryTheDsnKey) {
   const QUrl dsn(cloud->serviceEnvironment().value(QStringLiteral("VORLANE_CRASH_DSN")));
   const QString path = QStringLiteral("/api%1/envelope/").arg(dsn.path());
-  const QByteArray envelope = "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\"}\n{\"type\":\"event\"}\n{\"message\":\"boom\"}\n";
+  const QByteArray envelope =
+      "{\"event_id\":\"9ec79c33ec9942ab8353589fcb2e04dc\"}\n{\"type\":\"event\"}\n{\"message\":\"boom\"}\n";
   const QByteArray auth = "Sentry sentry_version=7, sentry_key=" + dsn.userName().toUtf8();
-  const Reply kept = client->post(path, envelope, {{"X-Sentry-Auth", auth}, {"Content-Type", "application/x-sentry-envelope"}});
+  const Reply kept =
+      client->post(path, envelope, {{"X-Sentry-Auth", auth}, {"Content-Type", "application/x-sentry-envelope"}});
   EXPECT_EQ(kept.status, 200);
   EXPECT_EQ(kept.json()["id"], "9ec79c33ec9942ab8353589fcb2e04dc");
   EXPECT_EQ(client->post(path, envelope).status, 401);
@@ -188,14 +201,16 @@ TEST_F(FaultsTest, CrashReportsAreKeptWhenTheyCarryTheDsnKey) {
   // A single event goes to the project's store path.
   const QString store = QStringLiteral("/api%1/store/").arg(dsn.path());
   const QByteArray event = R"({"event_id":"0a1b2c3d4e5f40718293a4b5c6d7e8f9","level":"error"})";
-  const Reply stored = client->post(store, event, {{"X-Crash-Auth", "key=" + dsn.userName().toUtf8() + ", client=test"}});
+  const Reply stored =
+      client->post(store, event, {{"X-Crash-Auth", "key=" + dsn.userName().toUtf8() + ", client=test"}});
   EXPECT_EQ(stored.status, 200);
   EXPECT_EQ(cloud->crashEnvelopes(), (QList<QByteArray>{envelope, event}));
 }
 
 TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
   QProcess process;
-  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("0")});
+  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"),
+                {QStringLiteral("--port"), QStringLiteral("0")});
   ASSERT_TRUE(process.waitForStarted());
   ASSERT_TRUE(waitUntil([&] { return process.canReadLine(); }));
   const QString address = QString::fromUtf8(process.readLine()).trimmed();
@@ -212,7 +227,8 @@ TEST(FakeCloudExecutable, PrintsItsAddressAndServesUntilSigterm) {
 
 TEST(FakeCloudExecutable, RefusesABadPort) {
   QProcess process;
-  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"), {QStringLiteral("--port"), QStringLiteral("http")});
+  process.start(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/vorlane-fake-cloud"),
+                {QStringLiteral("--port"), QStringLiteral("http")});
   ASSERT_TRUE(process.waitForFinished(10000));
   EXPECT_EQ(process.exitCode(), 2);
 }

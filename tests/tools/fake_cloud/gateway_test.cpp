@@ -156,8 +156,9 @@ class GatewayTest : public FakeCloudTest {
 };
 
 TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
-  const Json ownRows = Json::array({row("workspace-delta-update", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})),
-                                    row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))});
+  const Json ownRows =
+      Json::array({row("workspace-delta-update", Json::array({{{"owner_id", 1001}}, {{"workspace_id", 501}}})),
+                   row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))});
   struct Case {
     const char* what;
     Json subscriptions;
@@ -165,15 +166,21 @@ TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
   };
   const std::vector<Case> cases = {
       {"the account's own owner and workspace filters", adaList(ownRows), 200},
-      {"a workspace the account shares with another", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 502}}}))})), 200},
-      {"bo in his own workspace", boList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 200},
+      {"a workspace the account shares with another",
+       adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 502}}}))})), 200},
+      {"bo in his own workspace",
+       boList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 200},
       {"a login token's update needs no account",
        Json::array({row("login-token-update", Json::array({{{"correlation_id", "lt"}, {"login_token", "t"}}}))}), 200},
-      {"another account's owner id", adaList(Json::array({row("take-delta-update", Json::array({{{"owner_id", 1002}}}))})), 403},
-      {"another account's workspace", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 403},
-      {"an unknown workspace", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 999}}}))})), 403},
+      {"another account's owner id",
+       adaList(Json::array({row("take-delta-update", Json::array({{{"owner_id", 1002}}}))})), 403},
+      {"another account's workspace",
+       adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 503}}}))})), 403},
+      {"an unknown workspace", adaList(Json::array({row("take-delta-update", Json::array({{{"workspace_id", 999}}}))})),
+       403},
       {"another creator's uid beside the token", accountList("cr_bo_marsh", ada), 403},
-      {"an owner filter without any token", Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}), 403},
+      {"an owner filter without any token",
+       Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}), 403},
       {"two tokens of two accounts", Json::array({adaList()[0], boList()[0]}), 403},
   };
   for (const Case& c : cases) {
@@ -192,11 +199,13 @@ TEST_F(GatewayTest, FiltersNamingAnotherAccountAreRefused) {
 
 TEST_F(GatewayTest, ThePlusOfAQueryReadsAsABlank) {
   // As sent: one "+" left bare, one encoded.
-  const QString list = QStringLiteral("[{\"eventType\":\"login-token-update\",\"oneOf\":[{\"correlation_id\":\"a+b\",\"login_token\":\"c+d\"}]}]");
+  const QString list = QStringLiteral(
+      "[{\"eventType\":\"login-token-update\",\"oneOf\":[{\"correlation_id\":\"a+b\",\"login_token\":\"c+d\"}]}]");
   QByteArray query = QUrl::toPercentEncoding(list);
   query.replace(query.indexOf("%2B"), 3, "+");
-  QNetworkRequest request(QUrl::fromEncoded(client->url(QStringLiteral("/_rig/v1/connection/sse")).toEncoded() + "?subscriptions=" + query,
-                                            QUrl::StrictMode));
+  QNetworkRequest request(
+      QUrl::fromEncoded(client->url(QStringLiteral("/_rig/v1/connection/sse")).toEncoded() + "?subscriptions=" + query,
+                        QUrl::StrictMode));
   request.setRawHeader("Accept", "text/event-stream");
   QNetworkReply* reply = client->network().get(request);
   QByteArray body;
@@ -217,21 +226,36 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
     bool held;  // open and silent until resetHeld()
   };
   const std::vector<Case> cases = {
-      {"stall: nothing after the gateway's events", [&] { gw::stallNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, false, false,
+      {"stall: nothing after the gateway's events",
+       [&] { gw::stallNext(*cloud); },
+       {"rig.connection.create", "rig.subscriptions_set"},
+       false,
+       false,
        false},
-      {"end: a clean end", [&] { gw::endNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, true, false},
+      {"end: a clean end",
+       [&] { gw::endNext(*cloud); },
+       {"rig.connection.create", "rig.subscriptions_set"},
+       true,
+       true,
+       false},
       {"reset", [&] { gw::resetNext(*cloud); }, {"rig.connection.create", "rig.subscriptions_set"}, true, false, true},
-      {"one heartbeat, then reset", [&] { gw::heartbeatThenResetNext(*cloud); },
-       {"rig.connection.create", "rig.subscriptions_set", ""}, true, false, true},
+      {"one heartbeat, then reset",
+       [&] { gw::heartbeatThenResetNext(*cloud); },
+       {"rig.connection.create", "rig.subscriptions_set", ""},
+       true,
+       false,
+       true},
   };
   const Json list = adaList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}}))}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.ask();
     // Read from the wire: Qt's client may take a reset for an end.
-    WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") + QString::fromStdString(subscriptionsQuery(list))));
+    WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") +
+                                 QString::fromStdString(subscriptionsQuery(list))));
     ASSERT_TRUE(asked.connected());
-    ASSERT_TRUE(waitUntil([&] { return asked.events().size() >= c.events.size() || asked.read() != WireStream::Ending::Open; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return asked.events().size() >= c.events.size() || asked.read() != WireStream::Ending::Open; }));
     // The one after it is as usual; what it hears, the asked stream would have heard first.
     SseListener usual(*client, list);
     ASSERT_TRUE(usual.waitForBlocks(2));
@@ -259,8 +283,12 @@ TEST_F(GatewayTest, TheNextStreamsBehaveAsAsked) {
 // The same over HTTP, as a demo would ask for it.
 TEST_F(GatewayTest, AHeldStreamIsResetThroughTheControlPath) {
   const Json list = adaList();
-  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/next"), Json{{"behaviour", "heartbeat-then-reset"}}).status, 200);
-  WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") + QString::fromStdString(subscriptionsQuery(list))));
+  ASSERT_EQ(
+      client->postJson(QStringLiteral("/_control/v1/event-streams/next"), Json{{"behaviour", "heartbeat-then-reset"}})
+          .status,
+      200);
+  WireStream asked(client->url(QStringLiteral("/_rig/v1/connection/sse?subscriptions=") +
+                               QString::fromStdString(subscriptionsQuery(list))));
   ASSERT_TRUE(asked.connected());
   ASSERT_TRUE(waitUntil([&] { return asked.hasBlocks(3); }));
   ASSERT_EQ(asked.read(), WireStream::Ending::Open);
@@ -279,8 +307,9 @@ TEST_F(GatewayTest, OpenStreamsCanBeEndedOrReset) {
     WireStream a(streamUrl), b(streamUrl);
     ASSERT_TRUE(a.connected() && b.connected());
     ASSERT_TRUE(waitUntil([&] { return a.hasBlocks(2) && b.hasBlocks(2); }));
-    const Reply control = client->postJson(reset ? QStringLiteral("/_control/v1/event-streams/reset") : QStringLiteral("/_control/v1/event-streams/end"),
-                                           Json::object());
+    const Reply control = client->postJson(
+        reset ? QStringLiteral("/_control/v1/event-streams/reset") : QStringLiteral("/_control/v1/event-streams/end"),
+        Json::object());
     ASSERT_EQ(control.status, 200);
     for (WireStream* stream : {&a, &b}) {
       if (reset) {
@@ -288,7 +317,8 @@ TEST_F(GatewayTest, OpenStreamsCanBeEndedOrReset) {
         EXPECT_EQ(stream->read(), WireStream::Ending::Reset);
         EXPECT_FALSE(stream->endedWithLastChunk()) << stream->bytes.toStdString();
       } else {
-        ASSERT_TRUE(waitUntil([&] { return stream->read() != WireStream::Ending::Open || stream->endedWithLastChunk(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return stream->read() != WireStream::Ending::Open || stream->endedWithLastChunk(); }));
         EXPECT_TRUE(stream->endedWithLastChunk()) << stream->bytes.toStdString();
         EXPECT_NE(stream->read(), WireStream::Ending::Reset);
       }
@@ -302,17 +332,22 @@ TEST_F(GatewayTest, FramingAndRawBytesReachTheWireAsAsked) {
     QByteArray expected;
     bool byteWrites;
   };
-  const std::vector<Case> cases = {{"lf", "\n", false}, {"crlf", "\r\n", false}, {"cr", "\r", false}, {"crlf", "\r\n", true}, {"cr", "\r", true}};
+  const std::vector<Case> cases = {
+      {"lf", "\n", false}, {"crlf", "\r\n", false}, {"cr", "\r", false}, {"crlf", "\r\n", true}, {"cr", "\r", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lineEnd) + (c.byteWrites ? ", a byte a write" : ""));
-    ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/framing"), Json{{"line_end", c.lineEnd}, {"byte_writes", c.byteWrites}}).status,
+    ASSERT_EQ(client
+                  ->postJson(QStringLiteral("/_control/v1/event-streams/framing"),
+                             Json{{"line_end", c.lineEnd}, {"byte_writes", c.byteWrites}})
+                  .status,
               200);
     RawStream stream(*client, Json::array());
     const QByteArray blank = c.expected + c.expected;
     ASSERT_TRUE(waitUntil([&] { return stream.bytes.count(blank) >= 2; }));
     cloud->sendHeartbeat();
     ASSERT_TRUE(waitUntil([&] { return stream.bytes.endsWith(":heartbeat" + blank); }));
-    EXPECT_TRUE(stream.bytes.startsWith("event: rig.connection.create" + c.expected + "data: {")) << stream.bytes.toStdString();
+    EXPECT_TRUE(stream.bytes.startsWith("event: rig.connection.create" + c.expected + "data: {"))
+        << stream.bytes.toStdString();
     if (c.expected == "\r") {
       EXPECT_FALSE(stream.bytes.contains('\n'));
     }
@@ -321,7 +356,11 @@ TEST_F(GatewayTest, FramingAndRawBytesReachTheWireAsAsked) {
     }
     // Raw bytes go as they stand, whatever the framing: invalid UTF-8 too.
     const QByteArray raw("data: \xff\xfe\n\n", 10);
-    ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/raw"), Json{{"base64", raw.toBase64().toStdString()}}).status, 200);
+    ASSERT_EQ(
+        client
+            ->postJson(QStringLiteral("/_control/v1/event-streams/raw"), Json{{"base64", raw.toBase64().toStdString()}})
+            .status,
+        200);
     ASSERT_TRUE(waitUntil([&] { return stream.bytes.endsWith(raw); }));
   }
 }
@@ -329,18 +368,22 @@ TEST_F(GatewayTest, FramingAndRawBytesReachTheWireAsAsked) {
 TEST_F(GatewayTest, HeartbeatIntervalIsSetOverHttp) {
   SseListener stream(*client, Json::array());
   ASSERT_TRUE(stream.waitForBlocks(2));
-  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 10}}).status, 200);
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 10}}).status,
+            200);
   ASSERT_TRUE(stream.waitForBlocks(4));
   EXPECT_EQ(stream.blocks()[2].event, "");
   EXPECT_EQ(stream.blocks()[3].event, "");
-  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 0}}).status, 200);
+  ASSERT_EQ(client->postJson(QStringLiteral("/_control/v1/event-streams/heartbeat-interval"), Json{{"ms", 0}}).status,
+            200);
 }
 
 TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens) {
-  SseListener adaStream(*client, adaList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}})),
-                                                      row("workspace-delta-update", Json::array({{{"owner_id", 1001}}}))})));
-  SseListener boStream(*client, boList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1002}}})),
-                                                    row("workspace-delta-update", Json::array({{{"owner_id", 1002}}}))})));
+  SseListener adaStream(*client,
+                        adaList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1001}}})),
+                                             row("workspace-delta-update", Json::array({{{"owner_id", 1001}}}))})));
+  SseListener boStream(*client,
+                       boList(Json::array({row("creator-delta-update", Json::array({{{"owner_id", 1002}}})),
+                                           row("workspace-delta-update", Json::array({{{"owner_id", 1002}}}))})));
   ASSERT_TRUE(adaStream.waitForBlocks(2) && boStream.waitForBlocks(2));
 
   struct Case {
@@ -358,7 +401,8 @@ TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens)
   std::size_t adaSeen = 2, boSeen = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.id));
-    const Reply reply = client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", c.kind}, {"id", c.id}, {"changes", c.changes}});
+    const Reply reply = client->postJson(QStringLiteral("/_control/v1/records/update"),
+                                         Json{{"kind", c.kind}, {"id", c.id}, {"changes", c.changes}});
     ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
     EXPECT_EQ(reply.json()["reached"], int(c.toAda) + int(c.toBo));
     const Json diff = reply.json()["result_diff"];
@@ -380,23 +424,34 @@ TEST_F(GatewayTest, ARecordUpdateChangesTheStoredRecordAndReachesWhoeverListens)
   EXPECT_EQ(boStream.blocks()[boSeen].event, "");
 
   // What the service answers afterwards is the changed record.
-  const Json me = client->rest(QByteArray::fromStdString(ada), QStringLiteral("/creator-api/v2/creators/me-detail")).json();
+  const Json me =
+      client->rest(QByteArray::fromStdString(ada), QStringLiteral("/creator-api/v2/creators/me-detail")).json();
   EXPECT_EQ(me["bio"], "new bio");
   EXPECT_EQ(me["member_workspaces"][0]["name"], "Studio South");
-  const Json workspace = client->rest(QByteArray::fromStdString(bo), QStringLiteral("/workspace-api/v1/workspaces/detail/503")).json();
+  const Json workspace =
+      client->rest(QByteArray::fromStdString(bo), QStringLiteral("/workspace-api/v1/workspaces/detail/503")).json();
   EXPECT_EQ(workspace["name"], "Bo's Drafts");
 
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", "workspace"}, {"id", 999}, {"changes", {{"name", "x"}}}}).status, 404);
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/records/update"), Json{{"kind", "creator"}, {"id", 1001}, {"changes", {{"id", 7}}}}).status, 400);
+  EXPECT_EQ(client
+                ->postJson(QStringLiteral("/_control/v1/records/update"),
+                           Json{{"kind", "workspace"}, {"id", 999}, {"changes", {{"name", "x"}}}})
+                .status,
+            404);
+  EXPECT_EQ(client
+                ->postJson(QStringLiteral("/_control/v1/records/update"),
+                           Json{{"kind", "creator"}, {"id", 1001}, {"changes", {{"id", 7}}}})
+                .status,
+            400);
 }
 
 TEST_F(GatewayTest, SceneAndVersionUpdatesReachTheOwnerAndTheWorkspace) {
-  const Json kinds = Json::array({"composable-delta-update", "composable-full-update", "composable-version-delta-update",
-                                  "composable-version-full-update"});
+  const Json kinds = Json::array({"composable-delta-update", "composable-full-update",
+                                  "composable-version-delta-update", "composable-version-full-update"});
   Json adaRows = Json::array(), boRows = Json::array();
   for (const Json& kind : kinds) {
     adaRows.push_back(row(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1001}}})));
-    boRows.push_back(row(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1002}}, {{"workspace_id", 501}}})));
+    boRows.push_back(
+        row(kind.get<std::string>().c_str(), Json::array({{{"owner_id", 1002}}, {{"workspace_id", 501}}})));
   }
   SseListener adaStream(*client, adaList(adaRows));
   SseListener boStream(*client, boList(boRows));
@@ -410,13 +465,26 @@ TEST_F(GatewayTest, SceneAndVersionUpdatesReachTheOwnerAndTheWorkspace) {
     bool toBo;  // ada owns them all; bo only sees those in the shared workspace 501
   };
   const std::vector<Case> cases = {
-      {"ada's own scene, partial", "composables/update", {{"composable_id", 302}, {"changes", {{"name", "a"}}}}, "composable-delta-update", false},
-      {"a workspace scene, whole", "composables/update", {{"composable_id", 301}, {"changes", {{"name", "b"}}}, {"as", "full"}},
-       "composable-full-update", true},
-      {"ada's own version, partial", "composable-versions/update", {{"composable_version_id", 3202}, {"diff", {{"name", "c"}}}},
-       "composable-version-delta-update", false},
-      {"a workspace version, whole", "composable-versions/update",
-       {{"composable_version_id", 3101}, {"diff", {{"name", "d"}}}, {"push", "full"}}, "composable-version-full-update", true},
+      {"ada's own scene, partial",
+       "composables/update",
+       {{"composable_id", 302}, {"changes", {{"name", "a"}}}},
+       "composable-delta-update",
+       false},
+      {"a workspace scene, whole",
+       "composables/update",
+       {{"composable_id", 301}, {"changes", {{"name", "b"}}}, {"as", "full"}},
+       "composable-full-update",
+       true},
+      {"ada's own version, partial",
+       "composable-versions/update",
+       {{"composable_version_id", 3202}, {"diff", {{"name", "c"}}}},
+       "composable-version-delta-update",
+       false},
+      {"a workspace version, whole",
+       "composable-versions/update",
+       {{"composable_version_id", 3101}, {"diff", {{"name", "d"}}}, {"push", "full"}},
+       "composable-version-full-update",
+       true},
   };
   std::size_t adaSeen = 2, boSeen = 2;
   for (const Case& c : cases) {

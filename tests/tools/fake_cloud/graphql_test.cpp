@@ -38,7 +38,8 @@ TEST_F(GraphqlTest, AnswersFollowTheSelectionNotTheRecord) {
 }
 
 TEST_F(GraphqlTest, GenerateAuthTokenNeedsAnApprovedUnusedLoginToken) {
-  const std::string uid = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
+  const std::string uid =
+      client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"]["uid"];
   const Json vars = {{"generate_in", {{"uid", uid}}}};
 
   const Json early = client->graphql(anonymous, kGenerateAuthToken, "GenerateAuthToken", vars).json();
@@ -60,9 +61,11 @@ TEST_F(GraphqlTest, GenerateAuthTokenNeedsAnApprovedUnusedLoginToken) {
 }
 
 TEST_F(GraphqlTest, PhoneConfirmsALoginTokenThroughVerifyLoginToken) {
-  const Json created = client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
-  const char* query = "mutation VerifyLoginToken($verify_in: LoginTokenVerifyInput!) "
-                      "{ verifyLoginToken(verify_in: $verify_in) { uid verified token created_at updated_at } }";
+  const Json created =
+      client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json()["data"]["createLoginToken"];
+  const char* query =
+      "mutation VerifyLoginToken($verify_in: LoginTokenVerifyInput!) "
+      "{ verifyLoginToken(verify_in: $verify_in) { uid verified token created_at updated_at } }";
   const Json vars = {{"verify_in", {{"token", created["token"]}}}};
 
   // Only a signed-in account confirms; the desktop's anonymous user cannot approve itself.
@@ -94,7 +97,8 @@ TEST_F(GraphqlTest, CreateUploadSlotPicksTheStatusKindByTypename) {
   const Json answer = client->graphql(account, kCreateUploadSlot, "CreateUploadSlot", vars).json();
   ASSERT_FALSE(answer.contains("errors")) << answer.dump();
   const Json& slot = answer["data"]["createUploadSlot"];
-  EXPECT_EQ(keysOf(slot), (Keys{"__typename", "uid", "file_class", "checksum", "status", "upload_expires_at", "upload_params"}));
+  EXPECT_EQ(keysOf(slot),
+            (Keys{"__typename", "uid", "file_class", "checksum", "status", "upload_expires_at", "upload_params"}));
   EXPECT_EQ(slot["file_class"], "scene_blend_delta");
   EXPECT_EQ(slot["checksum"], checksum.toStdString());
   // Only the inline fragment of the status's own type contributes.
@@ -136,8 +140,8 @@ TEST_F(GraphqlTest, DocumentsAndVariablesTheSchemaDoesNotAllowAreRefused) {
        "Invalid syntax"},
       {"missing variable", kGenerateAuthToken, "GenerateAuthToken", Json::object(),
        "Variable 'generate_in' has coerced Null value for NonNull type 'AuthTokenGenerateInput!'"},
-      {"input without its required field", kGenerateAuthToken, "GenerateAuthToken", Json{{"generate_in", Json::object()}},
-       "Variable 'generate_in' has an invalid value"},
+      {"input without its required field", kGenerateAuthToken, "GenerateAuthToken",
+       Json{{"generate_in", Json::object()}}, "Variable 'generate_in' has an invalid value"},
       {"unknown enumeration value", slotDoc, "CreateUploadSlot",
        Json{{"upload_slot_in", {{"checksum", "1B2M2Y8AsgTpgAmY7PhCfg=="}, {"file_class", "SCENE_BLEND_DELTA"}}}},
        "Variable 'upload_slot_in' has an invalid value: Invalid input for Enum 'FileClass'"},

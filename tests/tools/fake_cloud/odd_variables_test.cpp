@@ -37,7 +37,8 @@ std::vector<std::string> variableNames(const gql::OperationDoc& op) {
 // The request bodies' "variables" members to try; a discarded value leaves the member out.
 std::vector<Json> oddVariables(const std::vector<std::string>& names) {
   std::vector<Json> out = {Json::value_t::discarded, Json::object(), Json(nullptr), Json("text"), Json::array()};
-  for (const Json& each : {Json(nullptr), Json::object(), Json("text"), Json(7), Json(2.5), Json(true), Json::array({Json::object()})}) {
+  for (const Json& each :
+       {Json(nullptr), Json::object(), Json("text"), Json(7), Json(2.5), Json(true), Json::array({Json::object()})}) {
     Json all = Json::object();
     for (const std::string& name : names) all[name] = each;
     out.push_back(all);
@@ -64,7 +65,8 @@ TEST_F(FakeCloudTest, EveryDocumentWithOddVariablesGetsAnAnswerOrAnError) {
         ASSERT_NE(reply.status, 0) << "no answer";
         const Json answer = reply.json();
         ASSERT_TRUE(answer.is_object()) << reply.body.toStdString();
-        EXPECT_TRUE(answer.contains("errors") || (answer.contains("data") && answer["data"].is_object())) << answer.dump();
+        EXPECT_TRUE(answer.contains("errors") || (answer.contains("data") && answer["data"].is_object()))
+            << answer.dump();
       }
     }
   }

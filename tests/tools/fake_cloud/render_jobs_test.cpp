@@ -41,8 +41,10 @@ struct Cloud {
                  {"render_resolution", "RenderResolution720"},
                  {"render_frame_file_format", "PngRenderBatchFrameFormatType"}};
     if (video) body["frame_end"] = 29;
-    const Reply reply =
-        client->rest(account, video ? QStringLiteral("/render-api/v2/renders/create-video") : QStringLiteral("/render-api/v2/renders/create-still"), body);
+    const Reply reply = client->rest(account,
+                                     video ? QStringLiteral("/render-api/v2/renders/create-video")
+                                           : QStringLiteral("/render-api/v2/renders/create-still"),
+                                     body);
     EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
     return reply.json();
   }
@@ -60,7 +62,10 @@ struct Cloud {
                                     Json{{"skip", 0},
                                          {"limit", 64},
                                          {"feed_filter_in",
-                                          {{"include_processing", true}, {"include_completed", false}, {"include_failed", true}, {"include_cancelled", true}}}})
+                                          {{"include_processing", true},
+                                           {"include_completed", false},
+                                           {"include_failed", true},
+                                           {"include_cancelled", true}}}})
                           .json()["data"]["getJobsFeed"];
     for (const Json& job : jobs) {
       if (job.value("__typename", std::string()) != "Job") ADD_FAILURE() << "not a job: " << job.dump();
@@ -70,7 +75,9 @@ struct Cloud {
   }
 
   qint64 balance() {
-    return client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["render_token_balance"].value("balance", qint64(-1));
+    return client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail"))
+        .json()["render_token_balance"]
+        .value("balance", qint64(-1));
   }
 
   Json sceneRenders() {
@@ -105,7 +112,8 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
     const Json created = r.create(k.video, k.take);
     const qint64 id = created["id"].get<qint64>();
     const std::string uid = created["uid"].get<std::string>();
-    EXPECT_EQ(created["render_type"].value("render_type_key", std::string()), k.video ? "VideoRenderType" : "StillRenderType");
+    EXPECT_EQ(created["render_type"].value("render_type_key", std::string()),
+              k.video ? "VideoRenderType" : "StillRenderType");
     EXPECT_TRUE(r.inFlight(uid));
     EXPECT_EQ(r.balance(), before - k.cost);
 
@@ -115,8 +123,8 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
       ASSERT_EQ(step.status, 200) << step.body.toStdString();
       stages.push_back(r.status(id));
     }
-    EXPECT_EQ(stages, (std::vector<std::string>{"PreparingRenderStatus", "RenderingRenderStatus", "PackagingRenderStatus",
-                                                "DefaultRenderStatus"}));
+    EXPECT_EQ(stages, (std::vector<std::string>{"PreparingRenderStatus", "RenderingRenderStatus",
+                                                "PackagingRenderStatus", "DefaultRenderStatus"}));
     EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", id}}).status, 404);
     EXPECT_FALSE(r.inFlight(uid));
 
@@ -127,11 +135,13 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
       const std::string url = a["download_url"].get<std::string>();
       EXPECT_NE(url.find("/renders/" + std::to_string(id) + "/"), std::string::npos) << url;
       if (url.find(".m3u8") != std::string::npos) continue;  // read with cookies by the player
-      const Reply file = r.client->get(QUrl(QString::fromStdString(url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+      const Reply file =
+          r.client->get(QUrl(QString::fromStdString(url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
       EXPECT_EQ(file.status, 200) << url;
       EXPECT_FALSE(file.body.isEmpty()) << url;
     }
-    for (const std::string& kind : k.artifacts) EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+    for (const std::string& kind : k.artifacts)
+      EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
     bool listed = false;
     for (const Json& item : r.sceneRenders()) listed = listed || item["id"] == Json(id);
     EXPECT_TRUE(listed);
@@ -150,17 +160,22 @@ TEST(RenderJobs, OnTheFakesOwnClockARenderFinishesUnaided) {
 TEST(RenderJobs, EveryRenderWithFilesExportsThem) {
   Cloud r;
   const qint64 created = r.create(false, 7010)["id"].get<qint64>();
-  for (int i = 0; i < 4; ++i) r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", created}});
+  for (int i = 0; i < 4; ++i)
+    r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", created}});
   const char* const query =
-      "query BatchExportTake($batch_export_in: TakeBatchExportInput!) { batchExportTake(batch_export_in: $batch_export_in) "
+      "query BatchExportTake($batch_export_in: TakeBatchExportInput!) { batchExportTake(batch_export_in: "
+      "$batch_export_in) "
       "{ __typename artifacts { __typename artifact_type { __typename } download_url checksum } } }";
-  for (const qint64 id : {qint64(9101), qint64(9102), qint64(9105), qint64(9106), qint64(9110), qint64(9111), created}) {
+  for (const qint64 id :
+       {qint64(9101), qint64(9102), qint64(9105), qint64(9106), qint64(9110), qint64(9111), created}) {
     SCOPED_TRACE(id);
     const Json render = r.cloud->seededRender(id);
     ASSERT_FALSE(render["artifacts"].empty());
-    const Json exported = r.client->graphql(r.account, query, "BatchExportTake",
-                                            Json{{"batch_export_in", {{"uids", {render["uid"]}}, {"uid_type", "RenderUidType"}}}})
-                              .json()["data"]["batchExportTake"]["artifacts"];
+    const Json exported =
+        r.client
+            ->graphql(r.account, query, "BatchExportTake",
+                      Json{{"batch_export_in", {{"uids", {render["uid"]}}, {"uid_type", "RenderUidType"}}}})
+            .json()["data"]["batchExportTake"]["artifacts"];
     ASSERT_TRUE(exported.is_array());
     if (render["uid"] == "rnd_9101") {
       EXPECT_FALSE(exported.empty());
@@ -182,9 +197,11 @@ TEST(RenderJobs, EveryRenderWithFilesExportsThem) {
 TEST(RenderJobs, ANewRenderCountsOnItsTakeAndTheTakeSaysSo) {
   Cloud r;
   const std::string idToken = r.account.toStdString();
-  SseListener stream(*r.client, Json::array({{{"eventType", "render-token-balance-update"},
-                                               {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken}}})}},
-                                              {{"eventType", "take-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
+  SseListener stream(
+      *r.client,
+      Json::array({{{"eventType", "render-token-balance-update"},
+                    {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken}}})}},
+                   {{"eventType", "take-delta-update"}, {"oneOf", Json::array({{{"owner_id", 1001}}})}}}));
   ASSERT_TRUE(stream.waitForBlocks(2));
   const qint64 before = r.cloud->seededTake(7011)["render_count"].get<qint64>();
   r.create(true, 7011);
@@ -198,7 +215,8 @@ TEST(RenderJobs, ANewRenderCountsOnItsTakeAndTheTakeSaysSo) {
   const Json data = Json::parse(takeUpdate()->data)["data"];
   EXPECT_EQ(data["take_id"], 7011);
   EXPECT_EQ(data["result_diff"]["render_count"], before + 1);
-  EXPECT_EQ(r.client->rest(r.account, QStringLiteral("/render-api/v2/takes/detail/7011")).json()["render_count"], before + 1);
+  EXPECT_EQ(r.client->rest(r.account, QStringLiteral("/render-api/v2/takes/detail/7011")).json()["render_count"],
+            before + 1);
 }
 
 // A take job whose take is processed ends on the fake's clock, as the service ends it: the jobs
@@ -206,12 +224,13 @@ TEST(RenderJobs, ANewRenderCountsOnItsTakeAndTheTakeSaysSo) {
 TEST(RenderJobs, ATakeJobWhoseTakeIsProcessedLeavesTheJobsInFlight) {
   Cloud r(0);
   const auto takeJobs = [&] {
-    const Json jobs = r.client
-                          ->graphql(r.account,
-                                    "query GetJobsFeed($feed_filter_in: JobsFeedFilterInput!) { getJobsFeed(skip: 0, limit: 64, "
-                                    "feed_filter_in: $feed_filter_in) { __typename uid } }",
-                                    "GetJobsFeed", Json{{"feed_filter_in", {{"include_processing", true}}}})
-                          .json()["data"]["getJobsFeed"];
+    const Json jobs =
+        r.client
+            ->graphql(r.account,
+                      "query GetJobsFeed($feed_filter_in: JobsFeedFilterInput!) { getJobsFeed(skip: 0, limit: 64, "
+                      "feed_filter_in: $feed_filter_in) { __typename uid } }",
+                      "GetJobsFeed", Json{{"feed_filter_in", {{"include_processing", true}}}})
+            .json()["data"]["getJobsFeed"];
     std::vector<std::string> uids;
     for (const Json& job : jobs) uids.push_back(job["uid"].get<std::string>());
     return uids;
@@ -228,7 +247,8 @@ TEST(RenderJobs, AdvancingWhatIsNotInFlightIsRefused) {
   Cloud r;
   EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", 9110}}).status, 404);
   EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", "x"}}).status, 400);
-  EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", 123456}}).status, 404);
+  EXPECT_EQ(r.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", 123456}}).status,
+            404);
 }
 
 }  // namespace render_jobs_test

@@ -29,7 +29,9 @@ class RenderSeedTest : public ::testing::Test {
     client = std::make_unique<CloudClient>(cloud->baseUrl());
   }
 
-  QString pathOf(const std::string& url) const { return QString::fromStdString(url).mid(cloud->baseUrl().toString().size()); }
+  QString pathOf(const std::string& url) const {
+    return QString::fromStdString(url).mid(cloud->baseUrl().toString().size());
+  }
 
   std::unique_ptr<FakeCloud> cloud;
   std::unique_ptr<CloudClient> client;
@@ -37,12 +39,14 @@ class RenderSeedTest : public ::testing::Test {
 
 // What a file of each kind starts with.
 bool looksLike(const std::string& typeKey, const QByteArray& b) {
-  if (typeKey.find("BeautyPass") == 0 || typeKey == "ThumbnailRenderArtifactType") return b.startsWith("\xff\xd8\xff") && b.endsWith("\xff\xd9");
+  if (typeKey.find("BeautyPass") == 0 || typeKey == "ThumbnailRenderArtifactType")
+    return b.startsWith("\xff\xd8\xff") && b.endsWith("\xff\xd9");
   if (typeKey == "VideoRenderArtifactType") return b.mid(4, 4) == "ftyp";
   if (typeKey == "HlsHqRenderArtifactType") return b.startsWith("#EXTM3U") && b.contains("#EXT-X-ENDLIST");
   if (typeKey == "AudioMixdownLinearPCMRenderArtifactType") return b.startsWith("RIFF") && b.mid(8, 4) == "WAVE";
   if (typeKey == "MultilayerExrFrameRenderArtifactType") return b.startsWith("\x76\x2f\x31\x01");
-  if (typeKey == "MultilayerExrFramesZipRenderArtifactType") return b.startsWith("PK\x03\x04") && b.count("\x76\x2f\x31\x01") == 3;
+  if (typeKey == "MultilayerExrFramesZipRenderArtifactType")
+    return b.startsWith("PK\x03\x04") && b.count("\x76\x2f\x31\x01") == 3;
   return false;
 }
 
@@ -111,7 +115,8 @@ TEST_F(RenderSeedTest, PeeksAndExportArtifactsAgreeWithTheRecord) {
     EXPECT_EQ(fromApi.renderTypeKey, render.renderType.text());
     EXPECT_EQ(fromApi.thumbnailDownloadUrl.has_value(), id != 9103 && id != 9104);
 
-    const auto data = gql::GBatchExportTakeReq::parseData(Json{{"batchExportTake", {{"artifacts", renderSeedGqlArtifacts(seeded)}}}});
+    const auto data =
+        gql::GBatchExportTakeReq::parseData(Json{{"batchExportTake", {{"artifacts", renderSeedGqlArtifacts(seeded)}}}});
     const auto& artifacts = data->batchExportTake().artifacts();
     ASSERT_EQ(artifacts.size(), render.artifacts.size());
     for (std::size_t i = 0; i < artifacts.size(); ++i) {
@@ -143,7 +148,8 @@ TEST_F(RenderSeedTest, PlaylistSegmentsLieBesideItAndOpenWithCookies) {
   // The player sends the playlist's signed query as cookies.
   const QUrl signedUrl(QString::fromStdString(url));
   QByteArray cookie;
-  for (const auto& [k, v] : QUrlQuery(signedUrl).queryItems()) cookie += "CloudFront-" + k.toUtf8() + "=" + v.toUtf8() + ";";
+  for (const auto& [k, v] : QUrlQuery(signedUrl).queryItems())
+    cookie += "CloudFront-" + k.toUtf8() + "=" + v.toUtf8() + ";";
   EXPECT_EQ(client->get(pathOf(url).section('?', 0, 0), {{"Cookie", cookie}}).body, playlist);
   EXPECT_EQ(folder.section('/', -1), QStringLiteral("hls_hq"));
 }

@@ -19,8 +19,8 @@ TEST_F(RestTest, MeDetailIsTheFullAccountRecordWithItsWorkspaces) {
   const Reply reply = client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail"));
   ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
   const Json me = reply.json();
-  EXPECT_EQ(keysOf(me), (Keys{"id", "uid", "name", "email", "profile_picture_download_expire", "created_at", "updated_at",
-                              "profile_picture_download_url", "username", "fcm_tokens", "is_supercreator",
+  EXPECT_EQ(keysOf(me), (Keys{"id", "uid", "name", "email", "profile_picture_download_expire", "created_at",
+                              "updated_at", "profile_picture_download_url", "username", "fcm_tokens", "is_supercreator",
                               "render_token_balance", "follower_count", "following_count", "bio", "suspension",
                               "member_workspaces", "scene_count", "asset_count"}));
   EXPECT_TRUE(me["id"].is_number_integer());
@@ -36,8 +36,8 @@ TEST_F(RestTest, WorkspaceDetailByNumericId) {
   const Reply reply = client->rest(account, QStringLiteral("/workspace-api/v1/workspaces/detail/%1").arg(id));
   ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
   const Json workspace = reply.json();
-  EXPECT_EQ(keysOf(workspace), (Keys{"id", "uid", "name", "owner_id", "status", "created_at", "updated_at", "nested_updated_at",
-                                     "scene_count", "members"}));
+  EXPECT_EQ(keysOf(workspace), (Keys{"id", "uid", "name", "owner_id", "status", "created_at", "updated_at",
+                                     "nested_updated_at", "scene_count", "members"}));
   EXPECT_EQ(workspace["id"], id);
   EXPECT_EQ(workspace["name"], me["member_workspaces"][0]["name"]);
 }
@@ -58,10 +58,13 @@ TEST_F(RestTest, EachAccountSeesItsOwnRecordAndOnlyItsWorkspaces) {
   };
   for (const auto& k : {Case{bo, 503, 200}, Case{account, 503, 404}, Case{bo, 501, 200}}) {
     SCOPED_TRACE(k.id);
-    EXPECT_EQ(client->rest(k.token, QStringLiteral("/workspace-api/v1/workspaces/detail/%1").arg(k.id)).status, k.status);
+    EXPECT_EQ(client->rest(k.token, QStringLiteral("/workspace-api/v1/workspaces/detail/%1").arg(k.id)).status,
+              k.status);
   }
   // The seeded account's list is as it was.
-  EXPECT_EQ(client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["member_workspaces"].size(), 2u);
+  EXPECT_EQ(
+      client->rest(account, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["member_workspaces"].size(),
+      2u);
 }
 
 TEST_F(RestTest, RefusalsCarryTheirStatusAndBody) {
@@ -78,7 +81,8 @@ TEST_F(RestTest, RefusalsCarryTheirStatusAndBody) {
       {"unknown workspace", "/workspace-api/v1/workspaces/detail/999999?" + cid, false, 404, "message"},
       {"workspace id not a number", "/workspace-api/v1/workspaces/detail/ws_studio_north?" + cid, false, 422, "detail"},
       {"no correlation id", QStringLiteral("/creator-api/v2/creators/me-detail"), false, 422, "detail"},
-      {"correlation id not a UUID", QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=run-1"), false, 422, "detail"},
+      {"correlation id not a UUID", QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=run-1"), false,
+       422, "detail"},
       {"GET instead of POST", "/creator-api/v2/creators/me-detail?" + cid, true, 405, "detail"},
       {"unknown path under a prefix", "/render-api/v2/nothing-here?" + cid, false, 404, "detail"},
   };
@@ -103,14 +107,19 @@ TEST_F(RestTest, CreditBundleOffersNeedTheirBody) {
   ASSERT_TRUE(ok.json().is_array());
   EXPECT_EQ(ok.json()[0]["offer_type"]["offer_type_key"], "StripeCreditsBundleOfferType");
 
-  const Reply missing = client->rest(account, QStringLiteral("/iap-api/v1/credits-bundle-offers"), Json{{"livemode", false}});
+  const Reply missing =
+      client->rest(account, QStringLiteral("/iap-api/v1/credits-bundle-offers"), Json{{"livemode", false}});
   EXPECT_EQ(missing.status, 422);
 }
 
 TEST_F(RestTest, CheckoutSessionsNeedAWholeRequestForAKnownOffer) {
   const QString path = QStringLiteral("/iap-api/v1/stripe/create-checkout-session");
-  const Json good{{"new_email", nullptr}, {"offer_uid", "offer_100"}, {"source", "CheckoutSourceHubMacOS"},
-                  {"has_apple_pay", false}, {"quantity", 3},          {"livemode", false}};
+  const Json good{{"new_email", nullptr},
+                  {"offer_uid", "offer_100"},
+                  {"source", "CheckoutSourceHubMacOS"},
+                  {"has_apple_pay", false},
+                  {"quantity", 3},
+                  {"livemode", false}};
   const Reply ok = client->rest(account, path, good);
   ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
   EXPECT_EQ(keysOf(ok.json()), (Keys{"checkout_url"}));

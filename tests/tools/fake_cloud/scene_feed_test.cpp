@@ -10,7 +10,8 @@ namespace {
 
 const char* const kFeed =
     "query GetComposablesPeekFeed($skip: Int, $limit: Int, $feed_filter_in: ComposableFeedFilterInput!) { "
-    "getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename uid name updated_at } }";
+    "getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename uid name "
+    "updated_at } }";
 
 class SceneFeedTest : public FakeCloudTest {
  protected:
@@ -19,7 +20,9 @@ class SceneFeedTest : public FakeCloudTest {
     account = QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>());
   }
   Json page(int skip, int limit, const Json& filter) {
-    return client->graphql(account, kFeed, "GetComposablesPeekFeed", Json{{"skip", skip}, {"limit", limit}, {"feed_filter_in", filter}})
+    return client
+        ->graphql(account, kFeed, "GetComposablesPeekFeed",
+                  Json{{"skip", skip}, {"limit", limit}, {"feed_filter_in", filter}})
         .json()["data"]["getComposablesPeekFeed"];
   }
   std::vector<std::string> uids(const Json& items) {
@@ -45,7 +48,8 @@ TEST_F(SceneFeedTest, PagesInTurnAreTheWholeFeedOnceAndFollowItsChanges) {
   EXPECT_TRUE(std::is_sorted(times.rbegin(), times.rend()));
 
   // Each change shows on the next page read.
-  ASSERT_TRUE(cloud->control("scenes/seed", Json{{"count", 2}, {"name_prefix", "Late "}, {"first_id", 990000}}).value("ok", false));
+  ASSERT_TRUE(cloud->control("scenes/seed", Json{{"count", 2}, {"name_prefix", "Late "}, {"first_id", 990000}})
+                  .value("ok", false));
   EXPECT_EQ(uids(page(0, 1000, newest)).size(), whole.size() + 2);
   const Json privateOnes = {{"status_types", {"PrivateComposableStatus"}}};
   const auto listsHarbour = [&] {
@@ -53,8 +57,11 @@ TEST_F(SceneFeedTest, PagesInTurnAreTheWholeFeedOnceAndFollowItsChanges) {
     return std::find(listed.begin(), listed.end(), "c_harbour_light") != listed.end();
   };
   ASSERT_TRUE(listsHarbour());
-  ASSERT_TRUE(cloud->control("composables/update", Json{{"composable_id", 310}, {"changes", {{"status", {{"status_type", "DeletedComposableStatus"}}}}}})
-                  .value("ok", false));
+  ASSERT_TRUE(
+      cloud
+          ->control("composables/update", Json{{"composable_id", 310},
+                                               {"changes", {{"status", {{"status_type", "DeletedComposableStatus"}}}}}})
+          .value("ok", false));
   EXPECT_FALSE(listsHarbour());
   EXPECT_EQ(uids(page(0, 1000, Json{{"name_match", "Late "}})).size(), 2u);
   ASSERT_TRUE(cloud->control("scenes/seed/clear").value("ok", false));

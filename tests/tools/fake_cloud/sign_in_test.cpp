@@ -23,7 +23,8 @@ TEST_F(SignInTest, AnonymousSignUpIssuesTokensThatGraphqlAccepts) {
 }
 
 TEST_F(SignInTest, AnonymousUserHasNoAccountRecord) {
-  const Reply reply = client->rest(idTokenOf(client->signUpAnonymously()), QStringLiteral("/creator-api/v2/creators/me-detail"));
+  const Reply reply =
+      client->rest(idTokenOf(client->signUpAnonymously()), QStringLiteral("/creator-api/v2/creators/me-detail"));
   EXPECT_EQ(reply.status, 404);
   EXPECT_TRUE(reply.json()["message"].is_string());
   EXPECT_TRUE(reply.json()["code"].is_number_integer());
@@ -62,8 +63,10 @@ TEST_F(SignInTest, ExpiredIdTokenIsRefusedAndRefreshRevivesIt) {
   EXPECT_EQ(client->rest(idTokenOf(answer), QStringLiteral("/creator-api/v2/creators/me-detail")).status, 401);
   EXPECT_EQ(client->graphql(idTokenOf(answer), kGetRemoteConfigLatest, "GetRemoteConfigLatest").status, 401);
 
-  const QByteArray form = "grant_type=refresh_token&refresh_token=" + QByteArray::fromStdString(answer["refreshToken"].get<std::string>());
-  const Json refreshed = client->post(kRefreshPath, form, {{"Content-Type", "application/x-www-form-urlencoded"}}).json();
+  const QByteArray form =
+      "grant_type=refresh_token&refresh_token=" + QByteArray::fromStdString(answer["refreshToken"].get<std::string>());
+  const Json refreshed =
+      client->post(kRefreshPath, form, {{"Content-Type", "application/x-www-form-urlencoded"}}).json();
   const QByteArray idToken = QByteArray::fromStdString(refreshed.value("id_token", std::string()));
   EXPECT_EQ(client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 200);
 }
@@ -80,8 +83,8 @@ TEST_F(SignInTest, SignInServiceRefusesBadRequestsWithItsErrorShape) {
   const std::vector<Case> cases = {
       {"no api key", toolkit + "signUp", R"({"returnSecureToken":true})", "application/json",
        "API key not valid. Please pass a valid API key."},
-      {"forged custom token", toolkit + "signInWithCustomToken?key=fake-api-key", R"({"token":"a.b.c"})", "application/json",
-       "INVALID_CUSTOM_TOKEN"},
+      {"forged custom token", toolkit + "signInWithCustomToken?key=fake-api-key", R"({"token":"a.b.c"})",
+       "application/json", "INVALID_CUSTOM_TOKEN"},
       {"missing custom token", toolkit + "signInWithCustomToken?key=fake-api-key", R"({})", "application/json",
        "MISSING_CUSTOM_TOKEN"},
       {"unknown refresh token", kRefreshPath, "grant_type=refresh_token&refresh_token=nope",
@@ -99,8 +102,9 @@ TEST_F(SignInTest, SignInServiceRefusesBadRequestsWithItsErrorShape) {
 
 TEST_F(SignInTest, IdTokenFromTheSignUpCannotPassAsACustomToken) {
   const Json anonymous = client->signUpAnonymously();
-  const Reply reply = client->postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
-                                       Json{{"token", anonymous["idToken"]}, {"returnSecureToken", true}});
+  const Reply reply = client->postJson(
+      QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=fake-api-key"),
+      Json{{"token", anonymous["idToken"]}, {"returnSecureToken", true}});
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.json()["error"]["message"], "INVALID_CUSTOM_TOKEN");
 }
@@ -120,15 +124,17 @@ TEST_F(SignInTest, ProtectedPathsRefuseMissingAndForgedTokens) {
   // REST takes "Bearer " and the token.
   EXPECT_EQ(client->rest({}, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 401);
   EXPECT_EQ(client->rest(forged, QStringLiteral("/creator-api/v2/creators/me-detail")).status, 401);
-  const Reply raw = client->post(QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b"),
-                                 {}, {{"Authorization", good}});
+  const Reply raw = client->post(
+      QStringLiteral("/creator-api/v2/creators/me-detail?correlation_id=0b7d4c6e-2f4a-4c1e-9d3b-5a6f7e8d9c0b"), {},
+      {{"Authorization", good}});
   EXPECT_EQ(raw.status, 401);
 }
 
 TEST_F(SignInTest, LookupDescribesTheSignedInUser) {
   const Json answer = client->signUpAnonymously();
-  const Reply reply = client->postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup?key=fake-api-key"),
-                                       Json{{"idToken", answer["idToken"]}});
+  const Reply reply =
+      client->postJson(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup?key=fake-api-key"),
+                       Json{{"idToken", answer["idToken"]}});
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.json()["users"][0]["localId"], answer["localId"]);
 }
@@ -153,14 +159,16 @@ TEST_F(SignInTest, ControlPathListsIssuedTokensAndRevokesRefreshTokens) {
   const Reply revoked = client->postJson(QStringLiteral("/_control/v1/auth/refresh-tokens/revoke"), Json{{"uid", uid}});
   EXPECT_EQ(revoked.json()["revoked"], 1);
   const auto refresh = [&](const Json& answer) {
-    const QByteArray form = "grant_type=refresh_token&refresh_token=" + QByteArray::fromStdString(answer["refreshToken"].get<std::string>());
+    const QByteArray form = "grant_type=refresh_token&refresh_token=" +
+                            QByteArray::fromStdString(answer["refreshToken"].get<std::string>());
     return client->post(kRefreshPath, form, {{"Content-Type", "application/x-www-form-urlencoded"}});
   };
   const Reply refused = refresh(account);
   EXPECT_EQ(refused.status, 400);
   EXPECT_EQ(refused.json()["error"]["message"], "INVALID_REFRESH_TOKEN");
   EXPECT_EQ(refresh(anonymous).status, 200);
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/auth/refresh-tokens/revoke"), Json::object()).json()["revoked"], 1);
+  EXPECT_EQ(
+      client->postJson(QStringLiteral("/_control/v1/auth/refresh-tokens/revoke"), Json::object()).json()["revoked"], 1);
   EXPECT_EQ(refresh(anonymous).status, 400);
 }
 

@@ -27,8 +27,10 @@ struct StateFileRun {
   }
 
   Reply refresh(const std::string& token) {
-    return client->post(kStateRefreshPath, "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(QString::fromStdString(token)),
-                        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return client->post(
+        kStateRefreshPath,
+        "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(QString::fromStdString(token)),
+        {{"Content-Type", "application/x-www-form-urlencoded"}});
   }
 
   std::unique_ptr<FakeCloud> cloud;
@@ -59,8 +61,11 @@ TEST(StateFile, TheNextRunGoesOnFromWhatTheLastOneChanged) {
                                                   {"render_frame_file_format", "PngRenderBatchFrameFormatType"}});
     ASSERT_EQ(created.status, 200) << created.body.toStdString();
     renderId = created.json()["id"].get<qint64>();
-    for (int i = 0; i < 4; ++i) first.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", renderId}});
-    balance = first.client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["render_token_balance"]["balance"].get<qint64>();
+    for (int i = 0; i < 4; ++i)
+      first.client->postJson(QStringLiteral("/_control/v1/renders/advance"), Json{{"render_id", renderId}});
+    balance = first.client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail"))
+                  .json()["render_token_balance"]["balance"]
+                  .get<qint64>();
     EXPECT_EQ(balance, 127);
   }
   ASSERT_TRUE(QFile::exists(file));
@@ -70,7 +75,8 @@ TEST(StateFile, TheNextRunGoesOnFromWhatTheLastOneChanged) {
   const Reply refreshed = second.refresh(refreshToken);
   ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
   const QByteArray idToken = QByteArray::fromStdString(refreshed.json()["id_token"].get<std::string>());
-  EXPECT_EQ(second.client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail")).json()["render_token_balance"]["balance"],
+  EXPECT_EQ(second.client->rest(idToken, QStringLiteral("/creator-api/v2/creators/me-detail"))
+                .json()["render_token_balance"]["balance"],
             balance);
   const Json render = second.cloud->seededRender(renderId);
   ASSERT_FALSE(render.is_null());
@@ -78,7 +84,10 @@ TEST(StateFile, TheNextRunGoesOnFromWhatTheLastOneChanged) {
   ASSERT_FALSE(render["artifacts"].empty());
   const std::string url = render["artifacts"][0]["download_url"].get<std::string>();
   EXPECT_EQ(url.rfind(second.cloud->baseUrl().toString().toStdString() + "/", 0), 0u) << url;
-  EXPECT_EQ(second.client->get(QUrl(QString::fromStdString(url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority)).status, 200) << url;
+  EXPECT_EQ(
+      second.client->get(QUrl(QString::fromStdString(url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority)).status,
+      200)
+      << url;
   // A cloud without the file starts from the seeds.
   StateFileRun fresh(QString{});
   ASSERT_TRUE(fresh.started);
@@ -88,7 +97,8 @@ TEST(StateFile, TheNextRunGoesOnFromWhatTheLastOneChanged) {
 
 TEST(StateFile, AFileThatIsNoKeptStateStopsTheStartAndStaysAsItWas) {
   QTemporaryDir dir;
-  for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"({"version": 99})"), QByteArray(R"({"version": 1, "renders": {}})")}) {
+  for (const QByteArray& bytes :
+       {QByteArray("not json"), QByteArray(R"({"version": 99})"), QByteArray(R"({"version": 1, "renders": {}})")}) {
     SCOPED_TRACE(bytes.toStdString());
     const QString file = dir.filePath("state.json");
     QFile f(file);

@@ -25,16 +25,19 @@ class StorageTest : public FakeCloudTest {
   Slot createSlot(const QByteArray& content, const char* fileClass = "scene_blend_delta") {
     const QByteArray checksum = QCryptographicHash::hash(content, QCryptographicHash::Md5).toBase64();
     const Json vars = {{"upload_slot_in", {{"checksum", checksum.toStdString()}, {"file_class", fileClass}}}};
-    const Json slot = client->graphql(account, kCreateUploadSlot, "CreateUploadSlot", vars).json()["data"]["createUploadSlot"];
+    const Json slot =
+        client->graphql(account, kCreateUploadSlot, "CreateUploadSlot", vars).json()["data"]["createUploadSlot"];
     return {slot["uid"].get<std::string>(), QString::fromStdString(slot["upload_params"]["url"].get<std::string>()),
             Json::parse(slot["upload_params"]["fields"].get<std::string>())};
   }
 
   // Fields first, then the file part, as the upload code sends them.
-  Reply upload(const Slot& slot, const QByteArray& content, const Json& fieldOverrides = Json::object(), bool fileFirst = false) {
+  Reply upload(const Slot& slot, const QByteArray& content, const Json& fieldOverrides = Json::object(),
+               bool fileFirst = false) {
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"file\"; filename=\"scene.delta\""));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"file\"; filename=\"scene.delta\""));
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     filePart.setBody(content);
     if (fileFirst) multi->append(filePart);
@@ -42,7 +45,8 @@ class StorageTest : public FakeCloudTest {
     fields.update(fieldOverrides);
     for (const auto& [name, value] : fields.items()) {
       QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(QString::fromStdString(name)));
+      part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                     QStringLiteral("form-data; name=\"%1\"").arg(QString::fromStdString(name)));
       part.setBody(QByteArray::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
       multi->append(part);
     }
@@ -126,7 +130,9 @@ TEST_F(StorageTest, AFolderPolicyOpensEveryFileOfItsFolderAndNoOther) {
       {"a file beside the folder", QStringLiteral("/_storage/files/renders/media/other.bin"), cookies},
       {"a folder whose name starts alike", QStringLiteral("/_storage/files/renders/media/hlsx/sneaky.bin"), cookies},
       {"a way out of the folder", QStringLiteral("/_storage/files/renders/media/hls/../other.bin"), cookies},
-      {"a changed policy", QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"), {{"Cookie", tampered.toUtf8()}}},
+      {"a changed policy",
+       QStringLiteral("/_storage/files/renders/media/hls/segment000.ts"),
+       {{"Cookie", tampered.toUtf8()}}},
   };
   for (const Case& k : refused) {
     SCOPED_TRACE(k.name);
@@ -193,7 +199,8 @@ TEST_F(StorageTest, ACreatedAssetShowsItsUploadedThumbnail) {
   ASSERT_EQ(upload(source, model).status, 204);
   ASSERT_EQ(upload(picture, thumbnail).status, 204);
   const char* const create =
-      "mutation CreateComposable($composable_in: ComposableInput!) { createComposable(composable_in: $composable_in) { __typename uid } }";
+      "mutation CreateComposable($composable_in: ComposableInput!) { createComposable(composable_in: $composable_in) { "
+      "__typename uid } }";
   const Json vars = {{"composable_in",
                       {{"name", "Teapot"},
                        {"composable_type_in",
@@ -206,18 +213,27 @@ TEST_F(StorageTest, ACreatedAssetShowsItsUploadedThumbnail) {
   const std::string uid = answer["data"]["createComposable"].value("uid", std::string());
   ASSERT_FALSE(uid.empty()) << answer.dump();
 
-  const Json composable = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/") + QString::fromStdString(uid.substr(2))).json();
-  const Json version = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1")
-                                                 .arg(composable["current_composable_version_id"].get<qint64>())).json();
+  const Json composable = client
+                              ->rest(account, QStringLiteral("/composable-api/v2/composables/detail/") +
+                                                  QString::fromStdString(uid.substr(2)))
+                              .json();
+  const Json version = client
+                           ->rest(account, QStringLiteral("/composable-api/v2/composable-versions/detail/%1")
+                                               .arg(composable["current_composable_version_id"].get<qint64>()))
+                           .json();
   const Json& asset = version["composable_type"]["asset_type"];
   ASSERT_TRUE(asset["thumbnail_download_url"].is_string()) << asset.dump();
-  EXPECT_EQ(asset["thumbnail_checksum"], QCryptographicHash::hash(thumbnail, QCryptographicHash::Md5).toBase64().toStdString());
-  EXPECT_EQ(client->get(pathOf(QString::fromStdString(asset["thumbnail_download_url"].get<std::string>()))).body, thumbnail);
+  EXPECT_EQ(asset["thumbnail_checksum"],
+            QCryptographicHash::hash(thumbnail, QCryptographicHash::Md5).toBase64().toStdString());
+  EXPECT_EQ(client->get(pathOf(QString::fromStdString(asset["thumbnail_download_url"].get<std::string>()))).body,
+            thumbnail);
 
   const char* const feed =
-      "query F($feed_filter_in: ComposableFeedFilterInput!) { getComposablesPeekFeed(skip: 0, limit: 1, feed_filter_in: "
+      "query F($feed_filter_in: ComposableFeedFilterInput!) { getComposablesPeekFeed(skip: 0, limit: 1, "
+      "feed_filter_in: "
       "$feed_filter_in) { __typename uid thumbnail_download_url } }";
-  const Json first = client->graphql(account, feed, "F", Json{{"feed_filter_in", Json::object()}}).json()["data"]["getComposablesPeekFeed"][0];
+  const Json first = client->graphql(account, feed, "F", Json{{"feed_filter_in", Json::object()}})
+                         .json()["data"]["getComposablesPeekFeed"][0];
   EXPECT_EQ(first["uid"], uid);
   EXPECT_EQ(first["thumbnail_download_url"], asset["thumbnail_download_url"]);
 }

@@ -90,7 +90,8 @@ TEST_F(FakeCloudTest, EverySeededTakeFileIsServedAtItsSignedAddress) {
     EXPECT_EQ(deps_.size(), TakeSeed::fromDefaultData().filesOf(id).size()) << id;
     for (const FileDownloadRequest& request : deps_) {
       EXPECT_GT(request.urlExpiresAt, Instant::fromQDateTime(QDateTime::currentDateTimeUtc())) << request.toString();
-      const Reply reply = client->get(QUrl(QString::fromStdString(request.url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+      const Reply reply =
+          client->get(QUrl(QString::fromStdString(request.url)).toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
       ASSERT_EQ(reply.status, 200) << request.toString();
       EXPECT_EQ(md5Of(reply.body), request.checksum) << request.toString();
       // Unsigned, the same file is refused.
@@ -114,7 +115,8 @@ TEST(TakeSeedData, ASeedWhoseFilesDisagreeIsRefused) {
          f.write("x");
        },
        "the video_ar_depth_checksum of take 7002 is not the checksum"},
-      {[](const QString& dir) { QFile::remove(dir + "/take_files/still_7001/human_matte.png"); }, "cannot read take file"},
+      {[](const QString& dir) { QFile::remove(dir + "/take_files/still_7001/human_matte.png"); },
+       "cannot read take file"},
       {[](const QString& dir) {
          QFile f(dir + "/takes.json");
          ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -140,7 +142,7 @@ TEST(TakeSeedData, ASeedWhoseFilesDisagreeIsRefused) {
   }
 }
 
-}  // namespace vorlane::fake_cloud::testing
+}  // namespace takes_test
 
 namespace vorlane::fake_cloud::testing {
 
@@ -148,8 +150,10 @@ TEST_F(FakeCloudTest, ASeededScenesTakeFeedListsItsSeededTakes) {
   const QByteArray account = QByteArray::fromStdString(client->signInAccount(*cloud)["idToken"].get<std::string>());
   const std::string query =
       "query GetTakeFeedPeek($skip: Int, $limit: Int, $feed_filter_in: TakeFeedFilterInput!) { "
-      "getTakePeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid content_version "
-      "sequence_number created_at updated_at nested_updated_at status { __typename ... on DefaultTakeStatus { message } "
+      "getTakePeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid "
+      "content_version "
+      "sequence_number created_at updated_at nested_updated_at status { __typename ... on DefaultTakeStatus { message "
+      "} "
       "... on ProcessingTakeStatus { message } ... on FailedTakeStatus { message error stack_trace } } "
       "thumbnail_download_url aspect_ratio_as_fraction take_type_key take_duration_seconds } }";
   const auto page = [&](const QByteArray& token, const char* composableUid) {
@@ -178,11 +182,12 @@ TEST_F(FakeCloudTest, ASeededScenesTakeFeedListsItsSeededTakes) {
     EXPECT_EQ(peek.takeTypeKey, take.takeType.text());
     EXPECT_EQ(peek.updatedAt, take.updatedAt);
   }
-  EXPECT_TRUE(page(QByteArray::fromStdString(client->signInAccount(*cloud, QStringLiteral("bo"))["idToken"].get<std::string>()),
-                   "c_courtyard_dusk")
-                  .empty());
+  EXPECT_TRUE(
+      page(QByteArray::fromStdString(client->signInAccount(*cloud, QStringLiteral("bo"))["idToken"].get<std::string>()),
+           "c_courtyard_dusk")
+          .empty());
 }
 
-}  // namespace takes_test
+}  // namespace vorlane::fake_cloud::testing
 
 }  // namespace vorlane::fake_cloud::testing

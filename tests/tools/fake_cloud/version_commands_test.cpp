@@ -19,7 +19,8 @@ class VersionCommandsTest : public FakeCloudTest {
   Json deltaSubscriptions() const {
     Json subscriptions = Json::array();
     for (const char* kind : {"composable-delta-update", "composable-version-delta-update"}) {
-      subscriptions.push_back({{"eventType", kind}, {"oneOf", Json::array({{{"correlation_id", kCommandsRunCorrelation}}})}});
+      subscriptions.push_back(
+          {{"eventType", kind}, {"oneOf", Json::array({{{"correlation_id", kCommandsRunCorrelation}}})}});
     }
     return subscriptions;
   }
@@ -34,8 +35,8 @@ TEST_F(VersionCommandsTest, RetryAndCancelChangeTheVersionAndPushTheirChange) {
   ASSERT_TRUE(stream.waitForBlocks(2));
   const Reply retried = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/retry"));
   ASSERT_EQ(retried.status, 200) << retried.body.toStdString();
-  EXPECT_EQ(retried.json()["status"],
-            (Json{{"status_type", "BuildingComposableVersionStatus"}, {"stage", "QueuedForBuildingComposableBuildingStage"}}));
+  EXPECT_EQ(retried.json()["status"], (Json{{"status_type", "BuildingComposableVersionStatus"},
+                                            {"stage", "QueuedForBuildingComposableBuildingStage"}}));
   // Already building: a second retry is refused.
   EXPECT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/retry")).status, 409);
   const Reply cancelled = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3201/cancel"));
@@ -70,7 +71,8 @@ TEST_F(VersionCommandsTest, CreateMakesABlenderSceneAndMarksItsComposable) {
   EXPECT_GT(version["id"].get<qint64>(), 3802);
   EXPECT_EQ(version["status"]["stage"], "QueuedForBuildingComposableBuildingStage");
   EXPECT_EQ(version["composable_type"]["scene_type"]["from_composable_version_id"], 3101);
-  EXPECT_EQ(version["composable_type"]["scene_type"]["blend_scene_status"]["status_type"], "GeneratingBlendSceneStatus");
+  EXPECT_EQ(version["composable_type"]["scene_type"]["blend_scene_status"]["status_type"],
+            "GeneratingBlendSceneStatus");
   EXPECT_EQ(versionDetail(version["id"].get<qint64>()).dump(), version.dump());
   const Json composable = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/301")).json();
   EXPECT_EQ(composable["updating_composable_version_id"], version["id"]);
@@ -81,9 +83,13 @@ TEST_F(VersionCommandsTest, CreateMakesABlenderSceneAndMarksItsComposable) {
   EXPECT_EQ(data["composable_id"], 301);
   EXPECT_EQ(data["result_diff"]["updating_composable_version_id"], version["id"]);
 
-  for (const char* bad : {R"({"uid":"cv_3101"})", R"({"uid":"cv_3101","composable_id":301,"name":"x","platform_type":"p",)"
-                                                   R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"AssetComposableType"}})"}) {
-    EXPECT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), Json::parse(bad)).status, 422)
+  for (const char* bad :
+       {R"({"uid":"cv_3101"})",
+        R"({"uid":"cv_3101","composable_id":301,"name":"x","platform_type":"p",)"
+        R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"AssetComposableType"}})"}) {
+    EXPECT_EQ(
+        client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), Json::parse(bad)).status,
+        422)
         << bad;
   }
 }
@@ -97,27 +103,37 @@ const char* const kBlenderFrom3101 =
 // Blender scene whose source serves, and its scene's current version.
 TEST_F(VersionCommandsTest, ABuildMovesStageByStageToItsScenesFinishedVersion) {
   const std::string idToken = account.toStdString();
-  Json subscriptions = Json::array({{{"eventType", "render-token-balance-update"},
-                                     {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken}}})}}});
-  for (const char* kind : {"composable-full-update", "composable-version-delta-update", "composable-version-full-update"}) {
+  Json subscriptions =
+      Json::array({{{"eventType", "render-token-balance-update"},
+                    {"oneOf", Json::array({{{"correlation_id", "cr_ada_lumen"}, {"authorization", idToken}}})}}});
+  for (const char* kind :
+       {"composable-full-update", "composable-version-delta-update", "composable-version-full-update"}) {
     subscriptions.push_back({{"eventType", kind}, {"oneOf", Json::array({{{"owner_id", 1001}}})}});
   }
   SseListener stream(*client, subscriptions);
   ASSERT_TRUE(stream.waitForBlocks(2));
-  const Reply created = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), Json::parse(kBlenderFrom3101));
+  const Reply created = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"),
+                                     Json::parse(kBlenderFrom3101));
   ASSERT_EQ(created.status, 200) << created.body.toStdString();
   const qint64 id = created.json()["id"].get<qint64>();
 
   std::vector<Json> statuses;
   for (int i = 0; i < 3; ++i) {
-    const Reply step = client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), Json{{"composable_version_id", id}});
+    const Reply step = client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"),
+                                        Json{{"composable_version_id", id}});
     ASSERT_EQ(step.status, 200) << step.body.toStdString();
     statuses.push_back(step.json()["status"]);
   }
-  const auto building = [](const char* stage) { return Json{{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}}; };
-  EXPECT_EQ(statuses, (std::vector<Json>{building("BuildingComposableBuildingStage"), building("TestingComposableBuildingStage"),
-                                         Json{{"status_type", "DefaultComposableVersionStatus"}}}));
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), Json{{"composable_version_id", id}}).status, 404);
+  const auto building = [](const char* stage) {
+    return Json{{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}};
+  };
+  EXPECT_EQ(statuses,
+            (std::vector<Json>{building("BuildingComposableBuildingStage"), building("TestingComposableBuildingStage"),
+                               Json{{"status_type", "DefaultComposableVersionStatus"}}}));
+  EXPECT_EQ(
+      client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), Json{{"composable_version_id", id}})
+          .status,
+      404);
 
   const Json version = versionDetail(id);
   EXPECT_EQ(version["status"], statuses.back());
@@ -126,7 +142,8 @@ TEST_F(VersionCommandsTest, ABuildMovesStageByStageToItsScenesFinishedVersion) {
   const QUrl source(QString::fromStdString(ready["blend_src_download_url"].get<std::string>()));
   const Reply file = client->get(source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority));
   EXPECT_EQ(file.status, 200);
-  EXPECT_EQ(QCryptographicHash::hash(file.body, QCryptographicHash::Md5).toBase64().toStdString(), ready["blend_src_checksum"]);
+  EXPECT_EQ(QCryptographicHash::hash(file.body, QCryptographicHash::Md5).toBase64().toStdString(),
+            ready["blend_src_checksum"]);
   const Json composable = client->rest(account, QStringLiteral("/composable-api/v2/composables/detail/301")).json();
   EXPECT_EQ(composable["current_composable_version_id"], id);
   EXPECT_TRUE(composable["updating_composable_version_id"].is_null());
@@ -146,7 +163,10 @@ TEST_F(VersionCommandsTest, ACancelledBuildStopsWhereItIs) {
   ASSERT_EQ(client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/3131/cancel")).status, 200);
   EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), advance).status, 404);
   EXPECT_EQ(versionDetail(3131)["status"], Json({{"status_type", "CancelledComposableVersionStatus"}}));
-  EXPECT_EQ(client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), Json{{"composable_version_id", "x"}}).status, 400);
+  EXPECT_EQ(
+      client->postJson(QStringLiteral("/_control/v1/composable-versions/advance"), Json{{"composable_version_id", "x"}})
+          .status,
+      400);
 }
 
 TEST(VersionBuilds, OnTheFakesOwnClockABuildFinishesUnaided) {
@@ -157,9 +177,11 @@ TEST(VersionBuilds, OnTheFakesOwnClockABuildFinishesUnaided) {
   ASSERT_TRUE(cloud.start());
   CloudClient client(cloud.baseUrl());
   const QByteArray account = QByteArray::fromStdString(client.signInAccount(cloud)["idToken"].get<std::string>());
-  const Reply created = client.rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), Json::parse(kBlenderFrom3101));
+  const Reply created = client.rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"),
+                                    Json::parse(kBlenderFrom3101));
   ASSERT_EQ(created.status, 200);
-  const QString detail = QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(created.json()["id"].get<qint64>());
+  const QString detail =
+      QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(created.json()["id"].get<qint64>());
   EXPECT_TRUE(waitUntil([&] {
     return client.rest(account, detail).json()["status"]["status_type"] == "DefaultComposableVersionStatus";
   }));

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include "app/data_models/common/record_union.h"
 #include "app/data_models/common/value_record.h"
@@ -35,10 +35,9 @@ struct UnknownARSkyArtifactType {
 
 // Carried as one text in an artifact ("hdr_asset"). A kind the app does not know is kept and
 // written back, so a cached version keeps the service's code.
-class ARSkyArtifactType
-    : public record::TextUnion<ARSkyArtifactType, HdrAssetArtifactType, MaskAssetArtifactType,
-                               DiffuseIrradianceCubemapArtifactType, SpecularIrradianceCubemapArtifactType,
-                               UnknownARSkyArtifactType> {
+class ARSkyArtifactType : public record::TextUnion<ARSkyArtifactType, HdrAssetArtifactType, MaskAssetArtifactType,
+                                                   DiffuseIrradianceCubemapArtifactType,
+                                                   SpecularIrradianceCubemapArtifactType, UnknownARSkyArtifactType> {
  public:
   using TextUnion::TextUnion;
   static constexpr std::string_view kName = "ARSkyArtifactType";

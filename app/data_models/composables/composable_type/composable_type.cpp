@@ -50,9 +50,13 @@ constexpr auto UsdzAssetType::fields() {
 }
 VORLANE_DEFINE_RECORD_UNION(AssetType)
 
-constexpr auto SceneComposableType::fields() { return std::tuple{record::field("scene_type", &SceneComposableType::sceneType)}; }
+constexpr auto SceneComposableType::fields() {
+  return std::tuple{record::field("scene_type", &SceneComposableType::sceneType)};
+}
 
-constexpr auto AssetComposableType::fields() { return std::tuple{record::field("asset_type", &AssetComposableType::assetType)}; }
+constexpr auto AssetComposableType::fields() {
+  return std::tuple{record::field("asset_type", &AssetComposableType::assetType)};
+}
 VORLANE_DEFINE_RECORD_UNION(ComposableType)
 
 ComposableAssetPerformanceStats ComposableType::performanceStats() const {

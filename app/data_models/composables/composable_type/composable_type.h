@@ -164,8 +164,8 @@ struct UnknownComposableType {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-class ComposableType : public record::RecordUnion<ComposableType, SceneComposableType, AssetComposableType,
-                                                  UnknownComposableType> {
+class ComposableType
+    : public record::RecordUnion<ComposableType, SceneComposableType, AssetComposableType, UnknownComposableType> {
  public:
   static constexpr std::string_view kName = "ComposableType";
   static constexpr std::string_view kKey = "composable_type_key";

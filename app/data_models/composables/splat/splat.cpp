@@ -33,10 +33,14 @@ constexpr auto SplatCamera::fields() {
 }
 VORLANE_DEFINE_VALUE_RECORD(SplatCamera)
 
-constexpr auto SplatSceneExtras::fields() { return std::tuple{record::field("camera_start", &SplatSceneExtras::cameraStart)}; }
+constexpr auto SplatSceneExtras::fields() {
+  return std::tuple{record::field("camera_start", &SplatSceneExtras::cameraStart)};
+}
 VORLANE_DEFINE_VALUE_RECORD(SplatSceneExtras)
 
-constexpr auto DefaultSplatStatus::fields() { return std::tuple{record::field("scene_extras", &DefaultSplatStatus::sceneExtras)}; }
+constexpr auto DefaultSplatStatus::fields() {
+  return std::tuple{record::field("scene_extras", &DefaultSplatStatus::sceneExtras)};
+}
 
 constexpr auto FailedSplatStatus::fields() {
   return std::tuple{record::field("error", &FailedSplatStatus::error),
@@ -67,7 +71,8 @@ SplatStatus SplatStatus::fromGql(const gql::RecordData* status) {
     return failedStatus(s->error().name(), s->message(), s->stack_trace());
   }
   // States without a variant keep their type name, as the JSON reader keeps their code.
-  if (dynamic_cast<const gql::GReprocessQueuedSplatStatus*>(status)) return unknown().withText("ReprocessQueuedSplatStatus");
+  if (dynamic_cast<const gql::GReprocessQueuedSplatStatus*>(status))
+    return unknown().withText("ReprocessQueuedSplatStatus");
   if (dynamic_cast<const gql::GCancelledSplatStatus*>(status)) return unknown().withText("CancelledSplatStatus");
   // A state newer than the documents reads as the union's fallback, named by the service.
   if (const auto* s = dynamic_cast<const gql::GSplat_status*>(status)) {

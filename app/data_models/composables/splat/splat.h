@@ -89,7 +89,8 @@ struct RenderingSplatStatus {
   static constexpr std::string_view kName = "renderingStatus", kText = "RenderingSplatStatus";
 };
 struct QueuedForTrainingDataSplatStatus {
-  static constexpr std::string_view kName = "queuedForTrainingData", kText = "QueuedForTrainingDataPreparationSplatStatus";
+  static constexpr std::string_view kName = "queuedForTrainingData",
+                                    kText = "QueuedForTrainingDataPreparationSplatStatus";
 };
 struct PreparingTrainingDataSplatStatus {
   static constexpr std::string_view kName = "preparingTrainingData", kText = "PreparingTrainingDataSplatStatus";
@@ -112,11 +113,10 @@ struct UnknownSplatStatus {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-class SplatStatus
-    : public record::RecordUnion<SplatStatus, DefaultSplatStatus, QueuedSplatStatus, RenderingSplatStatus,
-                                 QueuedForTrainingDataSplatStatus, PreparingTrainingDataSplatStatus,
-                                 QueuedForSplatGenerationSplatStatus, GeneratingSplatStatus, FailedSplatStatus,
-                                 UnknownSplatStatus> {
+class SplatStatus : public record::RecordUnion<SplatStatus, DefaultSplatStatus, QueuedSplatStatus, RenderingSplatStatus,
+                                               QueuedForTrainingDataSplatStatus, PreparingTrainingDataSplatStatus,
+                                               QueuedForSplatGenerationSplatStatus, GeneratingSplatStatus,
+                                               FailedSplatStatus, UnknownSplatStatus> {
  public:
   static constexpr std::string_view kName = "SplatStatus";
   static constexpr std::string_view kKey = "status_type";
@@ -139,10 +139,8 @@ class SplatStatus
   // regenerate results', a status fragment's own), by its type; null gives unknown. Never fails.
   static SplatStatus fromGql(const gql::RecordData* status);
   template <class S>
-    requires std::is_polymorphic_v<S>
-  static SplatStatus fromGql(const S& status) {
-    return fromGql(dynamic_cast<const gql::RecordData*>(&status));
-  }
+  requires std::is_polymorphic_v<S>
+  static SplatStatus fromGql(const S& status) { return fromGql(dynamic_cast<const gql::RecordData*>(&status)); }
 };
 
 struct Splat {
@@ -155,7 +153,9 @@ struct Splat {
   VORLANE_VALUE_RECORD(Splat)
 
   // What the generate and regenerate operations answer: no artifacts yet.
-  static Splat of(std::string uid, SplatStatus status) { return Splat{std::move(uid), std::move(status), std::nullopt}; }
+  static Splat of(std::string uid, SplatStatus status) {
+    return Splat{std::move(uid), std::move(status), std::nullopt};
+  }
 };
 
 }  // namespace vorlane

@@ -23,9 +23,8 @@ struct InboundComposableJdiInfoRequest {
   VORLANE_RECORD_FIELDS
 };
 
-class InboundComposableJdi
-    : public record::RecordUnion<InboundComposableJdi, InboundComposableJdiSaveRequest,
-                                 InboundComposableJdiInfoRequest> {
+class InboundComposableJdi : public record::RecordUnion<InboundComposableJdi, InboundComposableJdiSaveRequest,
+                                                        InboundComposableJdiInfoRequest> {
  public:
   static constexpr std::string_view kName = "InboundComposableJdi";
   static constexpr std::string_view kKey = "key";

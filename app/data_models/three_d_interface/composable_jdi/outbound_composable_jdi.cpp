@@ -13,8 +13,7 @@ constexpr auto OutboundComposableJdiInfoResponse::fields() {
 }
 
 constexpr auto OutboundComposableJdiVersionUpdatedNotifier::fields() {
-  return std::tuple{
-      record::field("data", &OutboundComposableJdiVersionUpdatedNotifier::responseData, "responseData")};
+  return std::tuple{record::field("data", &OutboundComposableJdiVersionUpdatedNotifier::responseData, "responseData")};
 }
 VORLANE_DEFINE_WRITTEN_RECORD_UNION(OutboundComposableJdi)
 

@@ -23,9 +23,8 @@ struct InboundConnectionJdiHeartbeatRequest {
   VORLANE_RECORD_FIELDS
 };
 
-class InboundConnectionJdi
-    : public record::RecordUnion<InboundConnectionJdi, InboundConnectionJdiConnectionRequest,
-                                 InboundConnectionJdiHeartbeatRequest> {
+class InboundConnectionJdi : public record::RecordUnion<InboundConnectionJdi, InboundConnectionJdiConnectionRequest,
+                                                        InboundConnectionJdiHeartbeatRequest> {
  public:
   static constexpr std::string_view kName = "InboundConnectionJdi";
   static constexpr std::string_view kKey = "key";

@@ -23,9 +23,8 @@ struct OutboundConnectionJdiHeartbeatResponse {
   VORLANE_RECORD_FIELDS
 };
 
-class OutboundConnectionJdi
-    : public record::RecordUnion<OutboundConnectionJdi, OutboundConnectionJdiConnectionResponse,
-                                 OutboundConnectionJdiHeartbeatResponse> {
+class OutboundConnectionJdi : public record::RecordUnion<OutboundConnectionJdi, OutboundConnectionJdiConnectionResponse,
+                                                         OutboundConnectionJdiHeartbeatResponse> {
  public:
   static constexpr std::string_view kName = "OutboundConnectionJdi";
   static constexpr std::string_view kKey = "key";

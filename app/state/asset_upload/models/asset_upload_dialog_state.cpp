@@ -9,16 +9,18 @@ namespace asset_source_kinds {
 const AssetSourceKind kBlender{".blend", gql::GFileClass::asset_blend, "BlenderComposableAssetTypeIn",
                                "blend_src_upload_slot_uid"};
 const AssetSourceKind kGlb{".glb", gql::GFileClass::asset_glb, "GltfComposableAssetTypeIn", "gltf_src_upload_slot_uid"};
-const AssetSourceKind kUsdz{".usdz", gql::GFileClass::asset_usdz, "UsdzComposableAssetTypeIn", "usdz_src_upload_slot_uid"};
+const AssetSourceKind kUsdz{".usdz", gql::GFileClass::asset_usdz, "UsdzComposableAssetTypeIn",
+                            "usdz_src_upload_slot_uid"};
 const AssetSourceKind kBlendZip{".zip", gql::GFileClass::asset_blend_zip, "BlendZipComposableAssetTypeIn",
                                 "blend_zip_upload_slot_uid"};
 }  // namespace asset_source_kinds
 
 const AssetSourceKind& AssetSrcUploadFileType::kind() const {
-  return match([](const asset_src_file_type::Blender&) -> const AssetSourceKind& { return asset_source_kinds::kBlender; },
-               [](const asset_src_file_type::Glb&) -> const AssetSourceKind& { return asset_source_kinds::kGlb; },
-               [](const asset_src_file_type::Usdz&) -> const AssetSourceKind& { return asset_source_kinds::kUsdz; },
-               [](const asset_src_file_type::BlendZip&) -> const AssetSourceKind& { return asset_source_kinds::kBlendZip; });
+  return match(
+      [](const asset_src_file_type::Blender&) -> const AssetSourceKind& { return asset_source_kinds::kBlender; },
+      [](const asset_src_file_type::Glb&) -> const AssetSourceKind& { return asset_source_kinds::kGlb; },
+      [](const asset_src_file_type::Usdz&) -> const AssetSourceKind& { return asset_source_kinds::kUsdz; },
+      [](const asset_src_file_type::BlendZip&) -> const AssetSourceKind& { return asset_source_kinds::kBlendZip; });
 }
 
 bool AssetUploadDialogFormState::canCreate() const {

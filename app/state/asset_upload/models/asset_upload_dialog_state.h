@@ -32,7 +32,7 @@ extern const AssetSourceKind kBlendZip;
 }  // namespace asset_source_kinds
 // The four slot fields of an asset type input, in the order requests list them.
 inline constexpr const char* kAssetSourceSlotFields[] = {"blend_src_upload_slot_uid", "gltf_src_upload_slot_uid",
-                                                        "usdz_src_upload_slot_uid", "blend_zip_upload_slot_uid"};
+                                                         "usdz_src_upload_slot_uid", "blend_zip_upload_slot_uid"};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -105,7 +105,8 @@ struct AssetSrcLoaded {
   AssetSrcUploadFileType srcFileType;
   std::optional<AssetSrcUploadError> error;
   auto fields() const {
-    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType), unionField("error", error)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType),
+                      unionField("error", error)};
   }
   bool operator==(const AssetSrcLoaded&) const = default;
 };
@@ -118,7 +119,8 @@ struct AssetSrcUploading {
   double progress = 0.0;
   auto fields() const {
     return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFilePath", srcFilePath),
-                      unionField("srcFileType", srcFileType), unionField("error", error), unionField("progress", progress)};
+                      unionField("srcFileType", srcFileType), unionField("error", error),
+                      unionField("progress", progress)};
   }
   bool operator==(const AssetSrcUploading&) const = default;
 };
@@ -151,9 +153,11 @@ class AssetSrcUploadState
   }
   static AssetSrcUploadState assetSrcUploading(std::string slotUid, std::string path, AssetSrcUploadFileType type,
                                                double progress) {
-    return asset_src_state::AssetSrcUploading{std::move(slotUid), std::move(path), std::move(type), std::nullopt, progress};
+    return asset_src_state::AssetSrcUploading{std::move(slotUid), std::move(path), std::move(type), std::nullopt,
+                                              progress};
   }
-  static AssetSrcUploadState assetSrcUploadComplete(std::string slotUid, std::string path, AssetSrcUploadFileType type) {
+  static AssetSrcUploadState assetSrcUploadComplete(std::string slotUid, std::string path,
+                                                    AssetSrcUploadFileType type) {
     return asset_src_state::AssetSrcUploadComplete{std::move(slotUid), std::move(path), std::move(type), std::nullopt};
   }
 };
@@ -184,7 +188,9 @@ struct Uploading {
   static constexpr const char* kName = "uploading";
   std::string thumbnailFilePath;
   double progress = 0.0;
-  auto fields() const { return std::tuple{unionField("thumbnailFilePath", thumbnailFilePath), unionField("progress", progress)}; }
+  auto fields() const {
+    return std::tuple{unionField("thumbnailFilePath", thumbnailFilePath), unionField("progress", progress)};
+  }
   bool operator==(const Uploading&) const = default;
 };
 struct UploadComplete {
@@ -198,9 +204,9 @@ struct UploadComplete {
 };
 }  // namespace image_upload_state
 
-class ImageUploadState
-    : public FieldUnion<ImageUploadState, image_upload_state::Waiting, image_upload_state::Loading,
-                        image_upload_state::FileLoaded, image_upload_state::Uploading, image_upload_state::UploadComplete> {
+class ImageUploadState : public FieldUnion<ImageUploadState, image_upload_state::Waiting, image_upload_state::Loading,
+                                           image_upload_state::FileLoaded, image_upload_state::Uploading,
+                                           image_upload_state::UploadComplete> {
  public:
   static constexpr const char* kName = "ImageUploadState";
   using FieldUnion::FieldUnion;
@@ -256,10 +262,15 @@ struct CreatingComposable {
   AssetSrcUploadFileType srcFileType = AssetSrcUploadFileType::blender();
   std::optional<CreatingComposableError> error;
   auto fields() const {
-    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid),
-                      unionField("name", name), unionField("description", description),
-                      unionField("backgroundHex", backgroundHex), unionField("bannerUploadSlotUid", bannerUploadSlotUid),
-                      unionField("tags", tags), unionField("srcFileType", srcFileType), unionField("error", error)};
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid),
+                      unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid),
+                      unionField("name", name),
+                      unionField("description", description),
+                      unionField("backgroundHex", backgroundHex),
+                      unionField("bannerUploadSlotUid", bannerUploadSlotUid),
+                      unionField("tags", tags),
+                      unionField("srcFileType", srcFileType),
+                      unionField("error", error)};
   }
   bool operator==(const CreatingComposable&) const = default;
 };
@@ -275,10 +286,14 @@ struct CreatedComposable {
   std::optional<std::string> composableUid;
   std::optional<CreatingComposableError> error;
   auto fields() const {
-    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid), unionField("srcFileType", srcFileType),
-                      unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid), unionField("name", name),
-                      unionField("description", description), unionField("backgroundHex", backgroundHex),
-                      unionField("bannerUploadSlotUid", bannerUploadSlotUid), unionField("composableUid", composableUid),
+    return std::tuple{unionField("srcUploadSlotUid", srcUploadSlotUid),
+                      unionField("srcFileType", srcFileType),
+                      unionField("thumbnailUploadSlotUid", thumbnailUploadSlotUid),
+                      unionField("name", name),
+                      unionField("description", description),
+                      unionField("backgroundHex", backgroundHex),
+                      unionField("bannerUploadSlotUid", bannerUploadSlotUid),
+                      unionField("composableUid", composableUid),
                       unionField("error", error)};
   }
   bool operator==(const CreatedComposable&) const = default;
@@ -304,8 +319,8 @@ class AssetFormChange {
  public:
   AssetFormChange() = default;
   template <class U>
-    requires std::is_constructible_v<T, U&&> && (!std::same_as<std::remove_cvref_t<U>, AssetFormChange>)
-  AssetFormChange(U&& v) {
+  requires std::is_constructible_v<T, U&&> &&
+      (!std::same_as<std::remove_cvref_t<U>, AssetFormChange>)AssetFormChange(U&& v) {
     value_.emplace(std::forward<U>(v));
   }
   bool given() const { return value_.has_value(); }
@@ -349,10 +364,16 @@ struct AssetUploadDialogFormState {
   AssetUploadDialogFormState copyWith(AssetUploadDialogFormChanges changes) const;
 
   auto fields() const {
-    return std::tuple{unionField("name", name), unionField("description", description), unionField("backgroundHex", backgroundHex),
-                      unionField("tags", tags), unionField("licenseType", licenseType), unionField("published", published),
-                      unionField("thumbnailEnabled", thumbnailEnabled), unionField("thumbnailUploadState", thumbnailUploadState),
-                      unionField("bannerUploadState", bannerUploadState), unionField("assetSrcUploadState", assetSrcUploadState),
+    return std::tuple{unionField("name", name),
+                      unionField("description", description),
+                      unionField("backgroundHex", backgroundHex),
+                      unionField("tags", tags),
+                      unionField("licenseType", licenseType),
+                      unionField("published", published),
+                      unionField("thumbnailEnabled", thumbnailEnabled),
+                      unionField("thumbnailUploadState", thumbnailUploadState),
+                      unionField("bannerUploadState", bannerUploadState),
+                      unionField("assetSrcUploadState", assetSrcUploadState),
                       unionField("composableCreationState", composableCreationState)};
   }
   bool operator==(const AssetUploadDialogFormState&) const = default;

@@ -21,10 +21,11 @@ std::optional<AssetUploadFileType> AssetUploadFileType::fromFileName(const std::
 }
 
 const AssetSourceKind& AssetUploadFileType::kind() const {
-  return match([](const asset_upload_file_type::Blender&) -> const AssetSourceKind& { return asset_source_kinds::kBlender; },
-               [](const asset_upload_file_type::Glb&) -> const AssetSourceKind& { return asset_source_kinds::kGlb; },
-               [](const asset_upload_file_type::Usdz&) -> const AssetSourceKind& { return asset_source_kinds::kUsdz; },
-               [](const asset_upload_file_type::BlendZip&) -> const AssetSourceKind& { return asset_source_kinds::kBlendZip; });
+  return match(
+      [](const asset_upload_file_type::Blender&) -> const AssetSourceKind& { return asset_source_kinds::kBlender; },
+      [](const asset_upload_file_type::Glb&) -> const AssetSourceKind& { return asset_source_kinds::kGlb; },
+      [](const asset_upload_file_type::Usdz&) -> const AssetSourceKind& { return asset_source_kinds::kUsdz; },
+      [](const asset_upload_file_type::BlendZip&) -> const AssetSourceKind& { return asset_source_kinds::kBlendZip; });
 }
 
 }  // namespace vorlane

@@ -100,7 +100,9 @@ class AssetUpdateError : public FieldUnion<AssetUpdateError, asset_update_error:
  public:
   static constexpr const char* kName = "AssetUpdateError";
   using FieldUnion::FieldUnion;
-  static AssetUpdateError unknown(std::string message, Instant t) { return asset_update_error::Unknown{std::move(message), t}; }
+  static AssetUpdateError unknown(std::string message, Instant t) {
+    return asset_update_error::Unknown{std::move(message), t};
+  }
 };
 
 namespace asset_upload_state {
@@ -120,7 +122,8 @@ struct SrcFileLoaded {
   AssetUploadFileType srcFileType;
   std::optional<AssetUploadError> error;
   auto fields() const {
-    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType), unionField("error", error)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("srcFileType", srcFileType),
+                      unionField("error", error)};
   }
   bool operator==(const SrcFileLoaded&) const = default;
 };
@@ -130,7 +133,8 @@ struct Uploading {
   double progress = 0.0;
   AssetUploadFileType srcFileType;
   auto fields() const {
-    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("progress", progress), unionField("srcFileType", srcFileType)};
+    return std::tuple{unionField("srcFilePath", srcFilePath), unionField("progress", progress),
+                      unionField("srcFileType", srcFileType)};
   }
   bool operator==(const Uploading&) const = default;
 };
@@ -187,8 +191,9 @@ struct UpdateFailed {
 
 class AssetUploadState
     : public FieldUnion<AssetUploadState, asset_upload_state::Uninitialized, asset_upload_state::WaitingForSrcFile,
-                        asset_upload_state::SrcFileLoaded, asset_upload_state::Uploading, asset_upload_state::SrcUploadComplete,
-                        asset_upload_state::Updating, asset_upload_state::Updated, asset_upload_state::UpdateFailed> {
+                        asset_upload_state::SrcFileLoaded, asset_upload_state::Uploading,
+                        asset_upload_state::SrcUploadComplete, asset_upload_state::Updating,
+                        asset_upload_state::Updated, asset_upload_state::UpdateFailed> {
  public:
   static constexpr const char* kName = "AssetUploadState";
   using FieldUnion::FieldUnion;

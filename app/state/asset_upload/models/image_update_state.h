@@ -32,13 +32,13 @@ class ImageUpdateType : public FieldUnion<ImageUpdateType, image_update_type::Th
 };
 
 namespace image_upload_error {
-#define VORLANE_IMAGE_ERROR_WITH_MESSAGE(Type, text)                                                              \
-  struct Type {                                                                                                   \
-    static constexpr const char* kName = text;                                                                    \
-    std::string message;                                                                                          \
-    Instant timestamp;                                                                                            \
+#define VORLANE_IMAGE_ERROR_WITH_MESSAGE(Type, text)                                                               \
+  struct Type {                                                                                                    \
+    static constexpr const char* kName = text;                                                                     \
+    std::string message;                                                                                           \
+    Instant timestamp;                                                                                             \
     auto fields() const { return std::tuple{unionField("message", message), unionField("timestamp", timestamp)}; } \
-    bool operator==(const Type&) const = default;                                                                 \
+    bool operator==(const Type&) const = default;                                                                  \
   };
 VORLANE_IMAGE_ERROR_WITH_MESSAGE(ThumbnailUploadFailure, "thumbnailUploadFailure")
 VORLANE_IMAGE_ERROR_WITH_MESSAGE(ThumbnailUpdateFailure, "thumbnailUpdateFailure")
@@ -53,8 +53,9 @@ struct InvalidThumbnailFile {
 }  // namespace image_upload_error
 
 class ImageUploadError
-    : public FieldUnion<ImageUploadError, image_upload_error::ThumbnailUploadFailure, image_upload_error::ThumbnailUpdateFailure,
-                        image_upload_error::InvalidThumbnailFile, image_upload_error::FailedToCalculatePalette> {
+    : public FieldUnion<ImageUploadError, image_upload_error::ThumbnailUploadFailure,
+                        image_upload_error::ThumbnailUpdateFailure, image_upload_error::InvalidThumbnailFile,
+                        image_upload_error::FailedToCalculatePalette> {
  public:
   static constexpr const char* kName = "ImageUploadError";
   using FieldUnion::FieldUnion;
@@ -73,7 +74,8 @@ struct FileLoaded {
   std::optional<std::string> backgroundHex;
   std::optional<ImageUploadError> error;
   auto fields() const {
-    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex), unionField("error", error)};
+    return std::tuple{unionField("imageFilePath", imageFilePath), unionField("backgroundHex", backgroundHex),
+                      unionField("error", error)};
   }
   bool operator==(const FileLoaded&) const = default;
 };
@@ -125,8 +127,9 @@ struct UpdateFailed {
 }  // namespace image_update_state
 
 class ImageUpdateState
-    : public FieldUnion<ImageUpdateState, image_update_state::Waiting, image_update_state::FileLoaded, image_update_state::Uploading,
-                        image_update_state::Updating, image_update_state::Updated, image_update_state::UpdateFailed> {
+    : public FieldUnion<ImageUpdateState, image_update_state::Waiting, image_update_state::FileLoaded,
+                        image_update_state::Uploading, image_update_state::Updating, image_update_state::Updated,
+                        image_update_state::UpdateFailed> {
  public:
   static constexpr const char* kName = "ImageUpdateState";
   using FieldUnion::FieldUnion;

@@ -2,12 +2,13 @@
 
 namespace vorlane {
 
-const state::NotifierProvider<VorlaneAssetPrepPluginController> vorlaneAssetPrepPluginControllerProvider("vorlaneAssetPrepPluginControllerProvider",
-                                                                         state::Lifetime::KeepAlive);
+const state::NotifierProvider<VorlaneAssetPrepPluginController> vorlaneAssetPrepPluginControllerProvider(
+    "vorlaneAssetPrepPluginControllerProvider", state::Lifetime::KeepAlive);
 
 const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>> installingAssetPrepPluginProvider(
     "installingAssetPrepPluginProvider");
 
-const state::NotifierProvider<PluginErrorTextHolder> assetPrepPluginErrorMessageProvider("assetPrepPluginErrorMessageProvider");
+const state::NotifierProvider<PluginErrorTextHolder> assetPrepPluginErrorMessageProvider(
+    "assetPrepPluginErrorMessageProvider");
 
 }  // namespace vorlane

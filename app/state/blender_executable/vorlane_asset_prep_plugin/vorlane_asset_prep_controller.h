@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_state.h"
 #include "app/state/blender_executable/plugin_install_controller.h"
+#include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_state.h"
 
 namespace vorlane {
 
@@ -31,10 +31,12 @@ class VorlaneAssetPrepPluginController final : public PluginInstallController<As
 };
 
 extern const state::NotifierProvider<VorlaneAssetPrepPluginController> vorlaneAssetPrepPluginControllerProvider;
-extern const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>> installingAssetPrepPluginProvider;
+extern const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>>
+    installingAssetPrepPluginProvider;
 extern const state::NotifierProvider<PluginErrorTextHolder> assetPrepPluginErrorMessageProvider;
 
-inline const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>>& AssetPrepPluginTraits::installingProvider() {
+inline const state::NotifierProvider<PluginInstallStateHolder<AssetPrepPluginInstallState>>&
+AssetPrepPluginTraits::installingProvider() {
   return installingAssetPrepPluginProvider;
 }
 inline const state::NotifierProvider<PluginErrorTextHolder>& AssetPrepPluginTraits::errorTextProvider() {

@@ -4,9 +4,12 @@ namespace vorlane {
 
 std::string toString(AssetPrepPluginInstallState value) {
   switch (value) {
-    case AssetPrepPluginInstallState::idle: return "AssetPrepPluginInstallState.idle";
-    case AssetPrepPluginInstallState::installing: return "AssetPrepPluginInstallState.installing";
-    case AssetPrepPluginInstallState::error: return "AssetPrepPluginInstallState.error";
+    case AssetPrepPluginInstallState::idle:
+      return "AssetPrepPluginInstallState.idle";
+    case AssetPrepPluginInstallState::installing:
+      return "AssetPrepPluginInstallState.installing";
+    case AssetPrepPluginInstallState::error:
+      return "AssetPrepPluginInstallState.error";
   }
   return "AssetPrepPluginInstallState.idle";
 }

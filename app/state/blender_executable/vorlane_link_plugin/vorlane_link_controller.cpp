@@ -2,8 +2,8 @@
 
 namespace vorlane {
 
-const state::NotifierProvider<VorlaneLinkPluginController> vorlaneLinkPluginControllerProvider("vorlaneLinkPluginControllerProvider",
-                                                                         state::Lifetime::KeepAlive);
+const state::NotifierProvider<VorlaneLinkPluginController> vorlaneLinkPluginControllerProvider(
+    "vorlaneLinkPluginControllerProvider", state::Lifetime::KeepAlive);
 
 const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>> installingLinkPluginProvider(
     "installingLinkPluginProvider");

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_state.h"
 #include "app/state/blender_executable/plugin_install_controller.h"
+#include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_state.h"
 
 namespace vorlane {
 
@@ -34,7 +34,8 @@ extern const state::NotifierProvider<VorlaneLinkPluginController> vorlaneLinkPlu
 extern const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>> installingLinkPluginProvider;
 extern const state::NotifierProvider<PluginErrorTextHolder> linkPluginErrorMessageProvider;
 
-inline const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>>& LinkPluginTraits::installingProvider() {
+inline const state::NotifierProvider<PluginInstallStateHolder<LinkPluginInstallState>>&
+LinkPluginTraits::installingProvider() {
   return installingLinkPluginProvider;
 }
 inline const state::NotifierProvider<PluginErrorTextHolder>& LinkPluginTraits::errorTextProvider() {

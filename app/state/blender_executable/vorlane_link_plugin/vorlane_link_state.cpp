@@ -4,9 +4,12 @@ namespace vorlane {
 
 std::string toString(LinkPluginInstallState value) {
   switch (value) {
-    case LinkPluginInstallState::idle: return "LinkPluginInstallState.idle";
-    case LinkPluginInstallState::installing: return "LinkPluginInstallState.installing";
-    case LinkPluginInstallState::error: return "LinkPluginInstallState.error";
+    case LinkPluginInstallState::idle:
+      return "LinkPluginInstallState.idle";
+    case LinkPluginInstallState::installing:
+      return "LinkPluginInstallState.installing";
+    case LinkPluginInstallState::error:
+      return "LinkPluginInstallState.error";
   }
   return "LinkPluginInstallState.idle";
 }

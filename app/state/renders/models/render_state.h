@@ -53,7 +53,9 @@ class RenderState : public FieldUnion<RenderState, render_state::NotSynced, rend
   using FieldUnion::FieldUnion;
   RenderState() : FieldUnion(render_state::NotSynced{}) {}
 
-  static RenderState notSynced(std::optional<RenderFailure> error = std::nullopt) { return render_state::NotSynced{std::move(error)}; }
+  static RenderState notSynced(std::optional<RenderFailure> error = std::nullopt) {
+    return render_state::NotSynced{std::move(error)};
+  }
   static RenderState synced(Render data, LoadSource loadSource, Instant loadTime) {
     return render_state::Synced{std::move(data), std::move(loadSource), loadTime};
   }

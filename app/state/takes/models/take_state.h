@@ -55,7 +55,9 @@ class TakeState : public FieldUnion<TakeState, take_state::NotSynced, take_state
   using FieldUnion::FieldUnion;
   TakeState() : FieldUnion(take_state::NotSynced{}) {}
 
-  static TakeState notSynced(std::optional<TakeFailure> error = std::nullopt) { return take_state::NotSynced{std::move(error)}; }
+  static TakeState notSynced(std::optional<TakeFailure> error = std::nullopt) {
+    return take_state::NotSynced{std::move(error)};
+  }
   static TakeState synced(Take data, LoadSource loadSource, Instant loadTime) {
     return take_state::Synced{std::move(data), std::nullopt, std::move(loadSource), loadTime};
   }

@@ -30,14 +30,10 @@ struct ComposableWrapper {
     using W = ComposableWrapper;
     using cache::column;
     using cache::Index;
-    return std::tuple{column("createdAt", &W::createdAt),
-                      column("data", &W::data),
-                      column("description", &W::description),
-                      column("fullCacheStoredAt", &W::fullCacheStoredAt),
-                      column("fullUpdatedAt", &W::fullUpdatedAt),
-                      column("name", &W::name, Index::hash),
-                      column("uid", &W::uid, Index::uniqueHash),
-                      column("updatedAt", &W::updatedAt)};
+    return std::tuple{column("createdAt", &W::createdAt),         column("data", &W::data),
+                      column("description", &W::description),     column("fullCacheStoredAt", &W::fullCacheStoredAt),
+                      column("fullUpdatedAt", &W::fullUpdatedAt), column("name", &W::name, Index::hash),
+                      column("uid", &W::uid, Index::uniqueHash),  column("updatedAt", &W::updatedAt)};
   }
 };
 

@@ -33,7 +33,9 @@ std::string statusTypeFromData(const std::string& data, const char* record) {
 
 }  // namespace
 
-void TakeWrapper::derive(TakeWrapper& record) { record.statusType = statusTypeFromData<TakeStatus>(record.data, "take"); }
+void TakeWrapper::derive(TakeWrapper& record) {
+  record.statusType = statusTypeFromData<TakeStatus>(record.data, "take");
+}
 
 std::string TakeWrapper::statusTypeOf(const TakeStatus& status) { return statusKindText(status); }
 

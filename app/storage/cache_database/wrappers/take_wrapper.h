@@ -82,14 +82,15 @@ struct TakeWrapper {
 };
 
 // The takes of one composable whose status kind is exactly `statusTypeEqualTo`, by ascending id.
-inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapper>& takes, std::int64_t composableIdEqualTo,
-                                          const std::string& statusTypeEqualTo) {
+inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapper>& takes,
+                                          std::int64_t composableIdEqualTo, const std::string& statusTypeEqualTo) {
   return takes.findAll(cache::equalTo(&TakeWrapper::composableId, composableIdEqualTo),
                        cache::equalTo(&TakeWrapper::statusType, statusTypeEqualTo));
 }
 // The first `limit` of them whose id is above `afterId`.
-inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapper>& takes, std::int64_t composableIdEqualTo,
-                                          const std::string& statusTypeEqualTo, std::int64_t afterId, std::int64_t limit) {
+inline std::vector<TakeWrapper> findTakes(const cache::CacheCollection<TakeWrapper>& takes,
+                                          std::int64_t composableIdEqualTo, const std::string& statusTypeEqualTo,
+                                          std::int64_t afterId, std::int64_t limit) {
   return takes.findPage(afterId, limit, cache::equalTo(&TakeWrapper::composableId, composableIdEqualTo),
                         cache::equalTo(&TakeWrapper::statusType, statusTypeEqualTo));
 }

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "gql/jobs_fwd.h"
 #include "gql/jobs/graphql/request_models/jobs_feed_request.h"
 #include "gql/jobs/graphql/request_models/jobs_query_request.h"
+#include "gql/jobs_fwd.h"
 #include "gql/runtime/fetch_policy.h"
 
 namespace vorlane::gql {

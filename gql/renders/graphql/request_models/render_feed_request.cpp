@@ -7,10 +7,9 @@ namespace vorlane::gql {
 
 auto RenderFeedRequest::fieldList() const {
   return std::tuple(field("requestId", f_.requestId), field("statusTypes", f_.statusTypes),
-                    field("renderTypes", f_.renderTypes), field("takeUid", f_.takeUid),
-                    field("takeUids", f_.takeUids), field("composableVersionUid", f_.composableVersionUid),
-                    field("composableUid", f_.composableUid), field("ordering", f_.ordering),
-                    field("workspaceId", f_.workspaceId));
+                    field("renderTypes", f_.renderTypes), field("takeUid", f_.takeUid), field("takeUids", f_.takeUids),
+                    field("composableVersionUid", f_.composableVersionUid), field("composableUid", f_.composableUid),
+                    field("ordering", f_.ordering), field("workspaceId", f_.workspaceId));
 }
 
 template class RequestModel<RenderFeedRequest>;

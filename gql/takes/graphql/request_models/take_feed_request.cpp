@@ -14,8 +14,8 @@ auto TakeFeedRequest::fieldList() const {
 
 template class RequestModel<TakeFeedRequest>;
 
-std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip,
-                                                           int64_t limit, std::optional<FetchPolicy> fetchPolicy) {
+std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip, int64_t limit,
+                                                           std::optional<FetchPolicy> fetchPolicy) {
   return GGetTakeFeedPeekReq::create([&](GGetTakeFeedPeekReqBuilder& b) {
     b.set_requestId(request.requestId() + "-" + std::to_string(skip) + "-" + std::to_string(limit));
     b.set_fetchPolicy(fetchPolicy);

@@ -53,7 +53,7 @@ extern template class RequestModel<TakeFeedRequest>;
 // The request of one page of the feed: request id "<requestId>-<skip>-<limit>", the feed's
 // filter, the page's skip and limit, and the caller's fetch policy. Callers that read it
 // include gql/takes/get_take_feed_peek.h.
-std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip,
-                                                           int64_t limit, std::optional<FetchPolicy> fetchPolicy);
+std::shared_ptr<const GGetTakeFeedPeekReq> takeFeedPageReq(const TakeFeedRequest& request, int64_t skip, int64_t limit,
+                                                           std::optional<FetchPolicy> fetchPolicy);
 
 }  // namespace vorlane::gql

@@ -50,7 +50,8 @@ std::shared_ptr<AnswerOutcome<Answer>> startFirstAnswer(Task task) {
 }
 
 gql::RecordPtr remoteConfigRequest(gql::FetchPolicy policy) {
-  return gql::GGetRemoteConfigLatestReq::create([&](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(policy); });
+  return gql::GGetRemoteConfigLatestReq::create(
+      [&](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(policy); });
 }
 
 api::GraphqlResponse responseOf(gql::RecordPtr request, DataSource source) {
@@ -61,8 +62,8 @@ api::GraphqlResponse responseOf(gql::RecordPtr request, DataSource source) {
 }
 
 bool sameResponse(const api::GraphqlResponse& a, const api::GraphqlResponse& b) {
-  return a.request == b.request && a.dataSource == b.dataSource && a.data == b.data && a.graphqlErrors == b.graphqlErrors &&
-         a.linkException == b.linkException;
+  return a.request == b.request && a.dataSource == b.dataSource && a.data == b.data &&
+         a.graphqlErrors == b.graphqlErrors && a.linkException == b.linkException;
 }
 
 QCoro::Task<api::GraphqlClientPtr> clientOf(api::GraphqlClientPtr client) { co_return client; }
@@ -92,12 +93,14 @@ TEST(FirstAnswer, PassesOverOnlyThePlaceholderAndAnswersOfOtherRequests) {
     return r;
   };
   const api::GraphqlResponse unsent = with(placeholder, [](auto& r) { r.linkException = "could not send"; });
-  const api::GraphqlResponse refused =
-      with(placeholder, [](auto& r) { r.graphqlErrors = std::vector<api::GraphqlError>{{"refused", {}}}; });
+  const api::GraphqlResponse refused = with(placeholder, [](auto& r) {
+    r.graphqlErrors = std::vector<api::GraphqlError>{{"refused", {}}};
+  });
   const api::GraphqlResponse noSourceData = with(placeholder, [&](auto& r) { r.data = other; });
   const api::GraphqlResponse fromLink = with(responseOf(sent, DataSource::Link), [&](auto& r) { r.data = other; });
   const api::GraphqlResponse fromCache = with(responseOf(sent, DataSource::Cache), [&](auto& r) { r.data = other; });
-  const api::GraphqlResponse otherRequests = with(responseOf(other, DataSource::Link), [&](auto& r) { r.data = other; });
+  const api::GraphqlResponse otherRequests =
+      with(responseOf(other, DataSource::Link), [&](auto& r) { r.data = other; });
   struct Case {
     const char* name;
     std::vector<api::GraphqlResponse> pushed;
@@ -135,7 +138,8 @@ TEST(FirstAnswer, PassesOverOnlyThePlaceholderAndAnswersOfOtherRequests) {
 TEST_F(FirstAnswerOverHttp, AFailureWithNoSourceReachesTheCallerAtOnce) {
   api::ClientSource failing = [] { return noClient(); };
   api::RemoteConfgRepositoryImpl repository{failing, time};
-  auto outcome = startFirstAnswer<api::GraphqlResponse>(api::firstAnswer(repository.getLatestRemoteConfig(gql::FetchPolicy::NetworkOnly)));
+  auto outcome = startFirstAnswer<api::GraphqlResponse>(
+      api::firstAnswer(repository.getLatestRemoteConfig(gql::FetchPolicy::NetworkOnly)));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return outcome->done; }));
   ASSERT_TRUE(outcome->answer);
   EXPECT_EQ(outcome->answer->dataSource, DataSource::None_);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/data_models/common/backend_error_message.h"
 #include "app/api/graphql/links.h"
+#include "app/data_models/common/backend_error_message.h"
 #include "app/platform/rest_identity_service.h"
 #include "app/platform/secret_store.h"
 #include "app/utils/clock.h"
@@ -21,8 +21,8 @@ using vorlane::fakes::nextAnswer;
 
 namespace {
 
-std::shared_ptr<const gql::GGetRemoteConfigLatestReq> remoteConfigReq(std::optional<gql::FetchPolicy> policy = std::nullopt,
-                                                                      std::optional<std::string> id = std::nullopt) {
+std::shared_ptr<const gql::GGetRemoteConfigLatestReq> remoteConfigReq(
+    std::optional<gql::FetchPolicy> policy = std::nullopt, std::optional<std::string> id = std::nullopt) {
   return gql::GGetRemoteConfigLatestReq::create([&](gql::GGetRemoteConfigLatestReqBuilder& b) {
     b.set_fetchPolicy(policy);
     b.set_requestId(id);
@@ -71,8 +71,9 @@ TEST(GraphqlHttpLink, OnlyRepliesBelow300WithDataOrErrorsReachTheCaller) {
 }
 
 TEST_F(GraphqlClient, A401WithErrorsIsALinkFailureWithoutAGraphqlErrorList) {
-  session.cloud.failNext(QStringLiteral("/graphql"), 1, 401,
-                         R"({"errors":[{"errorType":"UnauthorizedException","message":"Unable to parse JWT token."}]})");
+  session.cloud.failNext(
+      QStringLiteral("/graphql"), 1, 401,
+      R"({"errors":[{"errorType":"UnauthorizedException","message":"Unable to parse JWT token."}]})");
   auto client = session.client(session.openBox(), token);
   auto answer = nextAnswer(client->request(remoteConfigReq(gql::FetchPolicy::NetworkOnly)));
   ASSERT_TRUE(answer);
@@ -216,8 +217,9 @@ TEST_F(GraphqlClient, AuthorizationNeverFollowsARedirect) {
   });
   const quint16 port = redirecting.listen(QHostAddress::LocalHost);
 
-  auto link = std::make_shared<api::AuthLink>(fakes::fixedToken(token),
-                                              std::make_shared<api::HttpLink>(QUrl(QStringLiteral("http://127.0.0.1:%1/graphql").arg(port))));
+  auto link = std::make_shared<api::AuthLink>(
+      fakes::fixedToken(token),
+      std::make_shared<api::HttpLink>(QUrl(QStringLiteral("http://127.0.0.1:%1/graphql").arg(port))));
   auto client = std::make_shared<api::GraphqlClient>(
       link, std::make_shared<api::NormalizedCache>(std::make_shared<fakes::RepositoryCacheStore>(session.openBox())));
   auto answer = nextAnswer(client->request(remoteConfigReq(gql::FetchPolicy::NetworkOnly)));
@@ -236,8 +238,8 @@ QCoro::Task<std::optional<QString>> userToken(IdentityUserPtr user, bool forceRe
 // token revoked there): the request asks once for a new one and goes again. A sign-in the service
 // ended gets one refresh, refused, and the request fails without more sends.
 TEST_F(GraphqlClient, ATokenTheEndpointRefusesIsRenewedOnceForTheRequest) {
-  RestIdentityService identity(session.cloud.baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(),
-                               std::make_shared<SystemClock>());
+  RestIdentityService identity(session.cloud.baseUrl(), QStringLiteral("fake-api-key"),
+                               std::make_shared<MemorySecretStore>(), std::make_shared<SystemClock>());
   const IdentityUserPtr user = fakes::runTask(identity.signInAnonymously());
   ASSERT_TRUE(user);
   auto link = std::make_shared<api::AuthLink>([user](bool force) { return userToken(user, force); },

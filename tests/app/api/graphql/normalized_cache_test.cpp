@@ -44,8 +44,10 @@ TEST_F(NormalizedCache, MergeRuleKeepsKnownTimesUnlessTheOperationIsByUidOrHasNo
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + "." + c.field + " vars=" + c.vars.dump());
     const std::string id = std::string(c.type) + ":u1";
-    cache.writeData("Query.Seed({})", gql::Json::object(), {{"items", {item(c.type, c.field, "2026-01-01T00:00:00.000Z")}}});
-    cache.writeData("Query.Next(" + c.vars.dump() + ")", c.vars, {{"items", {item(c.type, c.field, "2026-02-01T00:00:00.000Z")}}});
+    cache.writeData("Query.Seed({})", gql::Json::object(),
+                    {{"items", {item(c.type, c.field, "2026-01-01T00:00:00.000Z")}}});
+    cache.writeData("Query.Next(" + c.vars.dump() + ")", c.vars,
+                    {{"items", {item(c.type, c.field, "2026-02-01T00:00:00.000Z")}}});
     const gql::Json* stored = box->findGraphqlRecord(id);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ((*stored)[c.field], c.incomingStored ? "2026-02-01T00:00:00.000Z" : "2026-01-01T00:00:00.000Z");
@@ -54,11 +56,12 @@ TEST_F(NormalizedCache, MergeRuleKeepsKnownTimesUnlessTheOperationIsByUidOrHasNo
 }
 
 TEST_F(NormalizedCache, KeyedObjectsAreStoredOnceAndOtherTypesStayInsideTheirParent) {
-  const gql::Json page = {{"feed",
-                           {{{"__typename", "ComposablePeek"},
-                             {"uid", "c1"},
-                             {"name", "first"},
-                             {"current_composable_version", {{"__typename", "ComposableVersionPeek"}, {"id", 7}, {"updated_at", "t"}}}}}}};
+  const gql::Json page = {
+      {"feed",
+       {{{"__typename", "ComposablePeek"},
+         {"uid", "c1"},
+         {"name", "first"},
+         {"current_composable_version", {{"__typename", "ComposableVersionPeek"}, {"id", 7}, {"updated_at", "t"}}}}}}};
   cache.writeData("Query.A({})", gql::Json::object(), page);
   gql::Json renamed = page;
   renamed["feed"][0]["name"] = "second";

@@ -106,7 +106,8 @@ TEST_F(Repositories, ServedFeedItemsBecomeTheCardsSummaries) {
 }
 
 TEST_F(Repositories, FeedFiltersSendWhatTheMappingSaysAndNothingElse) {
-  auto block = gql::GFilterBlockInput::create([](gql::GFilterBlockInputBuilder& b) { b.set_block_type(gql::GFilterBlockType::AndFilterBlock); });
+  auto block = gql::GFilterBlockInput::create(
+      [](gql::GFilterBlockInputBuilder& b) { b.set_block_type(gql::GFilterBlockType::AndFilterBlock); });
   const auto sentFilter = [](const RecordValue<gql::RecordData>& request) {
     return gql::execRequestOf(*request).variables["feed_filter_in"];
   };
@@ -127,7 +128,8 @@ TEST_F(Repositories, FeedFiltersSendWhatTheMappingSaysAndNothingElse) {
       {std::vector<std::string>{"t3", "t1", "t2"}, gql::Json::array({"t3", "t1", "t2"})},
   };
   for (const auto& c : renderCases) {
-    gql::RenderFeedRequest feed({.takeUid = "t9", .takeUids = c.takeUids, .composableVersionUid = "v1", .composableUid = "c1"});
+    gql::RenderFeedRequest feed(
+        {.takeUid = "t9", .takeUids = c.takeUids, .composableVersionUid = "v1", .composableUid = "c1"});
     auto stream = renders.getFeed(feed, 0, 10, gql::FetchPolicy::NetworkOnly);
     auto r = firstOf(stream);
     ASSERT_TRUE(r);
@@ -140,16 +142,20 @@ TEST_F(Repositories, FeedFiltersSendWhatTheMappingSaysAndNothingElse) {
     EXPECT_EQ(r->operationRequest.requestId, "");
   }
   {
-    gql::JobsFeedRequest feed({.requestId = "jobs", .includeProcessing = true, .includeFailed = true, .includeCancelled = true});
+    gql::JobsFeedRequest feed(
+        {.requestId = "jobs", .includeProcessing = true, .includeFailed = true, .includeCancelled = true});
     auto stream = jobs.getFeed(feed, 0, 20, gql::FetchPolicy::CacheAndNetwork);
     auto r = firstOf(stream);
     ASSERT_TRUE(r);
-    EXPECT_EQ(sentFilter(r->operationRequest.request),
-              (gql::Json{{"include_processing", true}, {"include_completed", false}, {"include_failed", true}, {"include_cancelled", true}}));
+    EXPECT_EQ(sentFilter(r->operationRequest.request), (gql::Json{{"include_processing", true},
+                                                                  {"include_completed", false},
+                                                                  {"include_failed", true},
+                                                                  {"include_cancelled", true}}));
     EXPECT_EQ(r->operationRequest.requestId, "");
   }
   {
-    auto stream = jobs.getProcessingJobs(gql::JobsQueryRequest({.requestId = "ignored", .takeJobsToQuery = {"t2", "t1"}}));
+    auto stream =
+        jobs.getProcessingJobs(gql::JobsQueryRequest({.requestId = "ignored", .takeJobsToQuery = {"t2", "t1"}}));
     auto r = firstOf(stream);
     ASSERT_TRUE(r);
     EXPECT_EQ(api::GraphqlClient::policyOf(*r->request), gql::FetchPolicy::NetworkOnly);

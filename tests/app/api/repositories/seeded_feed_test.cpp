@@ -36,8 +36,8 @@ TEST(SeededComposableFeed, TheAccountsItemsReadToTheirSeededSummaries) {
     // A thumbnail of the seed's own files is served at the fake's signed address.
     Json servedJson = seed.feed[i];
     if (read.thumbnailDownloadUrl) servedJson["thumbnail_download_url"] = *read.thumbnailDownloadUrl;
-    const auto served =
-        gql::GComposablePeekData::fromJson(fakes::withServedSeedFiles(seed.feed[i], servedJson, session.cloud.baseUrl().toString()));
+    const auto served = gql::GComposablePeekData::fromJson(
+        fakes::withServedSeedFiles(seed.feed[i], servedJson, session.cloud.baseUrl().toString()));
     const ComposablePeek expected = ComposablePeek::fromGql(*served);
     EXPECT_EQ(read, expected) << read.toString() << "\n" << expected.toString();
 

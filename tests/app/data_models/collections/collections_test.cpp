@@ -18,10 +18,13 @@ TEST(CollectionType, ReadsVariantNamesNotApiTypeNames) {
       {R"({"__typename":"defaultC"})", CollectionType::defaultC(), R"({"__typename":"defaultC"})"},
       {R"({"__typename":"favourite"})", CollectionType::favourite(), R"({"__typename":"favourite"})"},
       {R"({"__typename":"singleAsset"})", CollectionType::singleAsset(), R"({"__typename":"singleAsset"})"},
-      {R"({"__typename":"DefaultCollectionType"})", CollectionType::unknown(), R"({"__typename":"DefaultCollectionType"})"},
-      {R"({"__typename":"FavouriteCollectionType"})", CollectionType::unknown(), R"({"__typename":"FavouriteCollectionType"})"},
+      {R"({"__typename":"DefaultCollectionType"})", CollectionType::unknown(),
+       R"({"__typename":"DefaultCollectionType"})"},
+      {R"({"__typename":"FavouriteCollectionType"})", CollectionType::unknown(),
+       R"({"__typename":"FavouriteCollectionType"})"},
       {R"({})", CollectionType::unknown(), R"({"__typename":"unknown"})"},
-      {R"({"__typename":"storeCarousel","order":["b","a"],"name":"Top"})", CollectionTypeStoreCarousel{{"b", "a"}, "Top"},
+      {R"({"__typename":"storeCarousel","order":["b","a"],"name":"Top"})",
+       CollectionTypeStoreCarousel{{"b", "a"}, "Top"},
        R"({"order":["b","a"],"name":"Top","__typename":"storeCarousel"})"},
   };
   for (const auto& c : cases) {
@@ -56,9 +59,10 @@ TEST(CollectionType, PackExpiryHonoursTheOffset) {
           "banner_image_download_expire":"2024-06-01T12:00:00+02:00"})"));
   EXPECT_EQ(whole.toJson()["banner_image_download_expire"], "2024-06-01T10:00:00.000Z");
   EXPECT_EQ(pack.toString().find("Signature"), std::string::npos) << pack.toString();
-  EXPECT_EQ(rewrite<CollectionType>(R"({"__typename":"pack","name":"P","description":"D","banner_image_download_url":"u",
+  EXPECT_EQ(
+      rewrite<CollectionType>(R"({"__typename":"pack","name":"P","description":"D","banner_image_download_url":"u",
           "banner_image_download_expire":"soon"})"),
-            "error banner_image_download_expire: Invalid date format soon");
+      "error banner_image_download_expire: Invalid date format soon");
 }
 
 TEST(CollectionBase, StatusAndTypeAreRequiredObjects) {
@@ -67,8 +71,9 @@ TEST(CollectionBase, StatusAndTypeAreRequiredObjects) {
   const CollectionBase c = CollectionBase::fromJson(Json::parse(text));
   EXPECT_EQ(c.collectionStatus, CollectionStatus::public_());
   expectRoundTrip(c);
-  EXPECT_EQ(c.toString(), "CollectionBase(uid: c1, createdAt: 2024-01-01 00:00:00.000Z, updatedAt: 2024-01-02 00:00:00.000Z, "
-                          "collectionType: CollectionType.favourite(), collectionStatus: CollectionStatus.public())");
+  EXPECT_EQ(c.toString(),
+            "CollectionBase(uid: c1, createdAt: 2024-01-01 00:00:00.000Z, updatedAt: 2024-01-02 00:00:00.000Z, "
+            "collectionType: CollectionType.favourite(), collectionStatus: CollectionStatus.public())");
   Json j = Json::parse(text);
   j["collection_status"] = Json::object();
   EXPECT_EQ(CollectionBase::fromJson(j).toJson()["collection_status"].dump(), R"({"__typename":"unknown"})");

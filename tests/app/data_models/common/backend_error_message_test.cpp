@@ -36,7 +36,8 @@ TEST(BackendErrorMessageTest, ReadsMessageAndCodeAndWritesThemBack) {
   EXPECT_EQ(BackendErrorMessage::fromJson(record.toJson()), record);
   EXPECT_EQ(record.toString(), "BackendErrorMessage(message: Workspace not found, code: 40403)");
   EXPECT_THROW(BackendErrorMessage::fromJson(Json{{"code", 1}}), JsonReadError);
-  EXPECT_EQ(std::hash<BackendErrorMessage>()(record), std::hash<BackendErrorMessage>()(BackendErrorMessage{"Workspace not found", 40403}));
+  EXPECT_EQ(std::hash<BackendErrorMessage>()(record),
+            std::hash<BackendErrorMessage>()(BackendErrorMessage{"Workspace not found", 40403}));
 }
 
 TEST(BackendErrorMessageTest, CodesWithTheirOwnTexts) {
@@ -70,22 +71,25 @@ TEST(BackendErrorMessageTest, RestBodyTexts) {
       {"a real code", Json{{"message", "slow"}, {"code", 43935.9}}, "A time out occured."},
       {"detail and no message", Json{{"detail", "Not Found"}}, "FALLBACK"},
       {"detail and no message, as text", Json(R"({"detail": "Not Found"})"), "FALLBACK"},
-      {"plain text with Internal Server Error", Json("<h1>Internal Server Error</h1>"), "An internal server error occured."},
+      {"plain text with Internal Server Error", Json("<h1>Internal Server Error</h1>"),
+       "An internal server error occured."},
       {"plain text with detail: Not Found", Json("detail: Not Found"), "A server error occured."},
       {"other plain text", Json("Bad Gateway"), "FALLBACK"},
       {"a JSON list", Json::array({"Internal Server Error"}), "FALLBACK"},
       {"a number", Json(500), "FALLBACK"},
       {"no body", std::nullopt, "FALLBACK"},
       // A service passing another's failure on: the words of the record inside, never its JSON.
-      {"a message that is a record's JSON", Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}},
+      {"a message that is a record's JSON",
+       Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}},
        "Your card was declined (40210)"},
-      {"the same, as JSON text", Json(Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}}.dump()),
+      {"the same, as JSON text",
+       Json(Json{{"message", R"({"message":"Your card was declined","code":40210})"}, {"code", 52001}}.dump()),
        "Your card was declined (40210)"},
       {"a record inside a record inside a record",
        Json{{"message", Json{{"message", R"({"message":"deep","code":30005})"}, {"code", 8}}.dump()}, {"code", 9}},
        "Take already created. Refresh the page to get the latest status."},
-      {"a message that is other JSON", Json{{"message", R"({"error":{"type":"card_error","code":"card_declined"}})"}, {"code", 52001}},
-       "FALLBACK"},
+      {"a message that is other JSON",
+       Json{{"message", R"({"error":{"type":"card_error","code":"card_declined"}})"}, {"code", 52001}}, "FALLBACK"},
       {"a message that is a JSON list", Json{{"message", R"(["declined"])"}, {"code", 52001}}, "FALLBACK"},
       {"a message that is a number", Json{{"message", "404"}, {"code", 3}}, "404 (3)"},
   };
@@ -108,8 +112,8 @@ TEST(BackendErrorMessageTest, GraphqlResponseTexts) {
       {"no error list", std::nullopt, "Failed to connect to Vorlane.", std::nullopt},
       {"an empty list", Errors(std::vector<std::string>{}), "FALLBACK", std::nullopt},
       {"the first parsable record wins, wherever it stands",
-       Errors({"plain text", member, R"({"message": "later", "code": 5})"}), "You are already a member of this workspace.",
-       BackendErrorMessage{"member", 130000}},
+       Errors({"plain text", member, R"({"message": "later", "code": 5})"}),
+       "You are already a member of this workspace.", BackendErrorMessage{"member", 130000}},
       {"a record without a text message does not qualify", Errors({R"({"message": 3})", R"({"code": 3})"}), "FALLBACK",
        std::nullopt},
       {"Internal Server Error in any message", Errors({"oops", "500 Internal Server Error"}),
@@ -118,8 +122,8 @@ TEST(BackendErrorMessageTest, GraphqlResponseTexts) {
        "You are already a member of this workspace.", BackendErrorMessage{"member", 130000}},
       {"a record whose message is a record's JSON", Errors({Json{{"message", member}, {"code", 1}}.dump()}),
        "You are already a member of this workspace.", BackendErrorMessage{member, 1}},
-      {"a record whose message is other JSON", Errors({Json{{"message", R"({"error":"x"})"}, {"code", 1}}.dump()}), "FALLBACK",
-       BackendErrorMessage{R"({"error":"x"})", 1}},
+      {"a record whose message is other JSON", Errors({Json{{"message", R"({"error":"x"})"}, {"code", 1}}.dump()}),
+       "FALLBACK", BackendErrorMessage{R"({"error":"x"})", 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -67,10 +67,12 @@ TEST(FileDownloadRequest, EqualityCoversEveryField) {
 }
 
 TEST(FileDownloadRequest, TextFormHidesTheSignedQuery) {
-  EXPECT_EQ(request("/tmp/u").toString(),
-            "FileDownloadRequest(checksum: kAFQmDzST7DWlj99KOF/cg==, fileType: FileDownloadType.zip(), "
-            "url: https://cdn.example.com/f.zip?\u2026, urlExpiresAt: 2024-05-01 10:20:30.000Z, extractZipPath: /tmp/u)");
-  const DownloadingFile file{.request = request(), .progress = 0.5, .filePath = "/deps/a.zip", .downloadFilePath = "/tmp/d"};
+  EXPECT_EQ(
+      request("/tmp/u").toString(),
+      "FileDownloadRequest(checksum: kAFQmDzST7DWlj99KOF/cg==, fileType: FileDownloadType.zip(), "
+      "url: https://cdn.example.com/f.zip?\u2026, urlExpiresAt: 2024-05-01 10:20:30.000Z, extractZipPath: /tmp/u)");
+  const DownloadingFile file{
+      .request = request(), .progress = 0.5, .filePath = "/deps/a.zip", .downloadFilePath = "/tmp/d"};
   EXPECT_EQ(file.toString().find("secret"), std::string::npos);
   EXPECT_EQ(file.toString().find("key"), std::string::npos);
 }

@@ -17,14 +17,14 @@ TEST(LoadSource, EqualityAndTextForms) {
   EXPECT_EQ(LoadSource::cache(at).toString(), "LoadSource.cache(cacheStoredAt: 2024-05-01 10:20:30.123Z)");
   EXPECT_EQ(LoadSource::cache(std::nullopt).toString(), "LoadSource.cache(cacheStoredAt: null)");
 
-  const auto storedAt = LoadSource::cache(at).match(
-      [](const LoadSourceNetwork&) { return std::optional<Instant>(); },
-      [](const LoadSourceCache& c) { return c.cacheStoredAt; },
-      [](const LoadSourceWebsocketDeltaUpdate&) { return std::optional<Instant>(); },
-      [](const LoadSourceWebsocketFullUpdate&) { return std::optional<Instant>(); });
+  const auto storedAt =
+      LoadSource::cache(at).match([](const LoadSourceNetwork&) { return std::optional<Instant>(); },
+                                  [](const LoadSourceCache& c) { return c.cacheStoredAt; },
+                                  [](const LoadSourceWebsocketDeltaUpdate&) { return std::optional<Instant>(); },
+                                  [](const LoadSourceWebsocketFullUpdate&) { return std::optional<Instant>(); });
   EXPECT_EQ(storedAt, at);
   EXPECT_TRUE(LoadSource::websocketDeltaUpdate().matchOr([] { return false; },
-                                                          [](const LoadSourceWebsocketDeltaUpdate&) { return true; }));
+                                                         [](const LoadSourceWebsocketDeltaUpdate&) { return true; }));
 }
 
 TEST(LoadBehaviour, EqualityAndTextForms) {
@@ -36,8 +36,8 @@ TEST(LoadBehaviour, EqualityAndTextForms) {
   EXPECT_NE(LoadBehaviour::websockets({}), LoadBehaviour::websockets({.skipCacheSet = true}));
   EXPECT_EQ(LoadBehaviour::cacheFirstNetworkFallback(), LoadBehaviour::cacheFirstNetworkFallback());
 
-  EXPECT_EQ(LoadBehaviour::websockets({.feedDataSource = DataSource::Cache,
-                                       .peekUpdatedAt = Instant::fromCivil(2024, 5, 1, 10, 20, 30)})
+  EXPECT_EQ(LoadBehaviour::websockets(
+                {.feedDataSource = DataSource::Cache, .peekUpdatedAt = Instant::fromCivil(2024, 5, 1, 10, 20, 30)})
                 .toString(),
             "LoadBehaviour.websockets(alwaysRefresh: false, feedDataSource: DataSource.Cache, peekUpdatedAt: "
             "2024-05-01 10:20:30.000Z, skipCacheSet: false, minUpdatedAtDifference: 0:00:05.000000)");

@@ -81,10 +81,11 @@ TEST(ValueRecord, ReadsEveryMemberKindAndWritesItBack) {
             R"("status":{"status_type":"Frozen"},"token":"FreeCreditsTokenType","weight":5,)"
             R"("link":"https://cdn.example/x?Signature=s"})");
   expectRoundTrip(s);
-  EXPECT_EQ(s.toString(),
-            "Sample(text: t, count: -3, ratio: 2.0, flag: true, at: 2024-01-01 00:00:00.500Z, "
-            "expiry: 2024-01-01 00:00:00.000001Z, extra: {\"k\":[1,2]}, names: [], inners: [Inner(label: a)], "
-            "status: WorkspaceStatus.unknown(), token: TokenType.freeCredit(), heft: 5, link: https://cdn.example/x?…)");
+  EXPECT_EQ(
+      s.toString(),
+      "Sample(text: t, count: -3, ratio: 2.0, flag: true, at: 2024-01-01 00:00:00.500Z, "
+      "expiry: 2024-01-01 00:00:00.000001Z, extra: {\"k\":[1,2]}, names: [], inners: [Inner(label: a)], "
+      "status: WorkspaceStatus.unknown(), token: TokenType.freeCredit(), heft: 5, link: https://cdn.example/x?…)");
 }
 
 TEST(ValueRecord, KeyOrderOfTheInputDoesNotMatterAndUnknownKeysAreIgnored) {

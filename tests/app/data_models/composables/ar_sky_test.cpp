@@ -48,8 +48,10 @@ TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownKeepsItsText) {
   const Case cases[] = {
       {"hdr_asset", ARSkyArtifactType::hdrAsset(), "hdr_asset", "hdr"},
       {"mask_asset", ARSkyArtifactType::maskAsset(), "mask_asset", "mask"},
-      {"diffuse_irradiance_cubemap", ARSkyArtifactType::diffuseIrradianceCubemap(), "diffuse_irradiance_cubemap", "diffuse"},
-      {"specular_irradiance_cubemap", ARSkyArtifactType::specularIrradianceCubemap(), "specular_irradiance_cubemap", "specular"},
+      {"diffuse_irradiance_cubemap", ARSkyArtifactType::diffuseIrradianceCubemap(), "diffuse_irradiance_cubemap",
+       "diffuse"},
+      {"specular_irradiance_cubemap", ARSkyArtifactType::specularIrradianceCubemap(), "specular_irradiance_cubemap",
+       "specular"},
       // Kinds the app does not know stay unknown but go back to the cache as the service named them.
       {"ldr_asset", ARSkyArtifactType::unknown(), "ldr_asset", "unknown"},
       {"ldr_refined_asset", ARSkyArtifactType::unknown(), "ldr_refined_asset", "unknown"},
@@ -75,7 +77,8 @@ TEST(ARSkyArtifactType, TextsChooseTheirKindAndUnknownKeepsItsText) {
   EXPECT_EQ(ARSkyArtifactType::hdrAsset().toString(), "ARSkyArtifactType.hdrAsset()");
   EXPECT_EQ(ARSkyArtifactType::fromJsonString("ldr_asset").toString(), "ARSkyArtifactType.unknown()");
   // Two artifacts that differ only in their unknown kind's text are equal.
-  EXPECT_EQ(ARSkyArtifact::fromJson(artifactJson("ldr_asset")), ARSkyArtifact::fromJson(artifactJson("ldr_refined_asset")));
+  EXPECT_EQ(ARSkyArtifact::fromJson(artifactJson("ldr_asset")),
+            ARSkyArtifact::fromJson(artifactJson("ldr_refined_asset")));
   Json nullKind = artifactJson("hdr_asset");
   nullKind["artifact_type"] = nullptr;
   EXPECT_EQ(readFailure<ARSkyArtifact>(nullKind), "ARSkyArtifact artifact_type: required value is null");
@@ -101,9 +104,15 @@ TEST(ARSkyRecords, EqualityHashAndTextTables) {
        config([](Json& j) { j["sun_direction_forward_vector"] = Json::array(); }), false},
       {"tint absent in both", config([](Json&) {}), config([](Json& j) { j["tint"] = nullptr; }), true},
       {"tint absent against 0.0", config([](Json&) {}), config([](Json& j) { j["tint"] = 0.0; }), false},
-      {"forward vector order", config([](Json& j) { j["initial_forward_vector"] = {1, 0}; }),
-       config([](Json& j) { j["initial_forward_vector"] = {0, 1}; }), false},
-      {"iso 100 against 100.0", config([](Json&) {}), config([](Json& j) { j["device_exposure_config"]["iso"] = 100.0; }), true},
+      {"forward vector order", config([](Json& j) {
+         j["initial_forward_vector"] = {1, 0};
+       }),
+       config([](Json& j) {
+         j["initial_forward_vector"] = {0, 1};
+       }),
+       false},
+      {"iso 100 against 100.0", config([](Json&) {}),
+       config([](Json& j) { j["device_exposure_config"]["iso"] = 100.0; }), true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.what;
@@ -111,16 +120,18 @@ TEST(ARSkyRecords, EqualityHashAndTextTables) {
       EXPECT_EQ(c.a.hash(), c.b.hash()) << c.what;
     }
   }
-  EXPECT_EQ(config([](Json&) {}).toString(),
-            "ARSkyCaptureConfig(deviceExposureConfig: DeviceExposureConfig(duration: 1.0, iso: 100.0), initialForwardVector: "
-            "[0.0, 0.0, -1.0], initialPositionVector: [0.0, 1.5, 0.0], sunDirectionForwardVector: null, chromaticityX: null, "
-            "chromaticityY: null, temperature: null, tint: null)");
+  EXPECT_EQ(
+      config([](Json&) {}).toString(),
+      "ARSkyCaptureConfig(deviceExposureConfig: DeviceExposureConfig(duration: 1.0, iso: 100.0), initialForwardVector: "
+      "[0.0, 0.0, -1.0], initialPositionVector: [0.0, 1.5, 0.0], sunDirectionForwardVector: null, chromaticityX: null, "
+      "chromaticityY: null, temperature: null, tint: null)");
   const ARSky sky = ARSky::fromJson(skyJson(Json::array({artifactJson("mask_asset")})));
-  EXPECT_EQ(sky.toString().rfind("ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [ARSkyArtifact(artifactType: "
-                                 "ARSkyArtifactType.maskAsset(), createdAt: 2024-03-01 10:00:00.000Z, downloadUrl: "
-                                 "https://cdn.example/sky.hdr?\u2026, downloadExpire: 2024-03-02 10:00:00.000Z, checksum: "
-                                 "1B2M2Y8AsgTpgAmY7PhCfg==)], arSkyCaptureConfig: ARSkyCaptureConfig(",
-                                 0),
+  EXPECT_EQ(sky.toString().rfind(
+                "ARSky(uid: sky-1, status: ARSkyStatus.defaultStatus(), artifacts: [ARSkyArtifact(artifactType: "
+                "ARSkyArtifactType.maskAsset(), createdAt: 2024-03-01 10:00:00.000Z, downloadUrl: "
+                "https://cdn.example/sky.hdr?\u2026, downloadExpire: 2024-03-02 10:00:00.000Z, checksum: "
+                "1B2M2Y8AsgTpgAmY7PhCfg==)], arSkyCaptureConfig: ARSkyCaptureConfig(",
+                0),
             0u)
       << sky.toString();
 }
@@ -133,14 +144,18 @@ TEST(ARSkyStatus, DiscriminatorsChooseTheirVariant) {
   };
   const Case cases[] = {
       {R"({"__typename":"defaultStatus"})", ARSkyStatus::defaultStatus(), R"({"__typename":"defaultStatus"})"},
-      {R"({"__typename":"queuedStatus","processing_stage":"x"})", ARSkyStatus::queuedStatus(), R"({"__typename":"queuedStatus"})"},
+      {R"({"__typename":"queuedStatus","processing_stage":"x"})", ARSkyStatus::queuedStatus(),
+       R"({"__typename":"queuedStatus"})"},
       {R"({"__typename":"processingStatus","processing_stage":"GeneratingHdriARSkyProcessingStage"})",
        ARSkyStatus::processingStatus("GeneratingHdriARSkyProcessingStage"),
        R"({"processing_stage":"GeneratingHdriARSkyProcessingStage","__typename":"processingStatus"})"},
-      {R"({"__typename":"failedStatus","message":"x"})", ARSkyStatus::failedStatus(), R"({"__typename":"failedStatus"})"},
+      {R"({"__typename":"failedStatus","message":"x"})", ARSkyStatus::failedStatus(),
+       R"({"__typename":"failedStatus"})"},
       // The API's own type names are not these discriminators.
-      {R"({"__typename":"FailedARSkyStatus","message":"x"})", ARSkyStatus::unknown(), R"({"__typename":"FailedARSkyStatus"})"},
-      {R"({"__typename":"ProcessingARSkyStatus","processing_stage":"s"})", ARSkyStatus::unknown(), R"({"__typename":"ProcessingARSkyStatus"})"},
+      {R"({"__typename":"FailedARSkyStatus","message":"x"})", ARSkyStatus::unknown(),
+       R"({"__typename":"FailedARSkyStatus"})"},
+      {R"({"__typename":"ProcessingARSkyStatus","processing_stage":"s"})", ARSkyStatus::unknown(),
+       R"({"__typename":"ProcessingARSkyStatus"})"},
       {R"({"__typename":"DefaultStatus"})", ARSkyStatus::unknown(), R"({"__typename":"DefaultStatus"})"},
       {R"({"status_type":"defaultStatus"})", ARSkyStatus::unknown(), R"({"__typename":"unknown"})"},
       {R"({"__typename":null})", ARSkyStatus::unknown(), R"({"__typename":"unknown"})"},
@@ -188,8 +203,10 @@ TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
   };
   const Case cases[] = {
       {"initial_position_vector", nullptr, "ARSkyCaptureConfig initial_position_vector: required value is null"},
-      {"device_exposure_config", Json{{"duration", 1}}, "ARSkyCaptureConfig device_exposure_config.iso: missing required value"},
-      {"device_exposure_config", Json{{"duration", "1"}, {"iso", 1}}, "ARSkyCaptureConfig device_exposure_config.duration: expected number, got string"},
+      {"device_exposure_config", Json{{"duration", 1}},
+       "ARSkyCaptureConfig device_exposure_config.iso: missing required value"},
+      {"device_exposure_config", Json{{"duration", "1"}, {"iso", 1}},
+       "ARSkyCaptureConfig device_exposure_config.duration: expected number, got string"},
       {"initial_forward_vector", 1, "ARSkyCaptureConfig initial_forward_vector: expected list, got integer"},
       {"temperature", "warm", "ARSkyCaptureConfig temperature: expected number, got string"},
   };
@@ -200,18 +217,18 @@ TEST(ARSkyCaptureConfig, OptionalsComeBackNullAndRealsStayReal) {
   }
   Json noPosition = configJson();
   noPosition.erase("initial_position_vector");
-  EXPECT_EQ(readFailure<ARSkyCaptureConfig>(noPosition), "ARSkyCaptureConfig initial_position_vector: missing required value");
+  EXPECT_EQ(readFailure<ARSkyCaptureConfig>(noPosition),
+            "ARSkyCaptureConfig initial_position_vector: missing required value");
 }
 
 TEST(ARSky, ReadsWritesAndFindsTheFirstHdrArtifact) {
-  const ARSky noHdr = ARSky::fromJson(skyJson(
-      Json::array({artifactJson("mask_asset"), artifactJson("diffuse_irradiance_cubemap")})));
+  const ARSky noHdr =
+      ARSky::fromJson(skyJson(Json::array({artifactJson("mask_asset"), artifactJson("diffuse_irradiance_cubemap")})));
   EXPECT_EQ(noHdr.hdrArtifact(), nullptr);
   expectRoundTrip(noHdr);
 
-  const ARSky two = ARSky::fromJson(skyJson(Json::array({artifactJson("ldr_asset"),
-                                                           artifactJson("hdr_asset", "AAAAAAAAAAAAAAAAAAAAAA=="),
-                                                           artifactJson("hdr_asset")})));
+  const ARSky two = ARSky::fromJson(skyJson(Json::array(
+      {artifactJson("ldr_asset"), artifactJson("hdr_asset", "AAAAAAAAAAAAAAAAAAAAAA=="), artifactJson("hdr_asset")})));
   ASSERT_NE(two.hdrArtifact(), nullptr);
   EXPECT_EQ(two.hdrArtifact()->checksum, "AAAAAAAAAAAAAAAAAAAAAA==");
   // An unknown kind is written back as the service named it.

@@ -29,10 +29,12 @@ TEST(BlendSceneStatus, ReadsEachVariantAndWritesItBack) {
     std::string json;
     std::string written;  // empty: the input itself
   };
-  const std::string ready = blendStatusJson("ReadyBlendSceneStatus", std::string(R"(,"scene_performance_stats":)") + kPerformanceStats);
+  const std::string ready =
+      blendStatusJson("ReadyBlendSceneStatus", std::string(R"(,"scene_performance_stats":)") + kPerformanceStats);
   const Case cases[] = {
       {R"({"status_type":"GeneratingBlendSceneStatus"})", {}},
-      {R"({"status_type":"GeneratingBlendSceneStatus","blend_deltas":[]})", R"({"status_type":"GeneratingBlendSceneStatus"})"},
+      {R"({"status_type":"GeneratingBlendSceneStatus","blend_deltas":[]})",
+       R"({"status_type":"GeneratingBlendSceneStatus"})"},
       {R"({})", R"({"status_type":"unknown"})"},
       {R"({"status_type":"readyBlendSceneStatus","blend_deltas":[]})", R"({"status_type":"readyBlendSceneStatus"})"},
       {blendStatusJson("TestingBlendSceneStatus"), {}},
@@ -94,8 +96,10 @@ TEST(BlendGenAndProxyStatus, ReadValuesAndRequiredPayloads) {
           "blend_gen_stats":{"vertices":1e30,"faces":1,"triangles":1,"objects":1,"memory_in_MiB":1},
           "asset_performance_stats":{"ram_usage_MiB":1,"vram_usage_MiB":1,"total_render_time_s":1}})",
        "error blend_gen_stats.vertices: integer beyond 64 bits: 1e+30"},
-      {R"({"status_type":"ReadyBlendGenStatus","audio_exists":false})", "error blend_gen_stats: missing required value"},
-      {R"({"status_type":"SomethingBlendGenStatus","audio_exists":false})", R"({"status_type":"SomethingBlendGenStatus"})"},
+      {R"({"status_type":"ReadyBlendGenStatus","audio_exists":false})",
+       "error blend_gen_stats: missing required value"},
+      {R"({"status_type":"SomethingBlendGenStatus","audio_exists":false})",
+       R"({"status_type":"SomethingBlendGenStatus"})"},
   };
   for (const auto& c : genCases) EXPECT_EQ(rewrite<BlendGenStatus>(c.json), c.written) << c.json;
 
@@ -146,11 +150,12 @@ TEST(ComposableEnvironmentScan, OptionalWorldMapAndPaths) {
   const auto scan = ComposableEnvironmentScan::fromJson(required);
   EXPECT_FALSE(scan.arWorldMapChecksum || scan.arWorldMapDownloadUrl || scan.arWorldMapDownloadExpire ||
                scan.arWorldMapYOffset);
-  EXPECT_EQ(scan.toJson().dump(),
-            R"({"uid":"scan-1","created_at":"2024-05-01T12:00:00.000Z","mesh_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
-            R"("mesh_download_url":"https://cdn.example/m?Signature=x","mesh_download_expire":"2024-05-02T12:00:00.000Z",)"
-            R"("ar_world_map_checksum":null,"ar_world_map_download_url":null,"ar_world_map_download_expire":null,)"
-            R"("ar_world_map_y_offset":null})");
+  EXPECT_EQ(
+      scan.toJson().dump(),
+      R"({"uid":"scan-1","created_at":"2024-05-01T12:00:00.000Z","mesh_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
+      R"("mesh_download_url":"https://cdn.example/m?Signature=x","mesh_download_expire":"2024-05-02T12:00:00.000Z",)"
+      R"("ar_world_map_checksum":null,"ar_world_map_download_url":null,"ar_world_map_download_expire":null,)"
+      R"("ar_world_map_y_offset":null})");
   Json full = required;
   full["ar_world_map_checksum"] = "YXI=";
   full["ar_world_map_download_url"] = "https://cdn.example/ar";
@@ -224,7 +229,8 @@ void expectStatusDiscriminators(const std::vector<std::string>& knownTexts) {
   EXPECT_EQ(U::fromJson(Json::object()).index(), unknown);
   EXPECT_EQ(U::fromJson(Json::parse(R"({"status_type":null})")).toJson().dump(), R"({"status_type":"unknown"})");
   for (const char* other : {R"({"status_type":1})", R"({"status_type":false})", R"({"status_type":{}})"}) {
-    EXPECT_EQ(testing_records::readFailure<U>(Json::parse(other)).find(std::string(U::kName) + " status_type: expected string"),
+    EXPECT_EQ(testing_records::readFailure<U>(Json::parse(other))
+                  .find(std::string(U::kName) + " status_type: expected string"),
               0u)
         << other;
   }

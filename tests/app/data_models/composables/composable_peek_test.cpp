@@ -138,15 +138,17 @@ TEST(ComposablePeek, TextFormAndTheLiveOverlay) {
   item["updating_composable_version"] = versionPeekJson(71, "2024-05-02T00:00:00Z");
   item["thumbnail_download_url"] = "https://cdn.example/t.png?Signature=s";
   const ComposablePeek p = peekOf(item);
-  EXPECT_EQ(p.toString(),
-            "ComposablePeek(id: 11, uid: c-11, updatedAt: 2024-05-01 12:00:00.123Z, createdAt: 2024-04-01 09:00:00.000Z, "
-            "name: Chair, assetTags: [TagPeek.synced(uid: t1, value: retro, key: style, weight: 2), TagPeek.synced(uid: t2, "
-            "value: calm, key: mood, weight: 1)], currentComposableVersionId: 70, updatingComposableVersionId: null, "
-            "reprocessingComposableVersionId: null, currentComposableVersion: null, updatingComposableVersion: "
-            "ComposableVersionPeek(id: 71, updatedAt: 2024-05-02 00:00:00.000Z), reprocessingComposableVersion: null, "
-            "takeCount: 4, completedTakeCount: 3, inDefaultCollection: true, inFavouritesCollection: false, realityBridge: "
-            "false, thumbnailDownloadUrl: https://cdn.example/t.png?\u2026, backgroundHex: null, hasAudio: true, hasAnimations: "
-            "false, licenseType: null, editingEnabled: true, ownerUid: u-1)");
+  EXPECT_EQ(
+      p.toString(),
+      "ComposablePeek(id: 11, uid: c-11, updatedAt: 2024-05-01 12:00:00.123Z, createdAt: 2024-04-01 09:00:00.000Z, "
+      "name: Chair, assetTags: [TagPeek.synced(uid: t1, value: retro, key: style, weight: 2), TagPeek.synced(uid: t2, "
+      "value: calm, key: mood, weight: 1)], currentComposableVersionId: 70, updatingComposableVersionId: null, "
+      "reprocessingComposableVersionId: null, currentComposableVersion: null, updatingComposableVersion: "
+      "ComposableVersionPeek(id: 71, updatedAt: 2024-05-02 00:00:00.000Z), reprocessingComposableVersion: null, "
+      "takeCount: 4, completedTakeCount: 3, inDefaultCollection: true, inFavouritesCollection: false, realityBridge: "
+      "false, thumbnailDownloadUrl: https://cdn.example/t.png?\u2026, backgroundHex: null, hasAudio: true, "
+      "hasAnimations: "
+      "false, licenseType: null, editingEnabled: true, ownerUid: u-1)");
   // A copy with the live composable's fields replaced keeps the rest.
   ComposablePeek live = p;
   live.name = "Chair (renamed)";
@@ -166,12 +168,14 @@ TEST(ComposableVersionPeekV2, ReadsWritesAndFailsWhole) {
   EXPECT_EQ(v.id, 70);
   EXPECT_EQ(v.contentVersion, 3);
   EXPECT_EQ(v.status, ComposableVersionStatus::buildingStatus(BuildingStage::testing()));
-  EXPECT_EQ(v.toJson().dump(),
-            R"({"id":70,"uid":"cv-70","updated_at":"2024-05-01T12:00:00.500Z","created_at":"2024-05-01T11:00:00.000Z",)"
-            R"("content_version":3,"status":{"stage":"TestingComposableBuildingStage","status_type":"BuildingComposableVersionStatus"}})");
+  EXPECT_EQ(
+      v.toJson().dump(),
+      R"({"id":70,"uid":"cv-70","updated_at":"2024-05-01T12:00:00.500Z","created_at":"2024-05-01T11:00:00.000Z",)"
+      R"("content_version":3,"status":{"stage":"TestingComposableBuildingStage","status_type":"BuildingComposableVersionStatus"}})");
   EXPECT_EQ(v.toString(),
             "ComposableVersionPeekV2(id: 70, uid: cv-70, updatedAt: 2024-05-01 12:00:00.500Z, createdAt: 2024-05-01 "
-            "11:00:00.000Z, contentVersion: 3, status: ComposableVersionStatus.buildingStatus(stage: BuildingStage.testing()))");
+            "11:00:00.000Z, contentVersion: 3, status: ComposableVersionStatus.buildingStatus(stage: "
+            "BuildingStage.testing()))");
   expectRoundTrip(v);
   // A status the app does not know is no failure.
   Json later = served;
@@ -199,7 +203,8 @@ TEST(ComposableVersionPeekV2, ReadsWritesAndFailsWhole) {
   for (const char* key : {"id", "uid", "updated_at", "created_at", "content_version", "status"}) {
     Json json = served;
     json.erase(key);
-    EXPECT_EQ(readFailure<ComposableVersionPeekV2>(json), std::string("ComposableVersionPeekV2 ") + key + ": missing required value");
+    EXPECT_EQ(readFailure<ComposableVersionPeekV2>(json),
+              std::string("ComposableVersionPeekV2 ") + key + ": missing required value");
   }
   Json badDate = served;
   badDate["updated_at"] = "2024-05-01";

@@ -47,14 +47,17 @@ TEST(ComposableStatus, DiscriminatorsChooseTheirVariant) {
        R"({"license":{"license_type":"CC0"},"status_type":"PublishedComposableStatus"})"},
       {R"({"status_type":"PrivateComposableStatus","license":{"license_type":"CC0"}})", ComposableStatus::private_(),
        R"({"status_type":"PrivateComposableStatus"})"},
-      {R"({"status_type":"DeletedComposableStatus"})", ComposableStatus::deleted(), R"({"status_type":"DeletedComposableStatus"})"},
-      {R"({"status_type":"DraftComposableStatus"})", ComposableStatus::draft(), R"({"status_type":"DraftComposableStatus"})"},
+      {R"({"status_type":"DeletedComposableStatus"})", ComposableStatus::deleted(),
+       R"({"status_type":"DeletedComposableStatus"})"},
+      {R"({"status_type":"DraftComposableStatus"})", ComposableStatus::draft(),
+       R"({"status_type":"DraftComposableStatus"})"},
       {R"({"status_type":"PendingDeleteComposableStatus"})", ComposableStatus::pendingDelete(),
        R"({"status_type":"PendingDeleteComposableStatus"})"},
       // Other letter case and unknown kinds: unknown, keeping the text and nothing else.
       {R"({"status_type":"publishedComposableStatus","license":{"license_type":"CC0"}})", ComposableStatus::unknown(),
        R"({"status_type":"publishedComposableStatus"})"},
-      {R"({"status_type":"ArchivedComposableStatus"})", ComposableStatus::unknown(), R"({"status_type":"ArchivedComposableStatus"})"},
+      {R"({"status_type":"ArchivedComposableStatus"})", ComposableStatus::unknown(),
+       R"({"status_type":"ArchivedComposableStatus"})"},
       {R"({})", ComposableStatus::unknown(), R"({"status_type":"unknown"})"},
       {R"({"status_type":null})", ComposableStatus::unknown(), R"({"status_type":"unknown"})"},
   };
@@ -71,7 +74,8 @@ TEST(ComposableStatus, DiscriminatorsChooseTheirVariant) {
   };
   const Failure failures[] = {
       {R"({"status_type":"PublishedComposableStatus"})", "ComposableStatus license: missing required value"},
-      {R"({"status_type":"PublishedComposableStatus","license":"CC0"})", "ComposableStatus license: expected object, got string"},
+      {R"({"status_type":"PublishedComposableStatus","license":"CC0"})",
+       "ComposableStatus license: expected object, got string"},
       {R"({"status_type":"PublishedComposableStatus","license":{"license_type":"CCBY4","original_creator_name":"Ada"}})",
        "ComposableStatus license.original_asset_url: missing required value"},
       {R"({"status_type":"PublishedComposableStatus","license":{"license_type":"AfterMarketCCBY4","original_creator_name":1,"original_asset_url":"u"}})",
@@ -96,25 +100,28 @@ TEST(ComposableLicense, DiscriminatorsPayloadsAndTextForms) {
        R"({"original_creator_name":"Ada","original_asset_url":"https://example.org/a","license_type":"CCBY4"})",
        "ComposableLicense.ccby(originalCreatorName: Ada, originalAssetUrl: https://example.org/a)"},
       {R"({"license_type":"CC0"})", ComposableLicense::cc0(), R"({"license_type":"CC0"})", "ComposableLicense.cc0()"},
-      {R"({"license_type":"VorlaneCommercial"})", ComposableLicense::vorlaneCommercial(), R"({"license_type":"VorlaneCommercial"})",
-       "ComposableLicense.vorlaneCommercial()"},
+      {R"({"license_type":"VorlaneCommercial"})", ComposableLicense::vorlaneCommercial(),
+       R"({"license_type":"VorlaneCommercial"})", "ComposableLicense.vorlaneCommercial()"},
       {R"({"license_type":"VorlaneOpen"})", ComposableLicense::vorlaneOpen(), R"({"license_type":"VorlaneOpen"})",
        "ComposableLicense.vorlaneOpen()"},
-      {R"({"license_type":"Editorial"})", ComposableLicense::editorial(), R"({"license_type":"Editorial"})", "ComposableLicense.editorial()"},
+      {R"({"license_type":"Editorial"})", ComposableLicense::editorial(), R"({"license_type":"Editorial"})",
+       "ComposableLicense.editorial()"},
       {R"({"license_type":"AfterMarket"})", ComposableLicense::aftermarket(), R"({"license_type":"AfterMarket"})",
        "ComposableLicense.aftermarket()"},
-      {R"({"license_type":"AfterMarketOpen"})", ComposableLicense::aftermarketOpen(), R"({"license_type":"AfterMarketOpen"})",
-       "ComposableLicense.aftermarketOpen()"},
-      {R"({"license_type":"AfterMarketCC0"})", ComposableLicense::aftermarketCC0(), R"({"license_type":"AfterMarketCC0"})",
-       "ComposableLicense.aftermarketCC0()"},
+      {R"({"license_type":"AfterMarketOpen"})", ComposableLicense::aftermarketOpen(),
+       R"({"license_type":"AfterMarketOpen"})", "ComposableLicense.aftermarketOpen()"},
+      {R"({"license_type":"AfterMarketCC0"})", ComposableLicense::aftermarketCC0(),
+       R"({"license_type":"AfterMarketCC0"})", "ComposableLicense.aftermarketCC0()"},
       {R"({"license_type":"AfterMarketCCBY4","original_creator_name":"Bo","original_asset_url":"u"})",
        ComposableLicense::aftermarketCCBY4("Bo", "u"),
        R"({"original_creator_name":"Bo","original_asset_url":"u","license_type":"AfterMarketCCBY4"})",
        "ComposableLicense.aftermarketCCBY4(originalCreatorName: Bo, originalAssetUrl: u)"},
-      {R"({"license_type":"Aftermarket"})", ComposableLicense::unknown(), R"({"license_type":"Aftermarket"})", "ComposableLicense.unknown()"},
-      {R"({"license_type":"cc0"})", ComposableLicense::unknown(), R"({"license_type":"cc0"})", "ComposableLicense.unknown()"},
-      {R"({"license_type":"CCBY4.1","original_creator_name":"Ada"})", ComposableLicense::unknown(), R"({"license_type":"CCBY4.1"})",
+      {R"({"license_type":"Aftermarket"})", ComposableLicense::unknown(), R"({"license_type":"Aftermarket"})",
        "ComposableLicense.unknown()"},
+      {R"({"license_type":"cc0"})", ComposableLicense::unknown(), R"({"license_type":"cc0"})",
+       "ComposableLicense.unknown()"},
+      {R"({"license_type":"CCBY4.1","original_creator_name":"Ada"})", ComposableLicense::unknown(),
+       R"({"license_type":"CCBY4.1"})", "ComposableLicense.unknown()"},
       {R"({})", ComposableLicense::unknown(), R"({"license_type":"unknown"})", "ComposableLicense.unknown()"},
   };
   for (const auto& c : cases) {
@@ -142,11 +149,14 @@ TEST(ComposableLicense, EqualityAndHashLeaveTheKeptTextOut) {
       {readStatus(R"({"status_type":"Gone"})"), ComposableStatus::unknown(), true},
       {ComposableStatus::published(ComposableLicense::ccby("Ada", "u")),
        ComposableStatus::published(ComposableLicense::aftermarketCCBY4("Ada", "u")), false},
-      {ComposableStatus::published(ComposableLicense::ccby("Ada", "u")), ComposableStatus::published(ComposableLicense::ccby("Ada", "U")), false},
-      {ComposableStatus::published(ComposableLicense::ccby("Ada", "u")), ComposableStatus::published(ComposableLicense::ccby("Ada", "u")), true},
-      {ComposableStatus::published(readStatus(R"({"status_type":"PublishedComposableStatus","license":{"license_type":"X"}})")
-                                       .as<ComposableStatusPublished>()
-                                       ->license),
+      {ComposableStatus::published(ComposableLicense::ccby("Ada", "u")),
+       ComposableStatus::published(ComposableLicense::ccby("Ada", "U")), false},
+      {ComposableStatus::published(ComposableLicense::ccby("Ada", "u")),
+       ComposableStatus::published(ComposableLicense::ccby("Ada", "u")), true},
+      {ComposableStatus::published(
+           readStatus(R"({"status_type":"PublishedComposableStatus","license":{"license_type":"X"}})")
+               .as<ComposableStatusPublished>()
+               ->license),
        ComposableStatus::published(ComposableLicense::unknown()), true},
       {ComposableStatus::deleted(), ComposableStatus::pendingDelete(), false},
       {ComposableStatus::private_(), ComposableStatus::unknown(), false},
@@ -163,8 +173,9 @@ TEST(ComposableLicense, EqualityAndHashLeaveTheKeptTextOut) {
 
 TEST(ComposableStatus, DispatchesAsTheListsAndBadgesDo) {
   const auto dropped = [](const ComposableStatus& s) {
-    return s.mapOrNull([](const ComposableStatusDeleted&) { return true; },
-                       [](const ComposableStatusPendingDelete&) { return true; })
+    return s
+        .mapOrNull([](const ComposableStatusDeleted&) { return true; },
+                   [](const ComposableStatusPendingDelete&) { return true; })
         .value_or(false);
   };
   const auto badge = [](const ComposableStatus& s) -> std::string {
@@ -256,8 +267,9 @@ TEST(Composable, ReadsWhatIsServedAndWritesEveryKey) {
   EXPECT_EQ(written["take_count"], 3);
   EXPECT_EQ(written["updated_at"], "2024-05-02T08:30:00.250Z");
   EXPECT_EQ(written["extras"].dump(), R"({"reality_bridge":true})");
-  EXPECT_EQ(written["status"].dump(),
-            R"({"license":{"original_creator_name":"Ada","original_asset_url":"https://example.org/a","license_type":"CCBY4"},"status_type":"PublishedComposableStatus"})");
+  EXPECT_EQ(
+      written["status"].dump(),
+      R"({"license":{"original_creator_name":"Ada","original_asset_url":"https://example.org/a","license_type":"CCBY4"},"status_type":"PublishedComposableStatus"})");
   EXPECT_EQ(written["tags"].dump(),
             R"([{"uid":"t1","key":"style","value":"retro","weight":3,"runtimeType":"synced"},)"
             R"({"id":"f1","uid":"","key":"mood","value":"","weight":0,"runtimeType":"freshTag"}])");
@@ -265,12 +277,13 @@ TEST(Composable, ReadsWhatIsServedAndWritesEveryKey) {
 
   // Without any version ids or workspace: five empty ids, five nulls.
   Json bare = servedComposableJson();
-  for (const char* key : {"current_composable_version_id", "previous_composable_version_id", "workspace_id"}) bare.erase(key);
+  for (const char* key : {"current_composable_version_id", "previous_composable_version_id", "workspace_id"})
+    bare.erase(key);
   const Composable noIds = Composable::fromJson(bare);
-  EXPECT_FALSE(noIds.currentComposableVersionId || noIds.updatingComposableVersionId || noIds.reprocessingComposableVersionId ||
-               noIds.previousComposableVersionId || noIds.workspaceId);
-  for (const char* key : {"current_composable_version_id", "updating_composable_version_id", "reprocessing_composable_version_id",
-                          "previous_composable_version_id", "workspace_id"}) {
+  EXPECT_FALSE(noIds.currentComposableVersionId || noIds.updatingComposableVersionId ||
+               noIds.reprocessingComposableVersionId || noIds.previousComposableVersionId || noIds.workspaceId);
+  for (const char* key : {"current_composable_version_id", "updating_composable_version_id",
+                          "reprocessing_composable_version_id", "previous_composable_version_id", "workspace_id"}) {
     EXPECT_EQ(noIds.toJson().at(key), nullptr) << key;
   }
 
@@ -305,7 +318,8 @@ TEST(Composable, OptionalsIntegersAndFailures) {
       {"extras", Json{{"reality_bridge", 1}}, "error extras.reality_bridge: expected boolean, got integer"},
       {"tags", Json::object(), "error tags: expected list, got object"},
       {"tags", Json::array({1}), "error tags[0]: expected object, got integer"},
-      {"tags", Json::array({Json{{"runtimeType", "synced"}, {"uid", "t"}}}), "error tags[0].key: missing required value"},
+      {"tags", Json::array({Json{{"runtimeType", "synced"}, {"uid", "t"}}}),
+       "error tags[0].key: missing required value"},
       {"collections", Json::array({Json::object()}), "error collections[0].uid: missing required value"},
       {"in_default_collection", 1, "error in_default_collection: expected boolean, got integer"},
       {"editing_enabled", nullptr, "error editing_enabled: required value is null"},
@@ -328,7 +342,8 @@ TEST(Composable, OptionalsIntegersAndFailures) {
   }
   Json badDate = servedComposableJson();
   badDate["created_at"] = "yesterday";
-  EXPECT_EQ(readFailure<Composable>(badDate).rfind("Composable created_at: ", 0), 0u) << readFailure<Composable>(badDate);
+  EXPECT_EQ(readFailure<Composable>(badDate).rfind("Composable created_at: ", 0), 0u)
+      << readFailure<Composable>(badDate);
   EXPECT_EQ(readFailure<Composable>(Json::array()), "Composable : expected an object, got array");
   EXPECT_NE(Composable::fromJson([] {
               Json j = servedComposableJson();
@@ -382,16 +397,19 @@ TEST(Composable, EqualityAndHashTable) {
 
 TEST(Composable, TextForm) {
   const Composable c = Composable::fromJson(servedComposableJson());
-  EXPECT_EQ(c.toString(),
-            "Composable(id: 42, uid: c-uid, name: Lamp, description: A lamp, status: ComposableStatus.published(license: "
-            "ComposableLicense.ccby(originalCreatorName: Ada, originalAssetUrl: https://example.org/a)), createdAt: "
-            "2024-05-01 12:00:00.000Z, updatedAt: 2024-05-02 08:30:00.250Z, owner: CreatorBase(id: 7, uid: u-7, name: Ada, "
-            "username: ada, profilePictureDownloadUrl: null, profilePictureDownloadExpire: null), currentComposableVersionId: 100, "
-            "updatingComposableVersionId: null, reprocessingComposableVersionId: null, previousComposableVersionId: 99, "
-            "workspaceId: 5, extras: ComposablExtras(realityBridge: true), tags: [Tag.synced(uid: t1, key: style, value: retro, "
-            "weight: 3), Tag.freshTag(id: f1, uid: , key: mood, value: , weight: 0)], inDefaultCollection: true, "
-            "inFavouritesCollection: false, collections: [CollectionBase(uid: col1, createdAt: 2024-01-01 00:00:00.000Z, "
-            "updatedAt: 2024-01-02 00:00:00.000Z, collectionType: CollectionType.favourite(), collectionStatus: "
-            "CollectionStatus.private())], takeCount: 3, completedTakeCount: 2, assetRenderCount: 0, editingEnabled: true)");
+  EXPECT_EQ(
+      c.toString(),
+      "Composable(id: 42, uid: c-uid, name: Lamp, description: A lamp, status: ComposableStatus.published(license: "
+      "ComposableLicense.ccby(originalCreatorName: Ada, originalAssetUrl: https://example.org/a)), createdAt: "
+      "2024-05-01 12:00:00.000Z, updatedAt: 2024-05-02 08:30:00.250Z, owner: CreatorBase(id: 7, uid: u-7, name: Ada, "
+      "username: ada, profilePictureDownloadUrl: null, profilePictureDownloadExpire: null), "
+      "currentComposableVersionId: 100, "
+      "updatingComposableVersionId: null, reprocessingComposableVersionId: null, previousComposableVersionId: 99, "
+      "workspaceId: 5, extras: ComposablExtras(realityBridge: true), tags: [Tag.synced(uid: t1, key: style, value: "
+      "retro, "
+      "weight: 3), Tag.freshTag(id: f1, uid: , key: mood, value: , weight: 0)], inDefaultCollection: true, "
+      "inFavouritesCollection: false, collections: [CollectionBase(uid: col1, createdAt: 2024-01-01 00:00:00.000Z, "
+      "updatedAt: 2024-01-02 00:00:00.000Z, collectionType: CollectionType.favourite(), collectionStatus: "
+      "CollectionStatus.private())], takeCount: 3, completedTakeCount: 2, assetRenderCount: 0, editingEnabled: true)");
   EXPECT_EQ(ComposablExtras{false}.toString(), "ComposablExtras(realityBridge: false)");
 }

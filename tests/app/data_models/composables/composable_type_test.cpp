@@ -45,7 +45,8 @@ TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
       // Other letter case: unknown, keeping the text and nothing else.
       {R"({"composable_type_key":"sceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType"}})",
        R"({"composable_type_key":"sceneComposableType"})"},
-      {R"({"composable_type_key":"PluginComposableType","asset_type":{}})", R"({"composable_type_key":"PluginComposableType"})"},
+      {R"({"composable_type_key":"PluginComposableType","asset_type":{}})",
+       R"({"composable_type_key":"PluginComposableType"})"},
       {R"({"scene_type":{}})", R"({"composable_type_key":"unknown"})"},
       {R"({"composable_type_key":null})", R"({"composable_type_key":"unknown"})"},
       {R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"blenderComposableSceneType"}})",
@@ -57,8 +58,10 @@ TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
       // The discriminator matched, the payload is missing or mistyped.
       {R"({"composable_type_key":"SceneComposableType"})", "error scene_type: missing required value"},
       {R"({"composable_type_key":"AssetComposableType"})", "error asset_type: missing required value"},
-      {R"({"composable_type_key":"AssetComposableType","asset_type":null})", "error asset_type: required value is null"},
-      {R"({"composable_type_key":"AssetComposableType","asset_type":"gltf"})", "error asset_type: expected object, got string"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":null})",
+       "error asset_type: required value is null"},
+      {R"({"composable_type_key":"AssetComposableType","asset_type":"gltf"})",
+       "error asset_type: expected object, got string"},
       // Discriminators of another JSON type fail at every level.
       {R"({"composable_type_key":1})", "error composable_type_key: expected string, got integer"},
       {R"({"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":true}})",
@@ -73,7 +76,8 @@ TEST(ComposableType, DiscriminatorsOfTheThreeUnions) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.hash(), b.hash());
   EXPECT_EQ(a.toString(), "ComposableType.unknown()");
-  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(), "ComposableType.scene(sceneType: SceneType.unknown())");
+  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(),
+            "ComposableType.scene(sceneType: SceneType.unknown())");
   EXPECT_NE(ComposableType::scene(SceneType::unknown()), ComposableType::asset(AssetType::unknown()));
 }
 
@@ -84,8 +88,9 @@ TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
   ASSERT_TRUE(scene.is<StandardSceneType>());
   EXPECT_TRUE(scene.as<StandardSceneType>()->overrides.empty());
   EXPECT_EQ(scene.as<StandardSceneType>()->resolution.nodes, std::vector{ResolutionNode::virtualRoot()});
-  EXPECT_EQ(scene.toJson().dump(),
-            R"({"value_overrides":null,"environment_scan":null,"resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
+  EXPECT_EQ(
+      scene.toJson().dump(),
+      R"({"value_overrides":null,"environment_scan":null,"resolution":{"scene":[0],"nodes":[{"node_type":"virtualRoot"}]},"overrides":[],"scene_type_key":"StandardComposableSceneType"})");
   expectRoundTrip(scene);
 
   // The graph and its overrides are records: key order is the wire's business, list order is not.
@@ -102,11 +107,16 @@ TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
       R"({"hdri_intensity":0.5,"sun_enabled":true})");
   EXPECT_EQ(removeThenMove, sameReordered);
   EXPECT_EQ(removeThenMove.hash(), sameReordered.hash());
-  EXPECT_NE(removeThenMove,
-            withOverrides(R"([{"override_type":"TranslationComposableOverride","path":"b","value":[1]},{"override_type":"RemoveComposableOverride","path":"a"}])",
-                          R"({"sun_enabled":true,"hdri_intensity":0.5})"));
-  EXPECT_NE(removeThenMove, withOverrides(R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
-                                          R"({"hdri_intensity":0.5})"));
+  EXPECT_NE(
+      removeThenMove,
+      withOverrides(
+          R"([{"override_type":"TranslationComposableOverride","path":"b","value":[1]},{"override_type":"RemoveComposableOverride","path":"a"}])",
+          R"({"sun_enabled":true,"hdri_intensity":0.5})"));
+  EXPECT_NE(
+      removeThenMove,
+      withOverrides(
+          R"([{"override_type":"RemoveComposableOverride","path":"a"},{"value":[1],"path":"b","override_type":"TranslationComposableOverride"}])",
+          R"({"hdri_intensity":0.5})"));
   EXPECT_EQ(removeThenMove.toString(),
             "SceneType.standard(valueOverrides: ComposableValueOverrides(hdriIntensity: 0.5, sunEnabled: true), "
             "environmentScan: null, resolution: Resolution(scene: [], nodes: []), overrides: "
@@ -121,7 +131,8 @@ TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
   const Case failures[] = {
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]}})",
        "SceneType overrides: missing required value"},
-      {R"({"scene_type_key":"StandardComposableSceneType","overrides":[]})", "SceneType resolution: missing required value"},
+      {R"({"scene_type_key":"StandardComposableSceneType","overrides":[]})",
+       "SceneType resolution: missing required value"},
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":[],"overrides":[]})",
        "SceneType resolution: expected object, got array"},
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[]},"overrides":[]})",
@@ -136,8 +147,10 @@ TEST(ComposableType, SceneKindsAndTheirRequiredPayloads) {
        "SceneType value_overrides: expected object, got string"},
       {R"({"scene_type_key":"StandardComposableSceneType","resolution":{"scene":[],"nodes":[]},"overrides":[],"value_overrides":{"sun_enabled":1}})",
        "SceneType value_overrides.sun_enabled: expected boolean, got integer"},
-      {R"({"scene_type_key":"BlenderComposableSceneType","proxy_status":{}})", "SceneType blend_scene_status: missing required value"},
-      {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{}})", "SceneType proxy_status: missing required value"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","proxy_status":{}})",
+       "SceneType blend_scene_status: missing required value"},
+      {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{}})",
+       "SceneType proxy_status: missing required value"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"from_composable_version_id":"7"})",
        "SceneType from_composable_version_id: expected integer, got string"},
       {R"({"scene_type_key":"BlenderComposableSceneType","blend_scene_status":{},"proxy_status":{},"environment_scan":{"uid":"s"}})",
@@ -168,7 +181,8 @@ TEST(ComposableType, AssetKindsReadTheirOwnSourceKeys) {
     const Json json = assetTypeJson(k.key, k.prefix);
     const auto asset = AssetType::fromJson(json);
     const std::string text = asset.toString();
-    EXPECT_EQ(text.rfind(std::string("AssetType.") + k.name + "(description: null, backgroundHex: null, "
+    EXPECT_EQ(text.rfind(std::string("AssetType.") + k.name +
+                             "(description: null, backgroundHex: null, "
                              "animationLabels: null, thumbnailDownloadUrl: null",
                          0),
               0u)
@@ -186,7 +200,8 @@ TEST(ComposableType, AssetKindsReadTheirOwnSourceKeys) {
     for (const char* suffix : {"_checksum", "_download_url", "_download_expire"}) {
       Json missing = json;
       missing.erase(std::string(k.prefix) + suffix);
-      EXPECT_EQ(readFailure<AssetType>(missing), std::string("AssetType ") + k.prefix + suffix + ": missing required value");
+      EXPECT_EQ(readFailure<AssetType>(missing),
+                std::string("AssetType ") + k.prefix + suffix + ": missing required value");
     }
     for (const char* status : {"blend_gen_status", "proxy_status"}) {
       Json missing = json;
@@ -263,7 +278,8 @@ TEST(ComposableType, AssetOptionalFieldsAndExpiries) {
       {R"({"animation_labels":["walk"]})", "AssetType animation_labels[0]: expected object, got string"},
       {R"({"background_hex":16777215})", "AssetType background_hex: expected string, got integer"},
       {R"({"thumbnail_download_expire":"2024-05-01"})", nullptr},
-      {R"({"blend_gen_status":{"status_type":5}})", "AssetType blend_gen_status.status_type: expected string, got integer"},
+      {R"({"blend_gen_status":{"status_type":5}})",
+       "AssetType blend_gen_status.status_type: expected string, got integer"},
   };
   for (const auto& c : failures) {
     Json json = base;
@@ -329,7 +345,8 @@ TEST(ComposableType, FullKindsReadWriteAndReadAgainEqual) {
               return;
             }
             // Times are written in our own layout; their instants are checked by the round trip.
-            const bool isTime = path.find("expire") != std::string::npos || path.find("created_at") != std::string::npos;
+            const bool isTime =
+                path.find("expire") != std::string::npos || path.find("created_at") != std::string::npos;
             if (in.is_number()) {
               EXPECT_EQ(in.get<double>(), out.get<double>()) << path;
             } else if (!isTime) {
@@ -346,7 +363,8 @@ TEST(ComposableType, FullKindsReadWriteAndReadAgainEqual) {
   }
   // Ids stay exact: no pass through a double.
   const auto scene = ComposableType::fromJson(Json::parse(served[0]));
-  EXPECT_EQ(scene.as<SceneComposableType>()->sceneType.as<BlenderSceneType>()->fromComposableVersionId, 9007199254740993);
+  EXPECT_EQ(scene.as<SceneComposableType>()->sceneType.as<BlenderSceneType>()->fromComposableVersionId,
+            9007199254740993);
   const auto asset = ComposableType::fromJson(Json::parse(served[1]));
   EXPECT_EQ(asset.toJson()["asset_type"]["usdz_src_download_expire"], "2024-05-01T12:00:00.000001Z");
 }
@@ -371,13 +389,16 @@ TEST(ComposableType, WhatTheAssetViewsShow) {
     bool animations;
   };
   const Case cases[] = {
-      {"a Blender scene", ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)), std::nullopt, std::nullopt, false, false},
+      {"a Blender scene", ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)), std::nullopt, std::nullopt,
+       false, false},
       {"an unknown kind", ComposableType::fromJson(Json{{"composable_type_key", "PluginComposableType"}}), std::nullopt,
        std::nullopt, false, false},
       {"an asset of an unknown kind",
-       ComposableType::fromJson(Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", {{"asset_type_key", "Fbx"}}}}),
+       ComposableType::fromJson(
+           Json{{"composable_type_key", "AssetComposableType"}, {"asset_type", {{"asset_type_key", "Fbx"}}}}),
        std::nullopt, std::nullopt, false, false},
-      {"a bare gltf asset", asset("GltfComposableAssetType", "gltf_src", [](Json&) {}), std::nullopt, std::nullopt, false, false},
+      {"a bare gltf asset", asset("GltfComposableAssetType", "gltf_src", [](Json&) {}), std::nullopt, std::nullopt,
+       false, false},
       // An expired thumbnail address is still handed out; the caller decides.
       {"a usdz asset with thumbnail and colour",
        asset("UsdzComposableAssetType", "usdz_src",
@@ -388,8 +409,9 @@ TEST(ComposableType, WhatTheAssetViewsShow) {
              }),
        "https://cdn.example/t.png?X-Amz-Expires=1", QColor(0x33, 0x66, 0xCC), false, false},
       // A colour text the views cannot read gives no colour rather than an error.
-      {"a malformed colour", asset("BlenderComposableAssetType", "blend_src", [](Json& j) { j["background_hex"] = "#GG0000"; }),
-       std::nullopt, std::nullopt, false, false},
+      {"a malformed colour",
+       asset("BlenderComposableAssetType", "blend_src", [](Json& j) { j["background_hex"] = "#GG0000"; }), std::nullopt,
+       std::nullopt, false, false},
       {"an empty colour", asset("BlendZipComposableAssetType", "blend_zip", [](Json& j) { j["background_hex"] = ""; }),
        std::nullopt, std::nullopt, false, false},
       {"a ready blend generation with audio",
@@ -400,11 +422,15 @@ TEST(ComposableType, WhatTheAssetViewsShow) {
                    "asset_performance_stats":{"ram_usage_MiB":1,"vram_usage_MiB":1,"total_render_time_s":1}})");
              }),
        std::nullopt, std::nullopt, true, false},
-      {"a ready proxy with an animation", asset("GltfComposableAssetType", "gltf_src", [](Json& j) {
-         j["proxy_status"] = Json{{"status_type", "ReadyProxyStatus"}, {"gltf_proxy_checksum", "cA=="},
-                                  {"gltf_proxy_download_url", "u"}, {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
-                                  {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
-       }),
+      {"a ready proxy with an animation",
+       asset("GltfComposableAssetType", "gltf_src",
+             [](Json& j) {
+               j["proxy_status"] = Json{{"status_type", "ReadyProxyStatus"},
+                                        {"gltf_proxy_checksum", "cA=="},
+                                        {"gltf_proxy_download_url", "u"},
+                                        {"gltf_proxy_download_expire", "2024-05-01T12:00:00Z"},
+                                        {"animations", Json::array({Json{{"key", "walk"}, {"frame_count", 120}}})}};
+             }),
        std::nullopt, std::nullopt, false, true},
   };
   for (const auto& c : cases) {
@@ -447,7 +473,8 @@ TEST(ComposableType, ValueOperationsOfTheKinds) {
       {"gltf and blender assets with the same fields", gltf == blender, false},
       {"unknown scene kinds of different texts", sceneA == sceneB, true},
       {"an unknown scene kind and a Blender one",
-       sceneA == ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)).as<SceneComposableType>()->sceneType, false},
+       sceneA == ComposableType::fromJson(Json::parse(kGeneratingBlenderScene)).as<SceneComposableType>()->sceneType,
+       false},
       {"an asset read twice", gltf == AssetType::fromJson(assetTypeJson("GltfComposableAssetType", "gltf_src")), true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.equal, c.expected) << c.what;
@@ -455,19 +482,24 @@ TEST(ComposableType, ValueOperationsOfTheKinds) {
   EXPECT_EQ(sceneA.toString(), "SceneType.unknown()");
   EXPECT_EQ(sceneB.toString(), "SceneType.unknown()");
   EXPECT_EQ(sceneB.toJson().dump(), R"({"scene_type_key":"MeshSceneType"})");
-  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(), "ComposableType.scene(sceneType: SceneType.unknown())");
+  EXPECT_EQ(ComposableType::scene(SceneType::unknown()).toString(),
+            "ComposableType.scene(sceneType: SceneType.unknown())");
   EXPECT_EQ(BlendGenStatus::generatingBlendGen().toString(), "BlendGenStatus.generatingBlendGen()");
   EXPECT_EQ(BlendSceneStatus::generating().toString(), "BlendSceneStatus.generating()");
   EXPECT_EQ(ProxyStatus::generatingVariants().toString(), "ProxyStatus.generatingVariants()");
   EXPECT_EQ(AssetAnimation({"walk", 120}).toString(), "AssetAnimation(key: walk, frameCount: 120)");
-  EXPECT_EQ(gltf.toString().rfind("AssetType.gltf(description: null, backgroundHex: null, animationLabels: null, ", 0), 0u)
+  EXPECT_EQ(gltf.toString().rfind("AssetType.gltf(description: null, backgroundHex: null, animationLabels: null, ", 0),
+            0u)
       << gltf.toString();
   // The text form shows signed addresses without their query.
   EXPECT_EQ(gltf.toString().find("Signature"), std::string::npos);
 
   // Unknown scene kinds dispatch to no handler, or to the fallback.
-  EXPECT_EQ(sceneA.mapOrNull([](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), std::nullopt);
-  EXPECT_EQ(sceneA.maybeMap([] { return 0; }, [](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }), 0);
+  EXPECT_EQ(sceneA.mapOrNull([](const StandardSceneType&) { return 1; }, [](const BlenderSceneType&) { return 2; }),
+            std::nullopt);
+  EXPECT_EQ(sceneA.maybeMap([] { return 0; }, [](const StandardSceneType&) { return 1; },
+                            [](const BlenderSceneType&) { return 2; }),
+            0);
   // An asset's JSON hand-over is its writer's object, the kind text last.
   EXPECT_EQ(blender.toJson().items().begin().key(), "description");
   EXPECT_EQ((--blender.toJson().end()).key(), "asset_type_key");

@@ -32,25 +32,27 @@ Json blendSceneStatus(const char* statusType, double renderTimeS) {
          {"blend_deltas", Json::array()},
          {"blend_final_checksum", "1B2M2Y8AsgTpgAmY7PhCfg=="}};
   if (std::string(statusType) == "ReadyBlendSceneStatus") {
-    s["scene_performance_stats"] = Json{{"ram_usage_MiB", 1}, {"vram_usage_MiB", 1}, {"total_render_time_s", renderTimeS}};
+    s["scene_performance_stats"] =
+        Json{{"ram_usage_MiB", 1}, {"vram_usage_MiB", 1}, {"total_render_time_s", renderTimeS}};
   }
   return s;
 }
 
 Json assetNode(const char* nodeType, double renderTimeS) {
-  return Json{{"node_type", nodeType},
-              {"uid", "a"},
-              {"tree_identifier", "0"},
-              {"content_version", 1},
-              {"name", "n"},
-              {"src_checksum", "c"},
-              {"src_download_url", "https://cdn.example/s"},
-              {"src_download_expire", "2024-05-02T12:00:00Z"},
-              {"proxy_checksum", "c"},
-              {"proxy_download_url", "https://cdn.example/p"},
-              {"proxy_download_expire", "2024-05-02T12:00:00Z"},
-              {"animations", Json::array()},
-              {"asset_performance_stats", {{"ram_usage_MiB", 0}, {"vram_usage_MiB", 0}, {"total_render_time_s", renderTimeS}}}};
+  return Json{
+      {"node_type", nodeType},
+      {"uid", "a"},
+      {"tree_identifier", "0"},
+      {"content_version", 1},
+      {"name", "n"},
+      {"src_checksum", "c"},
+      {"src_download_url", "https://cdn.example/s"},
+      {"src_download_expire", "2024-05-02T12:00:00Z"},
+      {"proxy_checksum", "c"},
+      {"proxy_download_url", "https://cdn.example/p"},
+      {"proxy_download_expire", "2024-05-02T12:00:00Z"},
+      {"animations", Json::array()},
+      {"asset_performance_stats", {{"ram_usage_MiB", 0}, {"vram_usage_MiB", 0}, {"total_render_time_s", renderTimeS}}}};
 }
 
 Json standardScene(Json nodes) {
@@ -61,7 +63,9 @@ Json standardScene(Json nodes) {
                 {"overrides", Json::array()}}}};
 }
 
-ComposableVersion versionOf(Json composableType) { return ComposableVersion::fromJson(smallVersion(std::move(composableType))); }
+ComposableVersion versionOf(Json composableType) {
+  return ComposableVersion::fromJson(smallVersion(std::move(composableType)));
+}
 
 RenderTokenEstimateConfig unitConfig(double perToken, double intercept = 0.0) {
   RenderTokenEstimateConfig c;
@@ -72,8 +76,9 @@ RenderTokenEstimateConfig unitConfig(double perToken, double intercept = 0.0) {
 }
 
 // The version's logger, at every level.
-const test::LogCapture::Options kVersionLog{
-    .logger = "ComposableVersion", .form = test::LogCapture::Form::levelled, .levels = {{"ComposableVersion", LogLevel::Finest}}};
+const test::LogCapture::Options kVersionLog{.logger = "ComposableVersion",
+                                            .form = test::LogCapture::Form::levelled,
+                                            .levels = {{"ComposableVersion", LogLevel::Finest}}};
 
 }  // namespace
 
@@ -90,15 +95,17 @@ TEST(RenderTokenEstimate, BaseRenderTimeOfEachKind) {
       {"unknown asset kind", assetComposableType(Json{{"asset_type_key", "FbxComposableAssetType"}}), 0},
       {"ready Blender scene", blenderScene(blendSceneStatus("ReadyBlendSceneStatus", 40)), 40},
       {"testing Blender scene", blenderScene(blendSceneStatus("TestingBlendSceneStatus", 40)), 0},
-      {"standard scene", standardScene(Json::array({assetNode("GltfResolutionNode", 10), assetNode("UsdzResolutionNode", 5),
-                                                     Json{{"node_type", "virtualRoot"}}})),
+      {"standard scene",
+       standardScene(Json::array({assetNode("GltfResolutionNode", 10), assetNode("UsdzResolutionNode", 5),
+                                  Json{{"node_type", "virtualRoot"}}})),
        15},
-      {"standard scene, every asset node", standardScene(Json::array({assetNode("BlenderResolutionNode", 0.5),
-                                                                      assetNode("GltfResolutionNode", 0.25),
-                                                                      Json{{"node_type", "SpotLightResolutionNode"}}})),
+      {"standard scene, every asset node",
+       standardScene(Json::array({assetNode("BlenderResolutionNode", 0.5), assetNode("GltfResolutionNode", 0.25),
+                                  Json{{"node_type", "SpotLightResolutionNode"}}})),
        0.75},
       {"standard scene without nodes", standardScene(Json::array()), 0},
-      {"unknown scene kind", Json{{"composable_type_key", "SceneComposableType"}, {"scene_type", {{"scene_type_key", "X"}}}}, 0},
+      {"unknown scene kind",
+       Json{{"composable_type_key", "SceneComposableType"}, {"scene_type", {{"scene_type_key", "X"}}}}, 0},
       {"unknown kind", Json{{"composable_type_key", "PluginComposableType"}}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(versionOf(c.composableType).baseRenderTimeS(), c.base) << c.what;
@@ -111,7 +118,8 @@ TEST(RenderTokenEstimate, BaseRenderTimeOfEachKind) {
 
 TEST(RenderTokenEstimate, CreditsFromTheLinearModel) {
   const auto asset25 = versionOf(assetComposableType(gltfAssetType(readyBlendGen(25))));
-  const auto generating = versionOf(assetComposableType(gltfAssetType(Json{{"status_type", "GeneratingBlendGenStatus"}})));
+  const auto generating =
+      versionOf(assetComposableType(gltfAssetType(Json{{"status_type", "GeneratingBlendGenStatus"}})));
   const auto testingScene = versionOf(blenderScene(blendSceneStatus("TestingBlendSceneStatus", 40)));
   RenderTokenEstimateConfig scaled = unitConfig(10);
   scaled.stillMultiplier = 2;
@@ -143,16 +151,24 @@ TEST(RenderTokenEstimate, CreditsFromTheLinearModel) {
       {"still, 4K, multi-layer", asset25, 1, true, scaled, RendererResolutionKey::renderResolution4k(),
        RendererFrameFileFormat::openExrMultiplayer(), 8},
       // Unknown choices scale by 1; the still factor only applies to stills.
-      {"unknown choices", asset25, 1, false, scaled, RendererResolutionKey::unknown(), RendererFrameFileFormat::unknown(), 3},
+      {"unknown choices", asset25, 1, false, scaled, RendererResolutionKey::unknown(),
+       RendererFrameFileFormat::unknown(), 3},
       // No time per credit yet, or a quotient no integer holds: no estimate, no exception.
       {"zero time per credit", asset25, 3, false, unitConfig(0), hd, png, std::nullopt},
       {"negative time per credit", asset25, 3, false, unitConfig(-5), hd, png, std::nullopt},
       {"NaN time per credit", asset25, 3, false, unitConfig(std::nan("")), hd, png, std::nullopt},
       {"beyond 64 bits", asset25, 3, false, unitConfig(1e-300), hd, png, std::nullopt},
-      {"infinite intercept", asset25, 3, false, unitConfig(1, std::numeric_limits<double>::infinity()), hd, png, std::nullopt},
-      {"NaN slope", asset25, 3, false, [] { auto c = unitConfig(1); c.slope = std::nan(""); return c; }(), hd, png,
+      {"infinite intercept", asset25, 3, false, unitConfig(1, std::numeric_limits<double>::infinity()), hd, png,
        std::nullopt},
-      {"just inside 64 bits", asset25, 1, false, unitConfig(25.0 / 4611686018427387904.0), hd, png, 4611686018427387904},
+      {"NaN slope", asset25, 3, false,
+       [] {
+         auto c = unitConfig(1);
+         c.slope = std::nan("");
+         return c;
+       }(),
+       hd, png, std::nullopt},
+      {"just inside 64 bits", asset25, 1, false, unitConfig(25.0 / 4611686018427387904.0), hd, png,
+       4611686018427387904},
       {"negative beyond 64 bits", asset25, 1, false, unitConfig(1e-300, -50), hd, png, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -170,12 +186,12 @@ TEST(RenderTokenEstimate, LogsEachStepAndWhyThereIsNoEstimate) {
                                           RendererResolutionKey::renderResolution1080()),
               5);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "INFO slope: 1.0 intercept: 0.0 renderTimePerToken: 10.0 frameCount: 1 25.0",
-                             "FINER render_time_estimate: 25.0",
-                             "FINER render_time_estimate (after still multiplier): 50.0",
-                             "FINER render_time_estimate (after resolution multiplier): 50.0",
-                             "FINER render_time_estimate (after frame file format multiplier): 50.0",
-                         }));
+                               "INFO slope: 1.0 intercept: 0.0 renderTimePerToken: 10.0 frameCount: 1 25.0",
+                               "FINER render_time_estimate: 25.0",
+                               "FINER render_time_estimate (after still multiplier): 50.0",
+                               "FINER render_time_estimate (after resolution multiplier): 50.0",
+                               "FINER render_time_estimate (after frame file format multiplier): 50.0",
+                           }));
   }
   {
     const test::LogCapture log(kVersionLog);
@@ -203,7 +219,8 @@ TEST(RenderTokenEstimate, ReadsOnlyTheKeysThatApply) {
     RendererFrameFileFormat format;
     std::vector<std::string> keys;
   };
-  const std::vector<std::string> common{"render_time_estimate_slope", "render_time_estimate_intercept", "render_time_per_token"};
+  const std::vector<std::string> common{"render_time_estimate_slope", "render_time_estimate_intercept",
+                                        "render_time_per_token"};
   const auto with = [&common](std::vector<std::string> more) {
     auto keys = common;
     keys.insert(keys.end(), more.begin(), more.end());
@@ -211,14 +228,16 @@ TEST(RenderTokenEstimate, ReadsOnlyTheKeysThatApply) {
   };
   const Case cases[] = {
       {true, RendererResolutionKey::renderResolution720(), RendererFrameFileFormat::png(),
-       with({"render_time_still_multiplier", "render_resolution_720_multiplier", "render_frame_file_format_png_multiplier"})},
+       with({"render_time_still_multiplier", "render_resolution_720_multiplier",
+             "render_frame_file_format_png_multiplier"})},
       {false, RendererResolutionKey::renderResolution1080(), RendererFrameFileFormat::openExr(),
        with({"render_resolution_1080_multiplier", "render_frame_file_format_open_exr_multiplier"})},
       {false, RendererResolutionKey::renderResolution2k(), RendererFrameFileFormat::openExrMultiplayer(),
        with({"render_resolution_2k_multiplier", "render_frame_file_format_open_exr_multilayer_multiplier"})},
       {false, RendererResolutionKey::renderResolution4k(), RendererFrameFileFormat::unknown(),
        with({"render_resolution_4k_multiplier"})},
-      {true, RendererResolutionKey::unknown(), RendererFrameFileFormat::unknown(), with({"render_time_still_multiplier"})},
+      {true, RendererResolutionKey::unknown(), RendererFrameFileFormat::unknown(),
+       with({"render_time_still_multiplier"})},
   };
   for (const auto& c : cases) {
     std::vector<std::string> asked;

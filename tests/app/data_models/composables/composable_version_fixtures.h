@@ -36,10 +36,11 @@ inline Json gltfAssetType(Json blendGenStatus) {
 }
 
 inline Json readyBlendGen(double renderTimeS) {
-  return Json{{"status_type", "ReadyBlendGenStatus"},
-              {"blend_gen_stats", {{"vertices", 8}, {"faces", 6}, {"triangles", 12}, {"objects", 1}, {"memory_in_MiB", 1}}},
-              {"asset_performance_stats", {{"ram_usage_MiB", 1}, {"vram_usage_MiB", 1}, {"total_render_time_s", renderTimeS}}},
-              {"audio_exists", false}};
+  return Json{
+      {"status_type", "ReadyBlendGenStatus"},
+      {"blend_gen_stats", {{"vertices", 8}, {"faces", 6}, {"triangles", 12}, {"objects", 1}, {"memory_in_MiB", 1}}},
+      {"asset_performance_stats", {{"ram_usage_MiB", 1}, {"vram_usage_MiB", 1}, {"total_render_time_s", renderTimeS}}},
+      {"audio_exists", false}};
 }
 
 inline Json assetComposableType(Json assetType) {

@@ -26,9 +26,12 @@ struct VersionPaths {
 };
 
 VersionPaths pathsOf(const ComposableVersion& v, const QString& deps, const QString& scene) {
-  return {pathText(v.getHdriPath(deps)),           pathText(v.getEnvironmentMeshPath(deps)),
-          pathText(v.getBlendSceneHdriPath(scene)), pathText(v.getBlendSceneEnvironmentMeshPath(scene)),
-          pathText(v.getRelativeBlendSceneHdriPath(scene)), pathText(v.getRelativeBlendSceneEnvironmentMeshPath(scene))};
+  return {pathText(v.getHdriPath(deps)),
+          pathText(v.getEnvironmentMeshPath(deps)),
+          pathText(v.getBlendSceneHdriPath(scene)),
+          pathText(v.getBlendSceneEnvironmentMeshPath(scene)),
+          pathText(v.getRelativeBlendSceneHdriPath(scene)),
+          pathText(v.getRelativeBlendSceneEnvironmentMeshPath(scene))};
 }
 
 Json blenderSceneType(Json environmentScan) {
@@ -90,18 +93,27 @@ TEST(ComposableVersionPaths, CaptureFilesOfEachKindOfVersion) {
     VersionPaths paths;
   };
   const Case cases[] = {
-      {"Blender scene with scan and sky", blenderWithSky,
+      {"Blender scene with scan and sky",
+       blenderWithSky,
        {"/support/deps/" + hdr, "/support/deps/" + zeroGlb, "/scenes/Studio/light_captures/" + hdr,
-        "/scenes/Studio/environment_captures/" + zeroGlb, "//light_captures/" + hdr, "//environment_captures/" + zeroGlb}},
-      {"Blender scene without scan, sky without HDR", blenderWithoutScan, {"none", "none", "none", "none", "none", "none"}},
-      {"asset with sky", assetWithSky,
-       {"/support/deps/" + hdr, "none", "/scenes/Studio/light_captures/" + hdr, "none", "//light_captures/" + hdr, "none"}},
+        "/scenes/Studio/environment_captures/" + zeroGlb, "//light_captures/" + hdr,
+        "//environment_captures/" + zeroGlb}},
+      {"Blender scene without scan, sky without HDR",
+       blenderWithoutScan,
+       {"none", "none", "none", "none", "none", "none"}},
+      {"asset with sky",
+       assetWithSky,
+       {"/support/deps/" + hdr, "none", "/scenes/Studio/light_captures/" + hdr, "none", "//light_captures/" + hdr,
+        "none"}},
       {"asset without sky", smallVersion(), {"none", "none", "none", "none", "none", "none"}},
-      {"unknown kind", smallVersion(Json{{"composable_type_key", "PluginComposableType"}}),
+      {"unknown kind",
+       smallVersion(Json{{"composable_type_key", "PluginComposableType"}}),
        {"none", "none", "none", "none", "none", "none"}},
       // A standard scene's scan is not the version's environment capture.
-      {"standard scene with scan and sky", servedVersion("standard_scene.json"),
-       {"/support/deps/" + hdr, "none", "/scenes/Studio/light_captures/" + hdr, "none", "//light_captures/" + hdr, "none"}},
+      {"standard scene with scan and sky",
+       servedVersion("standard_scene.json"),
+       {"/support/deps/" + hdr, "none", "/scenes/Studio/light_captures/" + hdr, "none", "//light_captures/" + hdr,
+        "none"}},
   };
   for (const auto& c : cases) {
     const auto paths = pathsOf(ComposableVersion::fromJson(c.version), deps, scene);
@@ -116,7 +128,8 @@ TEST(ComposableVersionPaths, CaptureFilesOfEachKindOfVersion) {
   // The scene folder's own separator does not change the files; nothing need exist on disk.
   const auto version = ComposableVersion::fromJson(blenderWithSky);
   EXPECT_EQ(pathText(version.getBlendSceneHdriPath("/scenes/Studio/")), "/scenes/Studio/light_captures/" + hdr);
-  EXPECT_EQ(pathText(version.getRelativeBlendSceneEnvironmentMeshPath("/scenes/Studio/")), "//environment_captures/" + zeroGlb);
+  EXPECT_EQ(pathText(version.getRelativeBlendSceneEnvironmentMeshPath("/scenes/Studio/")),
+            "//environment_captures/" + zeroGlb);
   EXPECT_FALSE(QDir("/scenes/Studio").exists());
 }
 

@@ -25,9 +25,9 @@ TEST(ComposableVersion, ServedVersionsReadWriteEveryKeyAndReadBackEqual) {
     const Json written = version.toJson();
     std::vector<std::string> keys;
     for (const auto& [key, value] : written.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "uid", "name", "content_version", "status", "created_at", "updated_at",
-                                              "ar_sky", "splat", "test_render_id", "composable_type", "composable_id",
-                                              "builder_version", "owner", "updated_from"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "uid", "name", "content_version", "status", "created_at",
+                                              "updated_at", "ar_sky", "splat", "test_render_id", "composable_type",
+                                              "composable_id", "builder_version", "owner", "updated_from"}));
   }
 
   const auto standard = ComposableVersion::fromJson(servedVersion("standard_scene.json"));
@@ -55,8 +55,9 @@ TEST(ComposableVersion, ServedVersionsReadWriteEveryKeyAndReadBackEqual) {
   EXPECT_EQ(written["splat"], nullptr);
   EXPECT_EQ(written["test_render_id"], nullptr);
   // A failure kind this build does not know goes back to the cache as the service sent it.
-  EXPECT_EQ(written["status"].dump(),
-            R"({"error":"RenderFarmComposableVersionFailed","message":"Out of memory","stack_trace":null,"status_type":"FailedComposableVersionStatus"})");
+  EXPECT_EQ(
+      written["status"].dump(),
+      R"({"error":"RenderFarmComposableVersionFailed","message":"Out of memory","stack_trace":null,"status_type":"FailedComposableVersionStatus"})");
 }
 
 TEST(ComposableVersion, RequiredOptionalAndMistypedKeys) {
@@ -75,14 +76,17 @@ TEST(ComposableVersion, RequiredOptionalAndMistypedKeys) {
       // Beyond 64 bits or not finite: a type error, never an undefined cast.
       {"id", Json(18446744073709551615ULL), "ComposableVersion id: integer beyond 64 bits: 18446744073709551615"},
       {"composable_id", 9.3e18, "ComposableVersion composable_id: integer beyond 64 bits: 9.3e+18"},
-      {"test_render_id", Json(std::numeric_limits<double>::quiet_NaN()), "ComposableVersion test_render_id: integer beyond 64 bits"},
-      {"content_version", Json(-std::numeric_limits<double>::infinity()), "ComposableVersion content_version: integer beyond 64 bits"},
+      {"test_render_id", Json(std::numeric_limits<double>::quiet_NaN()),
+       "ComposableVersion test_render_id: integer beyond 64 bits"},
+      {"content_version", Json(-std::numeric_limits<double>::infinity()),
+       "ComposableVersion content_version: integer beyond 64 bits"},
       {"uid", 3, "ComposableVersion uid: expected string, got integer"},
       {"name", absent, "ComposableVersion name: missing required value"},
       {"content_version", true, "ComposableVersion content_version: expected integer, got boolean"},
       {"status", absent, "ComposableVersion status: missing required value"},
       {"status", Json::array(), "ComposableVersion status: expected object, got array"},
-      {"status", Json{{"status_type", "BuildingComposableVersionStatus"}}, "ComposableVersion status.stage: missing required value"},
+      {"status", Json{{"status_type", "BuildingComposableVersionStatus"}},
+       "ComposableVersion status.stage: missing required value"},
       {"created_at", "yesterday", "ComposableVersion created_at: "},
       {"created_at", 1714564800, "ComposableVersion created_at: expected string, got integer"},
       {"updated_at", absent, "ComposableVersion updated_at: missing required value"},
@@ -131,10 +135,10 @@ TEST(ComposableVersion, RequiredOptionalAndMistypedKeys) {
 
 TEST(ComposableVersion, PlatformOfTheLastUpdateByExactText) {
   const std::pair<const char*, PlatformType> cases[] = {
-      {"MobileAppPlatformType", PlatformType::mobileApp()},   {"DesktopAppPlatformType", PlatformType::desktopApp()},
-      {"BackendPlatformType", PlatformType::backend()},       {"BlenderPlatformType", PlatformType::blender()},
-      {"blenderPlatformType", PlatformType::unknown()},       {"BLENDERPLATFORMTYPE", PlatformType::unknown()},
-      {"WebPlatformType", PlatformType::unknown()},           {"", PlatformType::unknown()},
+      {"MobileAppPlatformType", PlatformType::mobileApp()}, {"DesktopAppPlatformType", PlatformType::desktopApp()},
+      {"BackendPlatformType", PlatformType::backend()},     {"BlenderPlatformType", PlatformType::blender()},
+      {"blenderPlatformType", PlatformType::unknown()},     {"BLENDERPLATFORMTYPE", PlatformType::unknown()},
+      {"WebPlatformType", PlatformType::unknown()},         {"", PlatformType::unknown()},
       {"UnknownPlatformType", PlatformType::unknown()},
   };
   for (const auto& [text, platform] : cases) {
@@ -156,11 +160,15 @@ TEST(ComposableVersion, EqualityAndHashFollowEveryFieldButKeptTexts) {
   };
   const Case cases[] = {
       {"the same JSON", [](Json&) {}, true},
-      {"another unknown status text", [](Json& j) { j["status"] = Json{{"status_type", "PausedComposableVersionStatus"}}; },
+      {"another unknown status text",
+       [](Json& j) {
+         j["status"] = Json{{"status_type", "PausedComposableVersionStatus"}};
+       },
        false},
       {"another unknown platform text", [](Json& j) { j["updated_from"] = "WatchPlatformType"; }, false},
       {"the same instant in another offset", [](Json& j) { j["created_at"] = "2024-05-01T14:00:00+02:00"; }, true},
-      {"the same millisecond, written with microseconds", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00.000000Z"; }, true},
+      {"the same millisecond, written with microseconds",
+       [](Json& j) { j["created_at"] = "2024-05-01T12:00:00.000000Z"; }, true},
       {"one microsecond later", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00.000001Z"; }, false},
       {"two hours off", [](Json& j) { j["created_at"] = "2024-05-01T12:00:00+02:00"; }, false},
       {"ar_sky null", [](Json& j) { j["ar_sky"] = nullptr; }, true},
@@ -170,7 +178,9 @@ TEST(ComposableVersion, EqualityAndHashFollowEveryFieldButKeptTexts) {
       {"another updated_at", [](Json& j) { j["updated_at"] = "2024-05-01T12:00:00.001Z"; }, false},
       {"another builder", [](Json& j) { j["builder_version"] = "1.0.1"; }, false},
       {"another render time",
-       [](Json& j) { j["composable_type"]["asset_type"]["blend_gen_status"]["asset_performance_stats"]["total_render_time_s"] = 26; },
+       [](Json& j) {
+         j["composable_type"]["asset_type"]["blend_gen_status"]["asset_performance_stats"]["total_render_time_s"] = 26;
+       },
        false},
   };
   const auto base = ComposableVersion::fromJson(smallVersion());
@@ -195,8 +205,10 @@ TEST(ComposableVersion, EqualityAndHashFollowEveryFieldButKeptTexts) {
   EXPECT_EQ(unknownA.hash(), unknownB.hash());
 
   // 0.0 and -0.0 in a stat.
-  Json zero = smallVersion(version_fixtures::assetComposableType(version_fixtures::gltfAssetType(version_fixtures::readyBlendGen(0.0))));
-  Json minusZero = smallVersion(version_fixtures::assetComposableType(version_fixtures::gltfAssetType(version_fixtures::readyBlendGen(-0.0))));
+  Json zero = smallVersion(
+      version_fixtures::assetComposableType(version_fixtures::gltfAssetType(version_fixtures::readyBlendGen(0.0))));
+  Json minusZero = smallVersion(
+      version_fixtures::assetComposableType(version_fixtures::gltfAssetType(version_fixtures::readyBlendGen(-0.0))));
   EXPECT_EQ(ComposableVersion::fromJson(zero), ComposableVersion::fromJson(minusZero));
   EXPECT_EQ(ComposableVersion::fromJson(zero).hash(), ComposableVersion::fromJson(minusZero).hash());
 
@@ -211,12 +223,13 @@ TEST(ComposableVersion, TextForms) {
   Json small = smallVersion(Json{{"composable_type_key", "PluginComposableType"}});
   small["status"] = Json{{"status_type", "PausedComposableVersionStatus"}};
   small["updated_from"] = "WatchPlatformType";
-  EXPECT_EQ(ComposableVersion::fromJson(small).toString(),
-            "ComposableVersion(id: 1, uid: cv-1, name: Chair, contentVersion: 1, status: ComposableVersionStatus.unknown(), "
-            "createdAt: 2024-05-01 12:00:00.000Z, updatedAt: 2024-05-01 12:00:00.000Z, arSky: null, splat: null, "
-            "testRenderId: null, composableType: ComposableType.unknown(), composableId: 2, builderVersion: 1.0.0, "
-            "owner: CreatorBase(id: 5, uid: u-5, name: null, username: ada, profilePictureDownloadUrl: null, "
-            "profilePictureDownloadExpire: null), updatedFrom: PlatformType.unknown())");
+  EXPECT_EQ(
+      ComposableVersion::fromJson(small).toString(),
+      "ComposableVersion(id: 1, uid: cv-1, name: Chair, contentVersion: 1, status: ComposableVersionStatus.unknown(), "
+      "createdAt: 2024-05-01 12:00:00.000Z, updatedAt: 2024-05-01 12:00:00.000Z, arSky: null, splat: null, "
+      "testRenderId: null, composableType: ComposableType.unknown(), composableId: 2, builderVersion: 1.0.0, "
+      "owner: CreatorBase(id: 5, uid: u-5, name: null, username: ada, profilePictureDownloadUrl: null, "
+      "profilePictureDownloadExpire: null), updatedFrom: PlatformType.unknown())");
 
   // Full versions against their goldens: every node and override kind, signed addresses without
   // their queries.
@@ -259,9 +272,10 @@ TEST(ComposableVersion, EveryBrokenKeyIsNamedByItsPath) {
       if (std::string(breakage) == "drop") failedWhenDropped.insert(path);
     }
   }
-  for (const char* required : {"id", "status.stage", "ar_sky.artifacts[1].checksum", "splat.status.scene_extras.camera_start",
-                               "composable_type.scene_type.resolution.nodes[2].uid",
-                               "composable_type.scene_type.overrides[4].animation_key", "owner.username", "updated_from"}) {
+  for (const char* required :
+       {"id", "status.stage", "ar_sky.artifacts[1].checksum", "splat.status.scene_extras.camera_start",
+        "composable_type.scene_type.resolution.nodes[2].uid", "composable_type.scene_type.overrides[4].animation_key",
+        "owner.username", "updated_from"}) {
     EXPECT_TRUE(failedWhenDropped.count(required)) << required;
   }
   for (const char* optional : {"test_render_id", "ar_sky", "composable_type.scene_type.resolution.nodes[2].node_type",

@@ -41,11 +41,11 @@ TEST(DepHelpersFiles, VersionFileListsByKindInDownloadOrder) {
   const Json hdrOnly = fakes::versionSkyJson(Json::array({Json::array({"hdr_asset", fakes::kChecksumEmptyMd5})}));
   const Json maskOnly = fakes::versionSkyJson(Json::array({Json::array({"mask_asset", fakes::kChecksumEmptyMd5})}));
   const std::string src = kZeroHex + "[Vorlane].tar_zst https://cdn.example/src.tar_zst?Signature=t";
-  const std::vector<std::string> studioList = {
-      kEmptyMd5Hex + "[Vorlane].hdr https://cdn.example/sky?Signature=x",
-      kCountingHex + "[Vorlane].glb https://cdn.example/mesh.glb?Signature=e", src,
-      kCountingHex + "[Vorlane].tar_delta https://cdn.example/d1?Signature=d",
-      kEmptyMd5Hex + "[Vorlane].tar_delta https://cdn.example/d2?Signature=d"};
+  const std::vector<std::string> studioList = {kEmptyMd5Hex + "[Vorlane].hdr https://cdn.example/sky?Signature=x",
+                                               kCountingHex + "[Vorlane].glb https://cdn.example/mesh.glb?Signature=e",
+                                               src,
+                                               kCountingHex + "[Vorlane].tar_delta https://cdn.example/d1?Signature=d",
+                                               kEmptyMd5Hex + "[Vorlane].tar_delta https://cdn.example/d2?Signature=d"};
   struct Case {
     const char* name;
     ComposableVersion version;
@@ -65,9 +65,9 @@ TEST(DepHelpersFiles, VersionFileListsByKindInDownloadOrder) {
       {"ready: first HDR, mesh, source, deltas in order", studioVersion(), studioList},
       {"testing lists the same way", studioVersion("TestingBlendSceneStatus"), studioList},
       {"a sky without an HDR adds nothing",
-       depVersion(fakes::blenderSceneTypeJson(fakes::blendStatusJson("ReadyBlendSceneStatus", fakes::kChecksumZero,
-                                                                     noDeltas)),
-                  maskOnly),
+       depVersion(
+           fakes::blenderSceneTypeJson(fakes::blendStatusJson("ReadyBlendSceneStatus", fakes::kChecksumZero, noDeltas)),
+           maskOnly),
        {src}},
   };
   for (const Case& c : cases) {
@@ -75,8 +75,7 @@ TEST(DepHelpersFiles, VersionFileListsByKindInDownloadOrder) {
     EXPECT_EQ(depHelpersNames(deps), c.expected) << c.name;
     for (const auto& d : deps) EXPECT_FALSE(d.extractZipPath) << c.name;
   }
-  EXPECT_EQ(DepHelpers::getComposableDeps(studioVersion())[1].urlExpiresAt,
-            Instant::parseIso("2030-01-01T00:00:00Z"));
+  EXPECT_EQ(DepHelpers::getComposableDeps(studioVersion())[1].urlExpiresAt, Instant::parseIso("2030-01-01T00:00:00Z"));
 }
 
 TEST(DepHelpersFiles, NamesAreLowercaseHexMarkerAndKind) {
@@ -101,11 +100,11 @@ TEST(DepHelpersTakes, TakeDepsListTheFilesOfTheTakesKindInDownloadOrder) {
                                       "202122232425262728292a2b2c2d2e2f[Vorlane].exr",
                                       "303132333435363738393a3b3c3d3e3f[Vorlane].exr"}));
   EXPECT_EQ(takeDepNames(DepHelpers::getTakeDeps(Take::fromJson(video), "/deps/")),
-            (std::vector<std::string>{kZeroHex + "[Vorlane].mp4", "404142434445464748494a4b4c4d4e4f[Vorlane].json",
-                                      "505152535455565758595a5b5c5d5e5f[Vorlane].mp4",
-                                      "606162636465666768696a6b6c6d6e6f[Vorlane].wav",
-                                      "707172737475767778797a7b7c7d7e7f[Vorlane].zip -> /deps/707172737475767778797a7b7c7d7e7f",
-                                      "808182838485868788898a8b8c8d8e8f[Vorlane].zip -> /deps/808182838485868788898a8b8c8d8e8f"}));
+            (std::vector<std::string>{
+                kZeroHex + "[Vorlane].mp4", "404142434445464748494a4b4c4d4e4f[Vorlane].json",
+                "505152535455565758595a5b5c5d5e5f[Vorlane].mp4", "606162636465666768696a6b6c6d6e6f[Vorlane].wav",
+                "707172737475767778797a7b7c7d7e7f[Vorlane].zip -> /deps/707172737475767778797a7b7c7d7e7f",
+                "808182838485868788898a8b8c8d8e8f[Vorlane].zip -> /deps/808182838485868788898a8b8c8d8e8f"}));
 
   // A file without its address, checksum or expiry is not listed, and nothing fails.
   struct Case {
@@ -128,8 +127,9 @@ TEST(DepHelpersTakes, TakeDepsListTheFilesOfTheTakesKindInDownloadOrder) {
     json["take_type"][c.removed] = nullptr;
     EXPECT_EQ(DepHelpers::getTakeDeps(Take::fromJson(json), "/deps/").size(), c.left) << c.removed;
   }
-  for (const Json& type : {Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
-                           Json{{"take_type_key", "LidarTakeType"}}}) {
+  for (const Json& type :
+       {Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}},
+        Json{{"take_type_key", "LidarTakeType"}}}) {
     Json json = fakes::takeJsonWith(3, type);
     json["artifacts"] = still["artifacts"];
     EXPECT_TRUE(DepHelpers::getTakeDeps(Take::fromJson(json), "/deps/").empty()) << type.dump();

@@ -26,14 +26,13 @@ inline ComposableVersion depVersion(Json composableType, Json sky = nullptr) {
 
 // The Blender scene version of the fixture folder "Studio": sky HDR, mesh, source and two deltas.
 inline ComposableVersion studioVersion(const std::string& statusType = "ReadyBlendSceneStatus") {
-  return depVersion(
-      fakes::blenderSceneTypeJson(
-          fakes::blendStatusJson(statusType, fakes::kChecksumZero,
-                                 Json::array({fakes::kChecksumCounting, fakes::kChecksumEmptyMd5})),
-          fakes::versionScanJson(fakes::kChecksumCounting)),
-      fakes::versionSkyJson(Json::array({Json::array({"mask_asset", fakes::kChecksumZero}),
-                                         Json::array({"hdr_asset", fakes::kChecksumEmptyMd5}),
-                                         Json::array({"hdr_asset", fakes::kChecksumCounting})})));
+  return depVersion(fakes::blenderSceneTypeJson(
+                        fakes::blendStatusJson(statusType, fakes::kChecksumZero,
+                                               Json::array({fakes::kChecksumCounting, fakes::kChecksumEmptyMd5})),
+                        fakes::versionScanJson(fakes::kChecksumCounting)),
+                    fakes::versionSkyJson(Json::array({Json::array({"mask_asset", fakes::kChecksumZero}),
+                                                       Json::array({"hdr_asset", fakes::kChecksumEmptyMd5}),
+                                                       Json::array({"hdr_asset", fakes::kChecksumCounting})})));
 }
 
 inline std::vector<std::string> depHelpersNames(const std::vector<FileDownloadRequest>& deps) {

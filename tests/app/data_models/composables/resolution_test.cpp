@@ -77,7 +77,8 @@ TEST(ResolutionNode, DiscriminatorsChooseTheirVariant) {
   EXPECT_EQ(ResolutionNode::fromJson(Json{{"node_type", "VirtualRoot"}}), ResolutionNode::unknown());
   EXPECT_NE(ResolutionNode::fromJson(Json{{"node_type", "virtualRoot"}}), ResolutionNode::unknown());
   EXPECT_EQ(ResolutionNode::virtualRoot().toString(), "ResolutionNode.virtualRoot()");
-  EXPECT_EQ(readFailure<ResolutionNode>(Json{{"node_type", 4}}), "ResolutionNode node_type: expected string, got integer");
+  EXPECT_EQ(readFailure<ResolutionNode>(Json{{"node_type", 4}}),
+            "ResolutionNode node_type: expected string, got integer");
 }
 
 TEST(ResolutionNode, AssetNodeReadsWritesAndFails) {
@@ -90,15 +91,16 @@ TEST(ResolutionNode, AssetNodeReadsWritesAndFails) {
   EXPECT_FALSE(gltf->animationLabels);
   EXPECT_EQ(gltf->animations.at(0).frameCount, 48);
   // Optionals come back as null, in field order, with the discriminator last.
-  EXPECT_EQ(node.toJson().dump(),
-            R"({"uid":"asset-1","tree_identifier":"root/0","content_version":3,"name":"Chair","translation":[1.0,2.0,3.0],)"
-            R"("rotation":null,"scale":null,"src_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
-            R"("src_download_url":"https://cdn.example/src.glb?Signature=s","src_download_expire":"2024-03-01T10:00:00.000Z",)"
-            R"("proxy_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","proxy_download_url":"https://cdn.example/proxy.glb?Signature=p",)"
-            R"("proxy_download_expire":"2024-03-01T11:00:00.250Z","animations":[{"key":"walk","frame_count":48}],)"
-            R"("animation_labels":null,"selected_animation_key":null,)"
-            R"("asset_performance_stats":{"ram_usage_MiB":12.0,"vram_usage_MiB":4.5,"total_render_time_s":2.5},)"
-            R"("node_type":"GltfResolutionNode"})");
+  EXPECT_EQ(
+      node.toJson().dump(),
+      R"({"uid":"asset-1","tree_identifier":"root/0","content_version":3,"name":"Chair","translation":[1.0,2.0,3.0],)"
+      R"("rotation":null,"scale":null,"src_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
+      R"("src_download_url":"https://cdn.example/src.glb?Signature=s","src_download_expire":"2024-03-01T10:00:00.000Z",)"
+      R"("proxy_checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","proxy_download_url":"https://cdn.example/proxy.glb?Signature=p",)"
+      R"("proxy_download_expire":"2024-03-01T11:00:00.250Z","animations":[{"key":"walk","frame_count":48}],)"
+      R"("animation_labels":null,"selected_animation_key":null,)"
+      R"("asset_performance_stats":{"ram_usage_MiB":12.0,"vram_usage_MiB":4.5,"total_render_time_s":2.5},)"
+      R"("node_type":"GltfResolutionNode"})");
   // Absent labels differ from an empty list.
   Json labelled = resolutionAssetNodeJson("GltfResolutionNode", 2.5);
   labelled["animation_labels"] = Json::array();
@@ -159,8 +161,7 @@ TEST(Resolution, ReadsIntegersCutAndSumsAssetRenderTimes) {
             "error nodes[0].uid: missing required value");
   // A node in a list starts a new text-form group; the node's own variant prints.
   const Resolution small{{1}, {ResolutionNode::virtualRoot()}};
-  EXPECT_EQ(small.toString(),
-            "Resolution(scene: [1], nodes: [ResolutionNode.virtualRoot()])");
+  EXPECT_EQ(small.toString(), "Resolution(scene: [1], nodes: [ResolutionNode.virtualRoot()])");
 }
 
 TEST(ComposableOverride, VariantsReadWriteAndCompare) {
@@ -180,7 +181,8 @@ TEST(ComposableOverride, VariantsReadWriteAndCompare) {
        R"({"path":"a","override_type":"RemoveComposableOverride"})"},
       {R"({"override_type":"AnimationSelectionComposableOverride","path":"a","animation_key":"run"})", 4,
        R"({"path":"a","animation_key":"run","override_type":"AnimationSelectionComposableOverride"})"},
-      {R"({"override_type":"removeComposableOverride","path":"a"})", 5, R"({"override_type":"removeComposableOverride"})"},
+      {R"({"override_type":"removeComposableOverride","path":"a"})", 5,
+       R"({"override_type":"removeComposableOverride"})"},
       {R"({"path":"a"})", 5, R"({"override_type":"unknown"})"},
   };
   for (const auto& c : cases) {
@@ -217,7 +219,8 @@ TEST(ComposableValueOverrides, SunDefaultsToOffAndIntensityIsReal) {
   };
   const Case cases[] = {
       {R"({})", std::nullopt, false, R"({"hdri_intensity":null,"sun_enabled":false})"},
-      {R"({"hdri_intensity":null,"sun_enabled":null})", std::nullopt, false, R"({"hdri_intensity":null,"sun_enabled":false})"},
+      {R"({"hdri_intensity":null,"sun_enabled":null})", std::nullopt, false,
+       R"({"hdri_intensity":null,"sun_enabled":false})"},
       {R"({"hdri_intensity":1,"sun_enabled":true})", 1.0, true, R"({"hdri_intensity":1.0,"sun_enabled":true})"},
       {R"({"hdri_intensity":-0.0})", 0.0, false, R"({"hdri_intensity":-0.0,"sun_enabled":false})"},
   };
@@ -229,7 +232,10 @@ TEST(ComposableValueOverrides, SunDefaultsToOffAndIntensityIsReal) {
     expectRoundTrip(v);
   }
   EXPECT_EQ((ComposableValueOverrides{-0.0, false}).hash(), (ComposableValueOverrides{0.0, false}).hash());
-  EXPECT_EQ(rewrite<ComposableValueOverrides>(R"({"sun_enabled":"true"})"), "error sun_enabled: expected boolean, got string");
-  EXPECT_EQ(rewrite<ComposableValueOverrides>(R"({"hdri_intensity":"1"})"), "error hdri_intensity: expected number, got string");
-  EXPECT_EQ((ComposableValueOverrides{1.5, true}).toString(), "ComposableValueOverrides(hdriIntensity: 1.5, sunEnabled: true)");
+  EXPECT_EQ(rewrite<ComposableValueOverrides>(R"({"sun_enabled":"true"})"),
+            "error sun_enabled: expected boolean, got string");
+  EXPECT_EQ(rewrite<ComposableValueOverrides>(R"({"hdri_intensity":"1"})"),
+            "error hdri_intensity: expected number, got string");
+  EXPECT_EQ((ComposableValueOverrides{1.5, true}).toString(),
+            "ComposableValueOverrides(hdriIntensity: 1.5, sunEnabled: true)");
 }

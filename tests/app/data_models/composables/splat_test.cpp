@@ -34,13 +34,19 @@ TEST(SplatArtifactType, DiscriminatorsChooseTheirVariant) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"type_key":"GaussianSplatSplatArtifactType"})", SplatArtifactType::gaussianSplatArtifact(), R"({"type_key":"GaussianSplatSplatArtifactType"})"},
-      {R"({"type_key":"ShadowPlaneSplatArtifactType"})", SplatArtifactType::shadowPlaneAsset(), R"({"type_key":"ShadowPlaneSplatArtifactType"})"},
-      {R"({"type_key":"TrainingDataZstSplatArtifactType"})", SplatArtifactType::trainingDataZst(), R"({"type_key":"TrainingDataZstSplatArtifactType"})"},
-      {R"({"type_key":"CheckpointResultZstSplatArtifactType"})", SplatArtifactType::checkpointDataZst(), R"({"type_key":"CheckpointResultZstSplatArtifactType"})"},
+      {R"({"type_key":"GaussianSplatSplatArtifactType"})", SplatArtifactType::gaussianSplatArtifact(),
+       R"({"type_key":"GaussianSplatSplatArtifactType"})"},
+      {R"({"type_key":"ShadowPlaneSplatArtifactType"})", SplatArtifactType::shadowPlaneAsset(),
+       R"({"type_key":"ShadowPlaneSplatArtifactType"})"},
+      {R"({"type_key":"TrainingDataZstSplatArtifactType"})", SplatArtifactType::trainingDataZst(),
+       R"({"type_key":"TrainingDataZstSplatArtifactType"})"},
+      {R"({"type_key":"CheckpointResultZstSplatArtifactType"})", SplatArtifactType::checkpointDataZst(),
+       R"({"type_key":"CheckpointResultZstSplatArtifactType"})"},
       // The variant's name spelt as a text is not its discriminator.
-      {R"({"type_key":"CheckpointDataZstSplatArtifactType"})", SplatArtifactType::unknown(), R"({"type_key":"CheckpointDataZstSplatArtifactType"})"},
-      {R"({"type_key":"gaussianSplatSplatArtifactType"})", SplatArtifactType::unknown(), R"({"type_key":"gaussianSplatSplatArtifactType"})"},
+      {R"({"type_key":"CheckpointDataZstSplatArtifactType"})", SplatArtifactType::unknown(),
+       R"({"type_key":"CheckpointDataZstSplatArtifactType"})"},
+      {R"({"type_key":"gaussianSplatSplatArtifactType"})", SplatArtifactType::unknown(),
+       R"({"type_key":"gaussianSplatSplatArtifactType"})"},
       {R"({})", SplatArtifactType::unknown(), R"({"type_key":"UnknownSplatArtifactType"})"},
       {R"({"type_key":null,"x":1})", SplatArtifactType::unknown(), R"({"type_key":"UnknownSplatArtifactType"})"},
   };
@@ -51,7 +57,8 @@ TEST(SplatArtifactType, DiscriminatorsChooseTheirVariant) {
     expectRoundTrip(t);
   }
   EXPECT_EQ(SplatArtifactType::checkpointDataZst().toString(), "SplatArtifactType.checkpointDataZst()");
-  EXPECT_EQ(readFailure<SplatArtifactType>(Json{{"type_key", true}}), "SplatArtifactType type_key: expected string, got boolean");
+  EXPECT_EQ(readFailure<SplatArtifactType>(Json{{"type_key", true}}),
+            "SplatArtifactType type_key: expected string, got boolean");
 }
 
 TEST(SplatStatus, DiscriminatorsChooseTheirVariant) {
@@ -65,20 +72,29 @@ TEST(SplatStatus, DiscriminatorsChooseTheirVariant) {
       {R"({"status_type":"DefaultSplatStatus","scene_extras":{"camera_start":{"position":[0,1,2],"rotation":[0,0,0,1]}}})",
        SplatStatus::defaultStatus(extras),
        R"({"scene_extras":{"camera_start":{"position":[0.0,1.0,2.0],"rotation":[0.0,0.0,0.0,1.0]}},"status_type":"DefaultSplatStatus"})"},
-      {R"({"status_type":"QueuedSplatStatus","error":"x"})", SplatStatus::queuedStatus(), R"({"status_type":"QueuedSplatStatus"})"},
-      {R"({"status_type":"RenderingSplatStatus"})", SplatStatus::renderingStatus(), R"({"status_type":"RenderingSplatStatus"})"},
-      {R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})", SplatStatus::queuedForTrainingData(), R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})"},
-      {R"({"status_type":"PreparingTrainingDataSplatStatus"})", SplatStatus::preparingTrainingData(), R"({"status_type":"PreparingTrainingDataSplatStatus"})"},
-      {R"({"status_type":"QueuedForSplatGenerationSplatStatus"})", SplatStatus::queuedForSplatGeneration(), R"({"status_type":"QueuedForSplatGenerationSplatStatus"})"},
-      {R"({"status_type":"GeneratingSplatStatus"})", SplatStatus::generatingSplat(), R"({"status_type":"GeneratingSplatStatus"})"},
-      {R"({"status_type":"FailedSplatStatus","error":"TimeoutSplatError"})", SplatStatus::failedStatus("TimeoutSplatError", std::nullopt, std::nullopt),
+      {R"({"status_type":"QueuedSplatStatus","error":"x"})", SplatStatus::queuedStatus(),
+       R"({"status_type":"QueuedSplatStatus"})"},
+      {R"({"status_type":"RenderingSplatStatus"})", SplatStatus::renderingStatus(),
+       R"({"status_type":"RenderingSplatStatus"})"},
+      {R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})", SplatStatus::queuedForTrainingData(),
+       R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})"},
+      {R"({"status_type":"PreparingTrainingDataSplatStatus"})", SplatStatus::preparingTrainingData(),
+       R"({"status_type":"PreparingTrainingDataSplatStatus"})"},
+      {R"({"status_type":"QueuedForSplatGenerationSplatStatus"})", SplatStatus::queuedForSplatGeneration(),
+       R"({"status_type":"QueuedForSplatGenerationSplatStatus"})"},
+      {R"({"status_type":"GeneratingSplatStatus"})", SplatStatus::generatingSplat(),
+       R"({"status_type":"GeneratingSplatStatus"})"},
+      {R"({"status_type":"FailedSplatStatus","error":"TimeoutSplatError"})",
+       SplatStatus::failedStatus("TimeoutSplatError", std::nullopt, std::nullopt),
        R"({"error":"TimeoutSplatError","message":null,"stack_trace":null,"status_type":"FailedSplatStatus"})"},
       // An error kind the service adds later is kept as it came.
       {R"({"stack_trace":"at x","message":"m","error":"DiskSplatError","status_type":"FailedSplatStatus"})",
        SplatStatus::failedStatus("DiskSplatError", "m", "at x"),
        R"({"error":"DiskSplatError","message":"m","stack_trace":"at x","status_type":"FailedSplatStatus"})"},
-      {R"({"status_type":"CancelledSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"CancelledSplatStatus"})"},
-      {R"({"status_type":"ReprocessQueuedSplatStatus","error":"x"})", SplatStatus::unknown(), R"({"status_type":"ReprocessQueuedSplatStatus"})"},
+      {R"({"status_type":"CancelledSplatStatus"})", SplatStatus::unknown(),
+       R"({"status_type":"CancelledSplatStatus"})"},
+      {R"({"status_type":"ReprocessQueuedSplatStatus","error":"x"})", SplatStatus::unknown(),
+       R"({"status_type":"ReprocessQueuedSplatStatus"})"},
       {R"({"status_type":"queuedSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"queuedSplatStatus"})"},
       {R"({})", SplatStatus::unknown(), R"({"status_type":"unknown"})"},
   };
@@ -88,7 +104,8 @@ TEST(SplatStatus, DiscriminatorsChooseTheirVariant) {
     EXPECT_EQ(s.toJson().dump(), c.written) << c.json;
     expectRoundTrip(s);
   }
-  EXPECT_NE(SplatStatus::failedStatus("A", std::nullopt, std::nullopt), SplatStatus::failedStatus("A", "", std::nullopt));
+  EXPECT_NE(SplatStatus::failedStatus("A", std::nullopt, std::nullopt),
+            SplatStatus::failedStatus("A", "", std::nullopt));
   EXPECT_EQ(SplatStatus::queuedStatus().toString(), "SplatStatus.queuedStatus()");
   EXPECT_EQ(SplatStatus::failedStatus("TimeoutSplatError", std::nullopt, "t").toString(),
             "SplatStatus.failedStatus(error: TimeoutSplatError, message: null, stackTrace: t)");
@@ -104,7 +121,8 @@ TEST(SplatStatus, DiscriminatorsChooseTheirVariant) {
       {R"({"status_type":"DefaultSplatStatus","scene_extras":{"camera_start":{"position":[0],"rotation":["0"]}}})",
        "SplatStatus scene_extras.camera_start.rotation[0]: expected number, got string"},
       {R"({"status_type":"FailedSplatStatus"})", "SplatStatus error: missing required value"},
-      {R"({"status_type":"FailedSplatStatus","error":"E","message":5})", "SplatStatus message: expected string, got integer"},
+      {R"({"status_type":"FailedSplatStatus","error":"E","message":5})",
+       "SplatStatus message: expected string, got integer"},
       {R"({"status_type":1})", "SplatStatus status_type: expected string, got integer"},
   };
   for (const auto& f : failures) EXPECT_EQ(readFailure<SplatStatus>(Json::parse(f.json)), f.failure) << f.json;
@@ -115,7 +133,8 @@ TEST(Splat, ArtifactsAbsentDifferFromEmptyAndFailuresNameTheKey) {
   EXPECT_FALSE(queued.artifacts);
   EXPECT_EQ(queued.toJson().dump(), R"({"uid":"s1","status":{"status_type":"QueuedSplatStatus"},"artifacts":null})");
   EXPECT_EQ(queued, Splat::of("s1", SplatStatus::queuedStatus()));
-  const Splat empty = Splat::fromJson(Json::parse(R"({"uid":"s1","status":{"status_type":"QueuedSplatStatus"},"artifacts":[]})"));
+  const Splat empty =
+      Splat::fromJson(Json::parse(R"({"uid":"s1","status":{"status_type":"QueuedSplatStatus"},"artifacts":[]})"));
   ASSERT_TRUE(empty.artifacts);
   EXPECT_TRUE(empty.artifacts->empty());
   EXPECT_NE(empty, queued);
@@ -132,9 +151,10 @@ TEST(Splat, ArtifactsAbsentDifferFromEmptyAndFailuresNameTheKey) {
   EXPECT_EQ(s.artifacts->at(0).artifactType, SplatArtifactType::checkpointDataZst());
   EXPECT_EQ(s.artifacts->at(1).artifactType.text(), "UnknownSplatArtifactType");
   EXPECT_EQ(s.status.text(), "CancelledSplatStatus");
-  EXPECT_EQ(s.toJson()["artifacts"][0].dump(),
-            R"({"artifact_type":{"type_key":"CheckpointResultZstSplatArtifactType"},"download_url":"https://cdn.example/s.ply?Signature=x",)"
-            R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","created_at":"2024-03-01T10:00:00.000Z","download_expire":"2024-03-02T10:00:00.500Z"})");
+  EXPECT_EQ(
+      s.toJson()["artifacts"][0].dump(),
+      R"({"artifact_type":{"type_key":"CheckpointResultZstSplatArtifactType"},"download_url":"https://cdn.example/s.ply?Signature=x",)"
+      R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","created_at":"2024-03-01T10:00:00.000Z","download_expire":"2024-03-02T10:00:00.500Z"})");
   expectRoundTrip(s);
   // Artifact order matters.
   std::swap(full["artifacts"][0], full["artifacts"][1]);
@@ -175,15 +195,18 @@ TEST(SplatStatus, FromEveryApiRecordFamilyByType) {
       {R"({"__typename":"DefaultSplatStatus","message":"dropped","scene_extras":{"camera_start":{"position":[0,1.5,2],"rotation":[0,0,0,1]}}})",
        SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{0.0, 1.5, 2.0}, {0.0, 0.0, 0.0, 1.0}}}),
        R"({"scene_extras":{"camera_start":{"position":[0.0,1.5,2.0],"rotation":[0.0,0.0,0.0,1.0]}},"status_type":"DefaultSplatStatus"})"},
-      {R"({"__typename":"QueuedSplatStatus","message":"m"})", SplatStatus::queuedStatus(), R"({"status_type":"QueuedSplatStatus"})"},
-      {R"({"__typename":"RenderingSplatStatus"})", SplatStatus::renderingStatus(), R"({"status_type":"RenderingSplatStatus"})"},
+      {R"({"__typename":"QueuedSplatStatus","message":"m"})", SplatStatus::queuedStatus(),
+       R"({"status_type":"QueuedSplatStatus"})"},
+      {R"({"__typename":"RenderingSplatStatus"})", SplatStatus::renderingStatus(),
+       R"({"status_type":"RenderingSplatStatus"})"},
       {R"({"__typename":"QueuedForTrainingDataPreparationSplatStatus"})", SplatStatus::queuedForTrainingData(),
        R"({"status_type":"QueuedForTrainingDataPreparationSplatStatus"})"},
       {R"({"__typename":"PreparingTrainingDataSplatStatus"})", SplatStatus::preparingTrainingData(),
        R"({"status_type":"PreparingTrainingDataSplatStatus"})"},
       {R"({"__typename":"QueuedForSplatGenerationSplatStatus"})", SplatStatus::queuedForSplatGeneration(),
        R"({"status_type":"QueuedForSplatGenerationSplatStatus"})"},
-      {R"({"__typename":"GeneratingSplatStatus"})", SplatStatus::generatingSplat(), R"({"status_type":"GeneratingSplatStatus"})"},
+      {R"({"__typename":"GeneratingSplatStatus"})", SplatStatus::generatingSplat(),
+       R"({"status_type":"GeneratingSplatStatus"})"},
       {R"({"__typename":"FailedSplatStatus","error":"SplatTrainingFailedSplatError"})",
        SplatStatus::failedStatus("SplatTrainingFailedSplatError", std::nullopt, std::nullopt),
        R"({"error":"SplatTrainingFailedSplatError","message":null,"stack_trace":null,"status_type":"FailedSplatStatus"})"},
@@ -191,8 +214,10 @@ TEST(SplatStatus, FromEveryApiRecordFamilyByType) {
        SplatStatus::failedStatus("TimeoutSplatError", "late", "at t"),
        R"({"error":"TimeoutSplatError","message":"late","stack_trace":"at t","status_type":"FailedSplatStatus"})"},
       // No variant of their own: unknown, keeping the type name as the JSON reader keeps the code.
-      {R"({"__typename":"ReprocessQueuedSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"ReprocessQueuedSplatStatus"})"},
-      {R"({"__typename":"CancelledSplatStatus","message":"by user"})", SplatStatus::unknown(), R"({"status_type":"CancelledSplatStatus"})"},
+      {R"({"__typename":"ReprocessQueuedSplatStatus"})", SplatStatus::unknown(),
+       R"({"status_type":"ReprocessQueuedSplatStatus"})"},
+      {R"({"__typename":"CancelledSplatStatus","message":"by user"})", SplatStatus::unknown(),
+       R"({"status_type":"CancelledSplatStatus"})"},
       {R"({"__typename":"ArchivedSplatStatus"})", SplatStatus::unknown(), R"({"status_type":"ArchivedSplatStatus"})"},
       {R"({})", SplatStatus::unknown(), R"({"status_type":"unknown"})"},
   };
@@ -203,7 +228,8 @@ TEST(SplatStatus, FromEveryApiRecordFamilyByType) {
     const auto generated = gql::GGenerateSplatData::fromJson(Json{{"generateSplat", splat}});
     const auto regenerated = gql::GRegenerateSplatData::fromJson(Json{{"regenerateSplat", splat}});
     const gql::GSplat& throughInterface = *fragment;
-    const SplatStatus read[] = {SplatStatus::fromGql(fragment->status()), SplatStatus::fromGql(throughInterface.status()),
+    const SplatStatus read[] = {SplatStatus::fromGql(fragment->status()),
+                                SplatStatus::fromGql(throughInterface.status()),
                                 SplatStatus::fromGql(generated->generateSplat().status()),
                                 SplatStatus::fromGql(regenerated->regenerateSplat().status())};
     for (const auto& s : read) {
@@ -216,15 +242,18 @@ TEST(SplatStatus, FromEveryApiRecordFamilyByType) {
     const Splat kept = Splat::of(generated->generateSplat().uid(), read[2]);
     EXPECT_EQ(kept.toJson().dump(), std::string(R"({"uid":"s1","status":)") + c.written + R"(,"artifacts":null})");
   }
-  EXPECT_EQ(SplatStatus::fromGql(static_cast<const gql::RecordData*>(nullptr)).toJson().dump(), R"({"status_type":"unknown"})");
+  EXPECT_EQ(SplatStatus::fromGql(static_cast<const gql::RecordData*>(nullptr)).toJson().dump(),
+            R"({"status_type":"unknown"})");
 }
 
 TEST(SplatStatus, FromTheStatusFragmentsOwnRecords) {
   const auto defaults = gql::GDefaultSplatStatusData::fromJson(
       Json::parse(R"({"scene_extras":{"camera_start":{"position":[1,2,3],"rotation":[4,5,6,7]}}})"));
-  EXPECT_EQ(SplatStatus::fromGql(*defaults), SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{1, 2, 3}, {4, 5, 6, 7}}}));
+  EXPECT_EQ(SplatStatus::fromGql(*defaults),
+            SplatStatus::defaultStatus(SplatSceneExtras{SplatCamera{{1, 2, 3}, {4, 5, 6, 7}}}));
   EXPECT_EQ(SplatStatus::fromGql(*defaults).text(), "DefaultSplatStatus");
-  const auto failed = gql::GFailedSplatStatusData::fromJson(Json::parse(R"({"error":"StaleSplatError","stack_trace":"s"})"));
+  const auto failed =
+      gql::GFailedSplatStatusData::fromJson(Json::parse(R"({"error":"StaleSplatError","stack_trace":"s"})"));
   EXPECT_EQ(SplatStatus::fromGql(*failed), SplatStatus::failedStatus("StaleSplatError", std::nullopt, "s"));
   EXPECT_EQ(SplatStatus::fromGql(*gql::GQueuedSplatStatusData::fromJson(Json::object())), SplatStatus::queuedStatus());
   const auto cancelled = SplatStatus::fromGql(*gql::GCancelledSplatStatusData::fromJson(Json::object()));

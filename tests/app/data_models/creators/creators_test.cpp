@@ -50,11 +50,11 @@ TEST(CreatorFull, ReadsEveryFieldAndWritesEveryKeyInOrder) {
   const Json written = c.toJson();
   std::vector<std::string> keys;
   for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "uid", "name", "email", "profile_picture_download_expire",
-                                            "created_at", "updated_at", "profile_picture_download_url", "username",
-                                            "fcm_tokens", "is_supercreator", "render_token_balance", "follower_count",
-                                            "following_count", "bio", "suspension", "member_workspaces",
-                                            "scene_count", "asset_count"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "uid", "name", "email", "profile_picture_download_expire", "created_at",
+                                      "updated_at", "profile_picture_download_url", "username", "fcm_tokens",
+                                      "is_supercreator", "render_token_balance", "follower_count", "following_count",
+                                      "bio", "suspension", "member_workspaces", "scene_count", "asset_count"}));
   EXPECT_EQ(written["created_at"], "2023-05-06T07:08:09.123Z");
   EXPECT_EQ(written["member_workspaces"][0]["nested_updated_at"], "2024-03-02T01:04:05.500Z");
   // An unknown credit kind keeps no trace of its text.
@@ -62,8 +62,8 @@ TEST(CreatorFull, ReadsEveryFieldAndWritesEveryKeyInOrder) {
 }
 
 TEST(CreatorFull, AbsentOptionalsAreWrittenAsNull) {
-  for (const char* key : {"suspension", "bio", "name", "email", "profile_picture_download_url",
-                          "profile_picture_download_expire"}) {
+  for (const char* key :
+       {"suspension", "bio", "name", "email", "profile_picture_download_url", "profile_picture_download_expire"}) {
     for (const bool asNull : {false, true}) {
       Json j = account();
       if (asNull) j[key] = nullptr;
@@ -159,10 +159,14 @@ TEST(WorkspaceStatus, KeepsTheTextItWasReadWith) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"status_type":"PrivateWorkspaceStatus"})", WorkspaceStatus::private_(), R"({"status_type":"PrivateWorkspaceStatus"})"},
-      {R"({"status_type":"DeletedWorkspaceStatus"})", WorkspaceStatus::deleted(), R"({"status_type":"DeletedWorkspaceStatus"})"},
-      {R"({"status_type":"ArchivedWorkspaceStatus"})", WorkspaceStatus::unknown(), R"({"status_type":"ArchivedWorkspaceStatus"})"},
-      {R"({"status_type":"privateWorkspaceStatus"})", WorkspaceStatus::unknown(), R"({"status_type":"privateWorkspaceStatus"})"},
+      {R"({"status_type":"PrivateWorkspaceStatus"})", WorkspaceStatus::private_(),
+       R"({"status_type":"PrivateWorkspaceStatus"})"},
+      {R"({"status_type":"DeletedWorkspaceStatus"})", WorkspaceStatus::deleted(),
+       R"({"status_type":"DeletedWorkspaceStatus"})"},
+      {R"({"status_type":"ArchivedWorkspaceStatus"})", WorkspaceStatus::unknown(),
+       R"({"status_type":"ArchivedWorkspaceStatus"})"},
+      {R"({"status_type":"privateWorkspaceStatus"})", WorkspaceStatus::unknown(),
+       R"({"status_type":"privateWorkspaceStatus"})"},
       {R"({})", WorkspaceStatus::unknown(), R"({"status_type":"UnknownWorkspaceStatus"})"},
       {R"({"status_type":null})", WorkspaceStatus::unknown(), R"({"status_type":"UnknownWorkspaceStatus"})"},
   };
@@ -191,8 +195,8 @@ TEST(WorkspaceRolePermission, ListsKeepOrderAndForgetUnknownTexts) {
   const auto roles = WorkspaceRolePermission::fromJsonStringList(
       Json::parse(R"(["OwnerWorkspaceRolePermission","EditorRole","AdminWorkspaceRolePermission"])"));
   EXPECT_EQ(roles, (std::vector<WorkspaceRolePermission>{WorkspaceRolePermission::ownerRole(),
-                                                          WorkspaceRolePermission::unknown(),
-                                                          WorkspaceRolePermission::adminRole()}));
+                                                         WorkspaceRolePermission::unknown(),
+                                                         WorkspaceRolePermission::adminRole()}));
   EXPECT_EQ(WorkspaceRolePermission::toJsonStringList(roles).dump(),
             R"(["OwnerWorkspaceRolePermission","UnknownWorkspaceRolePermission","AdminWorkspaceRolePermission"])");
   EXPECT_EQ(rewrite<WorkspaceRoleData>(R"({"role_permissions":["OwnerWorkspaceRolePermission",1]})"),
@@ -235,6 +239,6 @@ TEST(Workspace, KeepsItsOwnKeyOrderAndReadsMembers) {
   const WorkspaceBase base = WorkspaceBase::fromJson(Json::parse(kWorkspaceBase));
   expectRoundTrip(base);
   EXPECT_EQ(std::next(base.toJson().begin(), 3).key(), "status");
-  expectRoundTrip(CreatorBase{.id = 1, .uid = "u", .username = "n",
-                              .profilePictureDownloadExpire = Instant::fromMillis(1700000000123)});
+  expectRoundTrip(CreatorBase{
+      .id = 1, .uid = "u", .username = "n", .profilePictureDownloadExpire = Instant::fromMillis(1700000000123)});
 }

@@ -57,7 +57,8 @@ TEST(CreditsBundleOfferType, UnknownKindsKeepOnlyTheirKey) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"offer_type_key":"AppleCreditsBundleOfferType","lookup_key":"x"})", R"({"offer_type_key":"AppleCreditsBundleOfferType"})"},
+      {R"({"offer_type_key":"AppleCreditsBundleOfferType","lookup_key":"x"})",
+       R"({"offer_type_key":"AppleCreditsBundleOfferType"})"},
       {R"({"lookup_key":"x","product_id":"p","price_id":"q"})", R"({"offer_type_key":"unknown"})"},
       {R"({"offer_type_key":"stripeCreditsBundleOfferType"})", R"({"offer_type_key":"stripeCreditsBundleOfferType"})"},
       {R"({"offer_type_key":"StripeCreditsBundleOfferType","lookup_key":"k","product_id":"p","price_id":"q"})",
@@ -109,8 +110,9 @@ TEST(StripeCheckout, BodiesAndReply) {
   EXPECT_EQ(in.toJson().dump(),
             R"({"new_email":null,"offer_uid":"o1","source":"CheckoutSourceHubMacOS","has_apple_pay":false,)"
             R"("quantity":3,"livemode":false})");
-  EXPECT_EQ(in.toString(), "StripeCheckoutIn(newEmail: null, offerUid: o1, source: CheckoutSource.hubMacOS(), "
-                           "hasApplePay: false, quantity: 3, livemode: false)");
+  EXPECT_EQ(in.toString(),
+            "StripeCheckoutIn(newEmail: null, offerUid: o1, source: CheckoutSource.hubMacOS(), "
+            "hasApplePay: false, quantity: 3, livemode: false)");
   expectRoundTrip(in);
   StripeCheckoutIn withEmail = in;
   withEmail.newEmail = "a@b.c";
@@ -122,7 +124,8 @@ TEST(StripeCheckout, BodiesAndReply) {
   EXPECT_EQ(StripeSaturationParams{.livemode = true}.toJson().dump(), R"({"livemode":true,"country_code":"US"})");
   expectRoundTrip(StripeSaturationParams{});
 
-  const auto reply = StripeCheckoutResponse::fromJson(Json::parse(R"({"checkout_url":"https://pay.example/c/1","id":"x"})"));
+  const auto reply =
+      StripeCheckoutResponse::fromJson(Json::parse(R"({"checkout_url":"https://pay.example/c/1","id":"x"})"));
   EXPECT_EQ(reply.checkoutUrl, "https://pay.example/c/1");
   EXPECT_EQ(reply.toString(), "StripeCheckoutResponse(checkoutUrl: https://pay.example/c/1)");
   EXPECT_EQ(readFailure<StripeCheckoutResponse>(Json::object()),

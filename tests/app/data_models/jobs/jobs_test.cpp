@@ -10,40 +10,59 @@ using testing_records::rewrite;
 
 namespace {
 
-const char* kRenderPeek = R"({"id":11,"uid":"r1","created_at":"2024-03-01T10:00:00.000Z",)"
-                          R"("updated_at":"2024-03-01T10:00:01.000Z","thumbnail_download_url":null,)"
-                          R"("aspect_ratio_as_fraction":1.5,"render_type_key":"VideoRenderType",)"
-                          R"("render_duration_seconds":null,"status":{"status_type":"QueuedRenderStatus"},"owner_id":7})";
-const char* kTakePeek = R"({"id":41,"uid":"t1","sequence_number":3,"created_at":"2024-03-01T10:00:00.000Z",)"
-                        R"("updated_at":"2024-03-01T10:00:01.000Z","nested_updated_at":"2024-03-01T10:00:02.000Z",)"
-                        R"("thumbnail_download_url":null,"aspect_ratio_as_fraction":0.5,"take_type_key":"VideoARTakeType",)"
-                        R"("take_duration_seconds":null,"status":{"status_type":"ProcessingTakeStatus"}})";
+const char* kRenderPeek =
+    R"({"id":11,"uid":"r1","created_at":"2024-03-01T10:00:00.000Z",)"
+    R"("updated_at":"2024-03-01T10:00:01.000Z","thumbnail_download_url":null,)"
+    R"("aspect_ratio_as_fraction":1.5,"render_type_key":"VideoRenderType",)"
+    R"("render_duration_seconds":null,"status":{"status_type":"QueuedRenderStatus"},"owner_id":7})";
+const char* kTakePeek =
+    R"({"id":41,"uid":"t1","sequence_number":3,"created_at":"2024-03-01T10:00:00.000Z",)"
+    R"("updated_at":"2024-03-01T10:00:01.000Z","nested_updated_at":"2024-03-01T10:00:02.000Z",)"
+    R"("thumbnail_download_url":null,"aspect_ratio_as_fraction":0.5,"take_type_key":"VideoARTakeType",)"
+    R"("take_duration_seconds":null,"status":{"status_type":"ProcessingTakeStatus"}})";
 
 std::string job(const std::string& jobType) { return R"({"job_type":)" + jobType + "}"; }
 
 Json apiRenderPeek() {
-  return Json{{"__typename", "RenderPeek"}, {"id", 11}, {"uid", "r1"}, {"created_at", "2024-03-01T10:00:00.000Z"},
-              {"updated_at", "2024-03-01T10:00:01.000Z"}, {"thumbnail_download_url", nullptr},
-              {"thumbnail_download_expire", nullptr}, {"aspect_ratio_as_fraction", 1.5},
-              {"render_type_key", "VideoRenderType"}, {"render_duration_seconds", nullptr},
-              {"status", {{"__typename", "QueuedRenderStatus"}, {"message", nullptr}}}, {"owner_id", 7}};
+  return Json{{"__typename", "RenderPeek"},
+              {"id", 11},
+              {"uid", "r1"},
+              {"created_at", "2024-03-01T10:00:00.000Z"},
+              {"updated_at", "2024-03-01T10:00:01.000Z"},
+              {"thumbnail_download_url", nullptr},
+              {"thumbnail_download_expire", nullptr},
+              {"aspect_ratio_as_fraction", 1.5},
+              {"render_type_key", "VideoRenderType"},
+              {"render_duration_seconds", nullptr},
+              {"status", {{"__typename", "QueuedRenderStatus"}, {"message", nullptr}}},
+              {"owner_id", 7}};
 }
 Json apiTakePeek() {
-  return Json{{"__typename", "TakePeek"}, {"id", 41}, {"uid", "t1"}, {"content_version", 2}, {"sequence_number", 3},
-              {"created_at", "2024-03-01T10:00:00.000Z"}, {"updated_at", "2024-03-01T10:00:01.000Z"},
-              {"nested_updated_at", "2024-03-01T10:00:02.000Z"}, {"thumbnail_download_url", nullptr},
-              {"aspect_ratio_as_fraction", 0.5}, {"take_type_key", "VideoARTakeType"},
-              {"take_duration_seconds", nullptr}, {"status", {{"__typename", "ProcessingTakeStatus"}}}};
+  return Json{{"__typename", "TakePeek"},
+              {"id", 41},
+              {"uid", "t1"},
+              {"content_version", 2},
+              {"sequence_number", 3},
+              {"created_at", "2024-03-01T10:00:00.000Z"},
+              {"updated_at", "2024-03-01T10:00:01.000Z"},
+              {"nested_updated_at", "2024-03-01T10:00:02.000Z"},
+              {"thumbnail_download_url", nullptr},
+              {"aspect_ratio_as_fraction", 0.5},
+              {"take_type_key", "VideoARTakeType"},
+              {"take_duration_seconds", nullptr},
+              {"status", {{"__typename", "ProcessingTakeStatus"}}}};
 }
 
 }  // namespace
 
 TEST(Job, JsonCasesOfEachKind) {
-  const std::string render = std::string(R"({"job_type_key":"RenderJobType","render_uid":"r1","take_uid":"t1","render_peek":)") +
-                             kRenderPeek + "}";
-  const std::string renderWritten =
-      std::string(R"({"render_uid":"r1","take_uid":"t1","render_peek":)") + kRenderPeek + R"(,"job_type_key":"RenderJobType"})";
-  const std::string take = std::string(R"({"take_uid":"t1","take_peek":)") + kTakePeek + R"(,"job_type_key":"TakeJobType"})";
+  const std::string render =
+      std::string(R"({"job_type_key":"RenderJobType","render_uid":"r1","take_uid":"t1","render_peek":)") + kRenderPeek +
+      "}";
+  const std::string renderWritten = std::string(R"({"render_uid":"r1","take_uid":"t1","render_peek":)") + kRenderPeek +
+                                    R"(,"job_type_key":"RenderJobType"})";
+  const std::string take =
+      std::string(R"({"take_uid":"t1","take_peek":)") + kTakePeek + R"(,"job_type_key":"TakeJobType"})";
   struct Case {
     std::string json;
     std::string written;
@@ -59,7 +78,8 @@ TEST(Job, JsonCasesOfEachKind) {
       {R"({})", "error job_type: missing required value"},
       {R"({"job_type":[]})", "error job_type: expected object, got array"},
       {job(R"({"job_type_key":"TakeJobType","take_uid":5})"), "error job_type.take_uid: expected string, got integer"},
-      {job(R"({"job_type_key":"TakeJobType","take_uid":"t1","take_peek":"p"})"), "error job_type.take_peek: expected object, got string"},
+      {job(R"({"job_type_key":"TakeJobType","take_uid":"t1","take_peek":"p"})"),
+       "error job_type.take_peek: expected object, got string"},
       {job(R"({"job_type_key":"RenderJobType","render_uid":"r1","take_uid":"t1","render_peek":{"id":1}})"),
        "error job_type.render_peek.uid: missing required value"},
   };
@@ -73,14 +93,18 @@ TEST(Job, JsonCasesOfEachKind) {
   EXPECT_EQ(a.hash(), b.hash());
   EXPECT_EQ(a.toString(), "Job(jobType: JobType.unknown())");
   EXPECT_NE(Job::fromJson(Json::parse(job(render))), Job::fromJson(Json::parse(job(take))));
-  EXPECT_EQ(Job::fromJson(Json::parse(job(take))).toString().rfind("Job(jobType: JobType.take(takeUid: t1, takePeek: TakePeek(id: 41", 0), 0u);
+  EXPECT_EQ(Job::fromJson(Json::parse(job(take)))
+                .toString()
+                .rfind("Job(jobType: JobType.take(takeUid: t1, takePeek: TakePeek(id: 41", 0),
+            0u);
 }
 
 TEST(Job, FromTheApiRecords) {
-  const auto render = gql::GJobData::fromJson(
-      Json{{"__typename", "Job"},
-           {"uid", "job-1"},
-           {"job_type", {{"__typename", "RenderJobType"}, {"render_uid", "r1"}, {"take_uid", "t1"}, {"render_peek", apiRenderPeek()}}}});
+  const auto render = gql::GJobData::fromJson(Json{
+      {"__typename", "Job"},
+      {"uid", "job-1"},
+      {"job_type",
+       {{"__typename", "RenderJobType"}, {"render_uid", "r1"}, {"take_uid", "t1"}, {"render_peek", apiRenderPeek()}}}});
   const Job r = Job::fromGql(*render);
   const auto* rt = r.jobType.as<JobTypeRender>();
   ASSERT_TRUE(rt);
@@ -88,13 +112,15 @@ TEST(Job, FromTheApiRecords) {
   EXPECT_EQ(rt->takeUid, "t1");
   EXPECT_EQ(rt->renderPeek.status, RenderStatus::queued());
   EXPECT_EQ(r.jobType.text(), "RenderJobType");
-  EXPECT_EQ(r, Job::fromJson(Json::parse(job(std::string(R"({"job_type_key":"RenderJobType","render_uid":"r1","take_uid":"t1","render_peek":)") +
-                                                 kRenderPeek + "}"))));
+  EXPECT_EQ(r, Job::fromJson(Json::parse(job(
+                   std::string(R"({"job_type_key":"RenderJobType","render_uid":"r1","take_uid":"t1","render_peek":)") +
+                   kRenderPeek + "}"))));
 
   const auto take = [](const char* uid) {
-    return gql::GJobData::fromJson(Json{{"__typename", "Job"},
-                                        {"uid", uid},
-                                        {"job_type", {{"__typename", "TakeJobType"}, {"take_uid", "t1"}, {"take_peek", apiTakePeek()}}}});
+    return gql::GJobData::fromJson(
+        Json{{"__typename", "Job"},
+             {"uid", uid},
+             {"job_type", {{"__typename", "TakeJobType"}, {"take_uid", "t1"}, {"take_peek", apiTakePeek()}}}});
   };
   const Job t1 = Job::fromGql(*take("job-1"));
   const Job t2 = Job::fromGql(*take("job-2"));
@@ -102,7 +128,8 @@ TEST(Job, FromTheApiRecords) {
   EXPECT_EQ(t1.hash(), t2.hash());
   EXPECT_EQ(t1.jobType.text(), "TakeJobType");
   expectRoundTrip(t1);
-  EXPECT_EQ(t1.toJson()["job_type"].dump(), std::string(R"({"take_uid":"t1","take_peek":)") + kTakePeek + R"(,"job_type_key":"TakeJobType"})");
+  EXPECT_EQ(t1.toJson()["job_type"].dump(),
+            std::string(R"({"take_uid":"t1","take_peek":)") + kTakePeek + R"(,"job_type_key":"TakeJobType"})");
 
   const auto other = gql::GJobData::fromJson(
       Json{{"__typename", "Job"}, {"uid", "job-3"}, {"job_type", {{"__typename", "SplatJobType"}}}});

@@ -31,7 +31,8 @@ TEST(RenderTokenTransaction, ReadsTruncatesAndWritesInOrder) {
   EXPECT_EQ(written["amount"], 12);
   std::vector<std::string> keys;
   for (auto it = written.begin(); it != written.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"uid", "amount", "transaction_type", "created_at", "from_creator", "to_creator"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"uid", "amount", "transaction_type", "created_at", "from_creator",
+                                            "to_creator"}));
   expectRoundTrip(t);
   EXPECT_EQ(t.toString().rfind("RenderTokenTransaction(uid: tx1, amount: 12, transactionType: "
                                "RenderTokenTransactionType.burn(burnReason: BurnReason.rendering()), ",
@@ -54,7 +55,8 @@ TEST(RenderTokenTransaction, ReadsTruncatesAndWritesInOrder) {
        "RenderTokenTransaction transaction_type.mint_reason: missing required value"},
       {"transaction_type", Json{{"__typename", "MintTokenTransactionType"}, {"mint_reason", 1}},
        "RenderTokenTransaction transaction_type.mint_reason: expected string, got integer"},
-      {"transaction_type", Json{{"__typename", false}}, "RenderTokenTransaction transaction_type.__typename: expected string, got boolean"},
+      {"transaction_type", Json{{"__typename", false}},
+       "RenderTokenTransaction transaction_type.__typename: expected string, got boolean"},
   };
   for (const auto& c : cases) {
     Json j = transaction();
@@ -81,7 +83,8 @@ TEST(RenderTokenTransactionType, ReasonsAreFixedTextsAndTheTypenameIsKept) {
       {R"({"__typename":"BurnTokenTransactionType","burn_reason":"burnreasonrendering"})",
        R"({"burn_reason":"BurnReasonUnknown","__typename":"BurnTokenTransactionType"})"},
       {R"({"mint_reason":"MintReasonSuperCreator"})", R"({"__typename":"unknown"})"},
-      {R"({"__typename":"GiftTokenTransactionType","gift_reason":"x"})", R"({"__typename":"GiftTokenTransactionType"})"},
+      {R"({"__typename":"GiftTokenTransactionType","gift_reason":"x"})",
+       R"({"__typename":"GiftTokenTransactionType"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(rewrite<RenderTokenTransactionType>(c.json), c.written) << c.json;
   EXPECT_EQ(RenderTokenTransactionType::mint(MintReason::superCreator()).toString(),
@@ -101,21 +104,23 @@ TEST(RenderTokenTransactionType, ReasonsAreFixedTextsAndTheTypenameIsKept) {
 }
 
 TEST(TokenType, WireTextsAndTheWarningForOthers) {
-  const TokenType all[] = {TokenType::extraCredit(),   TokenType::systemCredit(), TokenType::complimentaryCredit(),
-                           TokenType::purchasedCredit(), TokenType::freeCredit(),  TokenType::refundedCredit(),
+  const TokenType all[] = {TokenType::extraCredit(),     TokenType::systemCredit(), TokenType::complimentaryCredit(),
+                           TokenType::purchasedCredit(), TokenType::freeCredit(),   TokenType::refundedCredit(),
                            TokenType::unknown()};
   for (const auto& t : all) EXPECT_EQ(TokenType::fromJsonString(t.toJsonString()), t) << t.toString();
   EXPECT_EQ(TokenType::freeCredit().toString(), "TokenType.freeCredit()");
-  const test::LogCapture warnings({.logger = "TokenType", .form = test::LogCapture::Form::message, .from = LogLevel::Warning});
+  const test::LogCapture warnings(
+      {.logger = "TokenType", .form = test::LogCapture::Form::message, .from = LogLevel::Warning});
   const TokenType lower = TokenType::fromJsonString("freecreditstokentype");
   EXPECT_EQ(lower, TokenType::unknown());
   EXPECT_EQ(lower.toJsonString(), "UnknownTokenType");
   EXPECT_EQ(warnings, (std::vector<std::string>{"Unknown token type: freecreditstokentype"}));
   const auto label = [](const TokenType& t) {
-    return t.map([](const TokenTypeExtraCredit&) { return "extra"; }, [](const TokenTypeSystemCredit&) { return "system"; },
-                 [](const TokenTypeComplimentaryCredit&) { return "gift"; },
-                 [](const TokenTypePurchasedCredit&) { return "bought"; }, [](const TokenTypeFreeCredit&) { return "free"; },
-                 [](const TokenTypeRefundedCredit&) { return "refund"; }, [](const TokenTypeUnknown&) { return "?"; });
+    return t.map(
+        [](const TokenTypeExtraCredit&) { return "extra"; }, [](const TokenTypeSystemCredit&) { return "system"; },
+        [](const TokenTypeComplimentaryCredit&) { return "gift"; },
+        [](const TokenTypePurchasedCredit&) { return "bought"; }, [](const TokenTypeFreeCredit&) { return "free"; },
+        [](const TokenTypeRefundedCredit&) { return "refund"; }, [](const TokenTypeUnknown&) { return "?"; });
   };
   EXPECT_STREQ(label(TokenType::purchasedCredit()), "bought");
   EXPECT_STREQ(label(lower), "?");

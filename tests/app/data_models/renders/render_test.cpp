@@ -59,40 +59,47 @@ TEST(Render, ReadsTheServiceFormAndWritesEveryKeyInOrder) {
   EXPECT_FALSE(r.takeName);
   ASSERT_EQ(r.artifacts.size(), 2u);
   EXPECT_EQ(r.artifacts[1].artifactType, RenderArtifactType::hlsHq());
-  EXPECT_EQ(r.toJson().dump(),
-            R"({"id":42,"uid":"rnd_42","content_version":3,)"
-            R"("render_type":{"frame_start":0,"frame_end":119,"render_type_key":"VideoRenderType"},)"
-            R"("status":{"rendered_frames":12,"total_frames":120,"status_type":"RenderingRenderStatus"},)"
-            R"("created_at":"2024-03-05T14:07:09.000Z","updated_at":"2024-03-05T14:08:00.250Z","take_id":9001,)"
-            R"("artifacts":[{"download_url":"https://cdn.test/r/42/video.mp4?Signature=s1",)"
-            R"("download_expire":"2024-03-06T00:00:00.000Z","checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
-            R"("artifact_type":{"type_key":"VideoRenderArtifactType"}},)"
-            R"({"download_url":"https://cdn.test/r/42/hls_hq.m3u8?Signature=s2",)"
-            R"("download_expire":"2024-03-06T00:00:00.000Z","checksum":"yvO6kF5RwEbeiqkYtBWnxw==",)"
-            R"("artifact_type":{"type_key":"HlsHqRenderArtifactType"}}],)"
-            R"("thumbnail_id":null,"scene_name":"Kitchen",)"
-            R"("renderer_settings":{"render_resolution":"RenderResolution1080","render_frame_file_format":"PngRenderBatchFrameFormatType"},)"
-            R"("flow_consumed":3.0,"composable_version_content_version":2,"take_sequence_number":5,"take_name":null,)"
-            R"("composable_version_id":77,"aspect_ratio_as_fraction":0.5625})");
+  EXPECT_EQ(
+      r.toJson().dump(),
+      R"({"id":42,"uid":"rnd_42","content_version":3,)"
+      R"("render_type":{"frame_start":0,"frame_end":119,"render_type_key":"VideoRenderType"},)"
+      R"("status":{"rendered_frames":12,"total_frames":120,"status_type":"RenderingRenderStatus"},)"
+      R"("created_at":"2024-03-05T14:07:09.000Z","updated_at":"2024-03-05T14:08:00.250Z","take_id":9001,)"
+      R"("artifacts":[{"download_url":"https://cdn.test/r/42/video.mp4?Signature=s1",)"
+      R"("download_expire":"2024-03-06T00:00:00.000Z","checksum":"1B2M2Y8AsgTpgAmY7PhCfg==",)"
+      R"("artifact_type":{"type_key":"VideoRenderArtifactType"}},)"
+      R"({"download_url":"https://cdn.test/r/42/hls_hq.m3u8?Signature=s2",)"
+      R"("download_expire":"2024-03-06T00:00:00.000Z","checksum":"yvO6kF5RwEbeiqkYtBWnxw==",)"
+      R"("artifact_type":{"type_key":"HlsHqRenderArtifactType"}}],)"
+      R"("thumbnail_id":null,"scene_name":"Kitchen",)"
+      R"("renderer_settings":{"render_resolution":"RenderResolution1080","render_frame_file_format":"PngRenderBatchFrameFormatType"},)"
+      R"("flow_consumed":3.0,"composable_version_content_version":2,"take_sequence_number":5,"take_name":null,)"
+      R"("composable_version_id":77,"aspect_ratio_as_fraction":0.5625})");
   expectRoundTrip(r);
   // Log lines carry records: no signature of an artifact address reaches the text form.
   const std::string text = r.toString();
   EXPECT_EQ(text.find("Signature"), std::string::npos) << text;
-  EXPECT_EQ(text.rfind("Render(id: 42, uid: rnd_42, contentVersion: 3, renderType: RenderType.video(frameStart: 0, frameEnd: 119), ", 0), 0u) << text;
+  EXPECT_EQ(
+      text.rfind(
+          "Render(id: 42, uid: rnd_42, contentVersion: 3, renderType: RenderType.video(frameStart: 0, frameEnd: 119), ",
+          0),
+      0u)
+      << text;
 
   Render named = r;
   named.thumbnailId = 8;
   named.takeName = "Pan left";
   named.status = RenderStatus::failedStatus(RenderErrorType::stale(), "trace", std::nullopt);
   named.renderType = RenderType::fromJson(Json::parse(R"({"render_type_key":"SplatRenderType","frame_index":1})"));
-  named.rendererSettings = RendererSettings::fromJson(
-      Json::parse(R"({"render_resolution":"RenderResolution8k","render_frame_file_format":"OpenExrMultilayerRenderBatchFrameFormatType"})"));
+  named.rendererSettings = RendererSettings::fromJson(Json::parse(
+      R"({"render_resolution":"RenderResolution8k","render_frame_file_format":"OpenExrMultilayerRenderBatchFrameFormatType"})"));
   expectRoundTrip(named);
   EXPECT_NE(named, r);
   const Json written = named.toJson();
   EXPECT_EQ(written["render_type"].dump(), R"({"render_type_key":"SplatRenderType"})");
-  EXPECT_EQ(written["renderer_settings"].dump(),
-            R"({"render_resolution":"UnknownRendererResolution","render_frame_file_format":"OpenExrMultilayerRenderBatchFrameFormatType"})");
+  EXPECT_EQ(
+      written["renderer_settings"].dump(),
+      R"({"render_resolution":"UnknownRendererResolution","render_frame_file_format":"OpenExrMultilayerRenderBatchFrameFormatType"})");
 }
 
 TEST(Render, NumbersTruncateAndRealsStayReal) {
@@ -130,7 +137,8 @@ TEST(Render, IllTypedOrOutOfRangeValuesFailTheRead) {
       {"take_name", "5", "Render take_name: expected string, got integer"},
       {"created_at", R"("yesterday")", nullptr},
       {"render_type", "[]", "Render render_type: expected object, got array"},
-      {"render_type", R"({"render_type_key":"StillRenderType"})", "Render render_type.frame_index: missing required value"},
+      {"render_type", R"({"render_type_key":"StillRenderType"})",
+       "Render render_type.frame_index: missing required value"},
       {"status", R"("RenderingRenderStatus")", "Render status: expected object, got string"},
       {"renderer_settings", R"({"render_resolution":"RenderResolution720"})",
        "Render renderer_settings.render_frame_file_format: missing required value"},
@@ -138,7 +146,8 @@ TEST(Render, IllTypedOrOutOfRangeValuesFailTheRead) {
        "Render renderer_settings.render_resolution: expected string, got integer"},
       {"artifacts", "{}", "Render artifacts: expected list, got object"},
       {"artifacts", "[null]", "Render artifacts[0]: list element is null"},
-      {"artifacts", R"([{"download_url":"u","download_expire":"2024-03-06T00:00:00Z","checksum":"c","artifact_type":[]}])",
+      {"artifacts",
+       R"([{"download_url":"u","download_expire":"2024-03-06T00:00:00Z","checksum":"c","artifact_type":[]}])",
        "Render artifacts[0].artifact_type: expected object, got array"},
   };
   for (const auto& c : cases) {
@@ -204,7 +213,8 @@ TEST(RenderType, VariantsReadTheirFramesAndKeepUnknownTexts) {
        R"({"frame_index":4,"render_type_key":"ThumbnailRenderType"})"},
       {R"({"render_type_key":"TestRenderType","frame_index":-2})", RenderType::test(-2),
        R"({"frame_index":-2,"render_type_key":"TestRenderType"})"},
-      {R"({"render_type_key":"SplatRenderType","frame_index":1})", RenderType::unknown(), R"({"render_type_key":"SplatRenderType"})"},
+      {R"({"render_type_key":"SplatRenderType","frame_index":1})", RenderType::unknown(),
+       R"({"render_type_key":"SplatRenderType"})"},
       {R"({"render_type_key":"stillRenderType"})", RenderType::unknown(), R"({"render_type_key":"stillRenderType"})"},
       {R"({"render_type_key":null})", RenderType::unknown(), R"({"render_type_key":"unknown"})"},
       {R"({})", RenderType::unknown(), R"({"render_type_key":"unknown"})"},
@@ -223,8 +233,10 @@ TEST(RenderType, VariantsReadTheirFramesAndKeepUnknownTexts) {
   const Failure failures[] = {
       {R"({"render_type_key":"StillRenderType"})", "error frame_index: missing required value"},
       {R"({"render_type_key":"ThumbnailRenderType","frame_index":null})", "error frame_index: required value is null"},
-      {R"({"render_type_key":"VideoRenderType","frame_start":0,"frame_end":"9"})", "error frame_end: expected integer, got string"},
-      {R"({"render_type_key":"TestRenderType","frame_index":1e300})", "error frame_index: integer beyond 64 bits: 1e+300"},
+      {R"({"render_type_key":"VideoRenderType","frame_start":0,"frame_end":"9"})",
+       "error frame_end: expected integer, got string"},
+      {R"({"render_type_key":"TestRenderType","frame_index":1e300})",
+       "error frame_index: integer beyond 64 bits: 1e+300"},
       {R"({"render_type_key":4})", "error render_type_key: expected string, got integer"},
   };
   for (const auto& f : failures) EXPECT_EQ(rewrite<RenderType>(f.json), f.failure) << f.json;
@@ -249,23 +261,39 @@ TEST(RenderArtifactType, FileNameTable) {
     const char* filename;
   };
   const Row rows[] = {
-      {"BeautyPassRenderArtifactType", RenderArtifactType::beautyPass(), "beautyPass", "beauty_pass", FileDownloadType::jpg(), "beauty_pass.jpg"},
-      {"BeautyPassOptimizedRenderArtifactType", RenderArtifactType::beautyPassOptimized(), "beautyPassOptimized", "beauty_pass_optimized", FileDownloadType::jpg(), "beauty_pass_optimized.jpg"},
-      {"BeautyPass1KRenderArtifactType", RenderArtifactType::beautyPass1K(), "beautyPass1K", "beauty_pass_1k", FileDownloadType::jpg(), "beauty_pass_1k.jpg"},
-      {"BeautyPass512RenderArtifactType", RenderArtifactType::beautyPass512(), "beautyPass512", "beauty_pass_512", FileDownloadType::jpg(), "beauty_pass_512.jpg"},
-      {"BlendZipRenderArtifactType", RenderArtifactType::blendZip(), "blendZip", "blend_zip", FileDownloadType::zip(), "blend_zip.zip"},
-      {"BlendZstRenderArtifactType", RenderArtifactType::blendZst(), "blendZst", "blend_zst", FileDownloadType::zip(), "blend_zst.zip"},
+      {"BeautyPassRenderArtifactType", RenderArtifactType::beautyPass(), "beautyPass", "beauty_pass",
+       FileDownloadType::jpg(), "beauty_pass.jpg"},
+      {"BeautyPassOptimizedRenderArtifactType", RenderArtifactType::beautyPassOptimized(), "beautyPassOptimized",
+       "beauty_pass_optimized", FileDownloadType::jpg(), "beauty_pass_optimized.jpg"},
+      {"BeautyPass1KRenderArtifactType", RenderArtifactType::beautyPass1K(), "beautyPass1K", "beauty_pass_1k",
+       FileDownloadType::jpg(), "beauty_pass_1k.jpg"},
+      {"BeautyPass512RenderArtifactType", RenderArtifactType::beautyPass512(), "beautyPass512", "beauty_pass_512",
+       FileDownloadType::jpg(), "beauty_pass_512.jpg"},
+      {"BlendZipRenderArtifactType", RenderArtifactType::blendZip(), "blendZip", "blend_zip", FileDownloadType::zip(),
+       "blend_zip.zip"},
+      {"BlendZstRenderArtifactType", RenderArtifactType::blendZst(), "blendZst", "blend_zst", FileDownloadType::zip(),
+       "blend_zst.zip"},
       {"VideoRenderArtifactType", RenderArtifactType::video(), "video", "video", FileDownloadType::mp4(), "video.mp4"},
-      {"ProresVideoRenderArtifactType", RenderArtifactType::proresVideo(), "proresVideo", "prores_video", FileDownloadType::mov(), "prores_video.mov"},
-      {"StabilizedVideoRenderArtifactType", RenderArtifactType::stabilizedVideo(), "stabilizedVideo", "stabilized_video", FileDownloadType::mp4(), "stabilized_video.mp4"},
-      {"StabilizedHlsHqRenderArtifactType", RenderArtifactType::stabilizedHlsHq(), "stabilizedHlsHq", "stabilized_hls_hq", FileDownloadType::m3u8(), "stabilized_hls_hq.m3u8"},
-      {"ThumbnailRenderArtifactType", RenderArtifactType::thumbnail(), "thumbnail", "thumbnail", FileDownloadType::jpg(), "thumbnail.jpg"},
-      {"HlsHqRenderArtifactType", RenderArtifactType::hlsHq(), "hlsHq", "hls_hq", FileDownloadType::m3u8(), "hls_hq.m3u8"},
-      {"Hls720pNoAudioRenderArtifactType", RenderArtifactType::hls720pNoAudio(), "hls720pNoAudio", "hls_720p_no_audio", FileDownloadType::m3u8(), "hls_720p_no_audio.m3u8"},
-      {"HlsMasterRenderArtifactType", RenderArtifactType::master(), "master", "master", FileDownloadType::m3u8(), "master.m3u8"},
-      {"AudioMixdownLinearPCMRenderArtifactType", RenderArtifactType::audioMixdownLinearPcm(), "audioMixdownLinearPcm", "audio_mixdown_linear_pcm", FileDownloadType::wav(), "audio_mixdown_linear_pcm.wav"},
-      {"MultilayerExrFramesZipRenderArtifactType", RenderArtifactType::multilayerExrFramesZip(), "multilayerExrFramesZip", "multilayer_exr_frames_zip", FileDownloadType::zip(), "multilayer_exr_frames_zip.zip"},
-      {"MultilayerExrFrameRenderArtifactType", RenderArtifactType::multilayerExrFrame(), "multilayerExrFrame", "multilayer_exr_frame", FileDownloadType::exr(), "multilayer_exr_frame.exr"},
+      {"ProresVideoRenderArtifactType", RenderArtifactType::proresVideo(), "proresVideo", "prores_video",
+       FileDownloadType::mov(), "prores_video.mov"},
+      {"StabilizedVideoRenderArtifactType", RenderArtifactType::stabilizedVideo(), "stabilizedVideo",
+       "stabilized_video", FileDownloadType::mp4(), "stabilized_video.mp4"},
+      {"StabilizedHlsHqRenderArtifactType", RenderArtifactType::stabilizedHlsHq(), "stabilizedHlsHq",
+       "stabilized_hls_hq", FileDownloadType::m3u8(), "stabilized_hls_hq.m3u8"},
+      {"ThumbnailRenderArtifactType", RenderArtifactType::thumbnail(), "thumbnail", "thumbnail",
+       FileDownloadType::jpg(), "thumbnail.jpg"},
+      {"HlsHqRenderArtifactType", RenderArtifactType::hlsHq(), "hlsHq", "hls_hq", FileDownloadType::m3u8(),
+       "hls_hq.m3u8"},
+      {"Hls720pNoAudioRenderArtifactType", RenderArtifactType::hls720pNoAudio(), "hls720pNoAudio", "hls_720p_no_audio",
+       FileDownloadType::m3u8(), "hls_720p_no_audio.m3u8"},
+      {"HlsMasterRenderArtifactType", RenderArtifactType::master(), "master", "master", FileDownloadType::m3u8(),
+       "master.m3u8"},
+      {"AudioMixdownLinearPCMRenderArtifactType", RenderArtifactType::audioMixdownLinearPcm(), "audioMixdownLinearPcm",
+       "audio_mixdown_linear_pcm", FileDownloadType::wav(), "audio_mixdown_linear_pcm.wav"},
+      {"MultilayerExrFramesZipRenderArtifactType", RenderArtifactType::multilayerExrFramesZip(),
+       "multilayerExrFramesZip", "multilayer_exr_frames_zip", FileDownloadType::zip(), "multilayer_exr_frames_zip.zip"},
+      {"MultilayerExrFrameRenderArtifactType", RenderArtifactType::multilayerExrFrame(), "multilayerExrFrame",
+       "multilayer_exr_frame", FileDownloadType::exr(), "multilayer_exr_frame.exr"},
       {"SplatArtifact", RenderArtifactType::unknown(), "unknown", "unknown", FileDownloadType::jpg(), "unknown.jpg"},
   };
   std::unordered_set<RenderArtifactType> kinds;
@@ -283,11 +311,14 @@ TEST(RenderArtifactType, FileNameTable) {
     EXPECT_EQ(a.fileType(), row.fileType);
     EXPECT_EQ(a.filename(), row.filename);
     const FileDownloadRequest request = a.downloadRequest();
-    EXPECT_EQ(request, (FileDownloadRequest{"1B2M2Y8AsgTpgAmY7PhCfg==", row.fileType, "https://cdn.test/f?Expires=1&Signature=s",
-                                            DateTimeHelpers::parse("2024-03-06T00:00:00.000Z"), std::nullopt}));
-    EXPECT_EQ(a.toJson().dump(),
-              std::string(R"({"download_url":"https://cdn.test/f?Expires=1&Signature=s","download_expire":"2024-03-06T00:00:00.000Z",)") +
-                  R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","artifact_type":{"type_key":")" + row.wire + R"("}})");
+    EXPECT_EQ(request,
+              (FileDownloadRequest{"1B2M2Y8AsgTpgAmY7PhCfg==", row.fileType, "https://cdn.test/f?Expires=1&Signature=s",
+                                   DateTimeHelpers::parse("2024-03-06T00:00:00.000Z"), std::nullopt}));
+    EXPECT_EQ(
+        a.toJson().dump(),
+        std::string(
+            R"({"download_url":"https://cdn.test/f?Expires=1&Signature=s","download_expire":"2024-03-06T00:00:00.000Z",)") +
+            R"("checksum":"1B2M2Y8AsgTpgAmY7PhCfg==","artifact_type":{"type_key":")" + row.wire + R"("}})");
     expectRoundTrip(a);
     kinds.insert(a.artifactType);
   }
@@ -304,7 +335,8 @@ TEST(RenderArtifactType, UnknownKindsAreOneKindWhateverTheirText) {
   EXPECT_EQ(splat.toJson().dump(), R"({"type_key":"SplatArtifact"})");
   EXPECT_EQ(other.toJson().dump(), R"({"type_key":"hlsHqRenderArtifactType"})");
   EXPECT_EQ(absent.toJson().dump(), R"({"type_key":"unknown"})");
-  EXPECT_EQ(RenderArtifactType::fromJson(Json::parse(R"({"type_key":null})")).toJson().dump(), R"({"type_key":"unknown"})");
+  EXPECT_EQ(RenderArtifactType::fromJson(Json::parse(R"({"type_key":null})")).toJson().dump(),
+            R"({"type_key":"unknown"})");
   EXPECT_EQ(splat, other);
   EXPECT_EQ(splat.hash(), absent.hash());
   EXPECT_EQ((std::unordered_set<RenderArtifactType>{splat, other, absent}).size(), 1u);
@@ -313,7 +345,8 @@ TEST(RenderArtifactType, UnknownKindsAreOneKindWhateverTheirText) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.hash(), b.hash());
   EXPECT_EQ(a.filename(), "unknown.jpg");
-  EXPECT_EQ(rewrite<RenderArtifactType>(R"({"type_key":["HlsHqRenderArtifactType"]})"), "error type_key: expected string, got array");
+  EXPECT_EQ(rewrite<RenderArtifactType>(R"({"type_key":["HlsHqRenderArtifactType"]})"),
+            "error type_key: expected string, got array");
 }
 
 TEST(RenderArtifact, FailuresAndALogSafeTextForm) {
@@ -336,7 +369,8 @@ TEST(RenderArtifact, FailuresAndALogSafeTextForm) {
       {"download_url", "null", "RenderArtifact download_url: required value is null"},
       {"checksum", "12", "RenderArtifact checksum: expected string, got integer"},
       {"download_expire", "1709683200", "RenderArtifact download_expire: expected string, got integer"},
-      {"artifact_type", R"("HlsMasterRenderArtifactType")", "RenderArtifact artifact_type: expected object, got string"},
+      {"artifact_type", R"("HlsMasterRenderArtifactType")",
+       "RenderArtifact artifact_type: expected object, got string"},
       {"artifact_type", nullptr, "RenderArtifact artifact_type: missing required value"},
   };
   for (const auto& c : cases) {
@@ -395,7 +429,8 @@ TEST(RenderArtifact, FromTheBatchExportOfEveryApiKind) {
     EXPECT_EQ(a.checksum, "1B2M2Y8AsgTpgAmY7PhCfg==");
     expectRoundTrip(a);
   }
-  EXPECT_EQ(RenderArtifact::fromGql(artifacts[artifacts.size() - 1]).toJson()["artifact_type"].dump(), R"({"type_key":"unknown"})");
+  EXPECT_EQ(RenderArtifact::fromGql(artifacts[artifacts.size() - 1]).toJson()["artifact_type"].dump(),
+            R"({"type_key":"unknown"})");
 
   list[0]["download_expire"] = "soon";
   const auto badTime = gql::GBatchExportTakeReq::parseData(Json{{"batchExportTake", {{"artifacts", list}}}});
@@ -420,7 +455,8 @@ TEST(RenderRecords, NonObjectsAndIntegersBeyond64BitsFailEveryReader) {
   };
   const Case cases[] = {
       {peekWith("owner_id", "9223372036854775808"), "RenderPeek owner_id: integer beyond 64 bits: 9223372036854775808"},
-      {peekWith("render_duration_seconds", "1e30"), "RenderPeek render_duration_seconds: integer beyond 64 bits: 1e+30"},
+      {peekWith("render_duration_seconds", "1e30"),
+       "RenderPeek render_duration_seconds: integer beyond 64 bits: 1e+30"},
       {peekWith("status", R"({"status_type":"RenderingRenderStatus","rendered_frames":-1e19,"total_frames":1})"),
        "RenderPeek status.rendered_frames: integer beyond 64 bits: -1e+19"},
       {readFailure<Render>(Json::array()), "Render : expected an object, got array"},

@@ -40,7 +40,8 @@ TEST(RendererSettings, ResolutionsAndFrameFormatsByExactText) {
   for (const auto& [text, format] : formats) {
     const auto read = RendererFrameFileFormat::rendererFrameFileFormatFromString(text);
     EXPECT_EQ(read, format) << text;
-    const std::string written = format == RendererFrameFileFormat::unknown() ? "UnknownRenderBatchFrameFormatType" : text;
+    const std::string written =
+        format == RendererFrameFileFormat::unknown() ? "UnknownRenderBatchFrameFormatType" : text;
     EXPECT_EQ(read.value(), written);
   }
   EXPECT_EQ(RendererFrameFileFormat::openExrMultiplayer().toString(), "RendererFrameFileFormat.openExrMultiplayer()");

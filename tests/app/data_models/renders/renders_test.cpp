@@ -16,9 +16,11 @@ TEST(RenderStatus, ReadsEachWireValueAndKeepsUnknownTexts) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"status_type":"RenderingRenderStatus","rendered_frames":12,"total_frames":48})", RenderStatus::rendering(12, 48),
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":12,"total_frames":48})",
+       RenderStatus::rendering(12, 48),
        R"({"rendered_frames":12,"total_frames":48,"status_type":"RenderingRenderStatus"})"},
-      {R"({"status_type":"RenderingRenderStatus","rendered_frames":12.9,"total_frames":0})", RenderStatus::rendering(12, 0),
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":12.9,"total_frames":0})",
+       RenderStatus::rendering(12, 0),
        R"({"rendered_frames":12,"total_frames":0,"status_type":"RenderingRenderStatus"})"},
       {R"({"status_type":"FailedRenderStatus","error":"TimeoutRenderError"})",
        RenderStatus::failedStatus(RenderErrorType::timeout(), std::nullopt, std::nullopt),
@@ -26,10 +28,14 @@ TEST(RenderStatus, ReadsEachWireValueAndKeepsUnknownTexts) {
       {R"({"status_type":"FailedRenderStatus","error":"GpuOnFireRenderError","message":"m"})",
        RenderStatus::failedStatus(RenderErrorType::unknown(), std::nullopt, "m"),
        R"({"error":"UnknownRendererRenderError","stack_trace":null,"message":"m","status_type":"FailedRenderStatus"})"},
-      {R"({"status_type":"QueuedRenderStatus","message":"kept nowhere"})", RenderStatus::queued(), R"({"status_type":"QueuedRenderStatus"})"},
-      {R"({"status_type":"QueuedForVODPackagingRenderStatus"})", RenderStatus::queuedForVodPackaging(), R"({"status_type":"QueuedForVODPackagingRenderStatus"})"},
-      {R"({"status_type":"VODPackagingRenderStatus"})", RenderStatus::vodPackaging(), R"({"status_type":"VODPackagingRenderStatus"})"},
-      {R"({"status_type":"QueuedForVodPackagingRenderStatus"})", RenderStatus::unknown(), R"({"status_type":"QueuedForVodPackagingRenderStatus"})"},
+      {R"({"status_type":"QueuedRenderStatus","message":"kept nowhere"})", RenderStatus::queued(),
+       R"({"status_type":"QueuedRenderStatus"})"},
+      {R"({"status_type":"QueuedForVODPackagingRenderStatus"})", RenderStatus::queuedForVodPackaging(),
+       R"({"status_type":"QueuedForVODPackagingRenderStatus"})"},
+      {R"({"status_type":"VODPackagingRenderStatus"})", RenderStatus::vodPackaging(),
+       R"({"status_type":"VODPackagingRenderStatus"})"},
+      {R"({"status_type":"QueuedForVodPackagingRenderStatus"})", RenderStatus::unknown(),
+       R"({"status_type":"QueuedForVodPackagingRenderStatus"})"},
       {R"({"status_type":"defaultrenderstatus"})", RenderStatus::unknown(), R"({"status_type":"defaultrenderstatus"})"},
       {R"({"status_type":null})", RenderStatus::unknown(), R"({"status_type":"unknown"})"},
       {R"({})", RenderStatus::unknown(), R"({"status_type":"unknown"})"},
@@ -40,13 +46,23 @@ TEST(RenderStatus, ReadsEachWireValueAndKeepsUnknownTexts) {
     EXPECT_EQ(s.toJson().dump(), c.written) << c.json;
     expectRoundTrip(s);
   }
-  const RenderStatus all[] = {
-      RenderStatus::defaultStatus(),        RenderStatus::deleted(),          RenderStatus::queued(),
-      RenderStatus::queuedForRendering(),   RenderStatus::queuedForPackaging(), RenderStatus::queuedForPreparation(),
-      RenderStatus::packaging(),            RenderStatus::cancelled(),        RenderStatus::rendering(1, 2),
-      RenderStatus::preparing(),            RenderStatus::queuedForVodPackaging(), RenderStatus::vodPackaging(),
-      RenderStatus::queuedForStabilizing(), RenderStatus::stabilizing(),      RenderStatus::building(),
-      RenderStatus::failedStatus(RenderErrorType::sceneBuild(), "st", "m"), RenderStatus::unknown()};
+  const RenderStatus all[] = {RenderStatus::defaultStatus(),
+                              RenderStatus::deleted(),
+                              RenderStatus::queued(),
+                              RenderStatus::queuedForRendering(),
+                              RenderStatus::queuedForPackaging(),
+                              RenderStatus::queuedForPreparation(),
+                              RenderStatus::packaging(),
+                              RenderStatus::cancelled(),
+                              RenderStatus::rendering(1, 2),
+                              RenderStatus::preparing(),
+                              RenderStatus::queuedForVodPackaging(),
+                              RenderStatus::vodPackaging(),
+                              RenderStatus::queuedForStabilizing(),
+                              RenderStatus::stabilizing(),
+                              RenderStatus::building(),
+                              RenderStatus::failedStatus(RenderErrorType::sceneBuild(), "st", "m"),
+                              RenderStatus::unknown()};
   for (const auto& s : all) expectRoundTrip(s);
   for (std::size_t i = 0; i < std::size(all); ++i) {
     for (std::size_t j = 0; j < std::size(all); ++j) EXPECT_EQ(all[i] == all[j], i == j) << i << " " << j;
@@ -74,23 +90,27 @@ TEST(RenderStatus, FailuresAreNamed) {
   };
   const Case cases[] = {
       {R"({"status_type":"RenderingRenderStatus","rendered_frames":1})", "error total_frames: missing required value"},
-      {R"({"status_type":"RenderingRenderStatus","rendered_frames":1,"total_frames":null})", "error total_frames: required value is null"},
-      {R"({"status_type":"RenderingRenderStatus","rendered_frames":"1","total_frames":2})", "error rendered_frames: expected integer, got string"},
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":1,"total_frames":null})",
+       "error total_frames: required value is null"},
+      {R"({"status_type":"RenderingRenderStatus","rendered_frames":"1","total_frames":2})",
+       "error rendered_frames: expected integer, got string"},
       {R"({"status_type":"FailedRenderStatus"})", "error error: missing required value"},
-      {R"({"status_type":"FailedRenderStatus","error":"TimeoutRenderError","stack_trace":1})", "error stack_trace: expected string, got integer"},
+      {R"({"status_type":"FailedRenderStatus","error":"TimeoutRenderError","stack_trace":1})",
+       "error stack_trace: expected string, got integer"},
       {R"({"status_type":5})", "error status_type: expected string, got integer"},
   };
   for (const auto& c : cases) EXPECT_EQ(rewrite<RenderStatus>(c.json), c.failure) << c.json;
 }
 
 TEST(RenderErrorType, WireTextsReadBackAsThemselves) {
-  const RenderErrorType all[] = {RenderErrorType::timeout(),          RenderErrorType::stale(),
-                                 RenderErrorType::preparation(),      RenderErrorType::packaging(),
-                                 RenderErrorType::rendering(),        RenderErrorType::artifactsMissing(),
-                                 RenderErrorType::stabilizing(),      RenderErrorType::batchPackagingTimeout(),
-                                 RenderErrorType::sceneBuild(),       RenderErrorType::unknown()};
+  const RenderErrorType all[] = {RenderErrorType::timeout(),     RenderErrorType::stale(),
+                                 RenderErrorType::preparation(), RenderErrorType::packaging(),
+                                 RenderErrorType::rendering(),   RenderErrorType::artifactsMissing(),
+                                 RenderErrorType::stabilizing(), RenderErrorType::batchPackagingTimeout(),
+                                 RenderErrorType::sceneBuild(),  RenderErrorType::unknown()};
   for (const auto& k : all) {
-    EXPECT_EQ(RenderErrorType::renderErrorTypeFromString(RenderErrorType::renderErrorTypeToString(k)), k) << k.toString();
+    EXPECT_EQ(RenderErrorType::renderErrorTypeFromString(RenderErrorType::renderErrorTypeToString(k)), k)
+        << k.toString();
   }
   EXPECT_EQ(RenderErrorType::renderErrorTypeToString(RenderErrorType::renderErrorTypeFromString("timeoutrendererror")),
             "UnknownRendererRenderError");
@@ -104,10 +124,11 @@ TEST(RenderPeek, JsonFormAndApiConversion) {
   EXPECT_EQ(p.renderDurationSeconds, 12);
   EXPECT_EQ(p.renderTypeKey, "SplatRenderType");
   EXPECT_FALSE(p.thumbnailDownloadUrl);
-  EXPECT_EQ(p.toJson().dump(),
-            R"({"id":11,"uid":"render-1","created_at":"2024-03-01T10:00:00.000Z","updated_at":"2024-03-01T10:00:01.000Z",)"
-            R"("thumbnail_download_url":null,"aspect_ratio_as_fraction":1.5,"render_type_key":"SplatRenderType",)"
-            R"("render_duration_seconds":12,"status":{"status_type":"CancelledRenderStatus"},"owner_id":7})");
+  EXPECT_EQ(
+      p.toJson().dump(),
+      R"({"id":11,"uid":"render-1","created_at":"2024-03-01T10:00:00.000Z","updated_at":"2024-03-01T10:00:01.000Z",)"
+      R"("thumbnail_download_url":null,"aspect_ratio_as_fraction":1.5,"render_type_key":"SplatRenderType",)"
+      R"("render_duration_seconds":12,"status":{"status_type":"CancelledRenderStatus"},"owner_id":7})");
   expectRoundTrip(p);
   Json noStatus = json;
   noStatus["status"] = Json::array();
@@ -127,7 +148,8 @@ TEST(RenderPeek, JsonFormAndApiConversion) {
       {Json{{"__typename", "QueuedForStabilizingRenderStatus"}}, RenderStatus::queuedForStabilizing()},
       {Json{{"__typename", "StabilizingRenderStatus"}}, RenderStatus::stabilizing()},
       {Json{{"__typename", "BuildingRenderStatus"}}, RenderStatus::building()},
-      {Json{{"__typename", "RenderingRenderStatus"}, {"rendered_frames", 3}, {"total_frames", 9}}, RenderStatus::rendering(3, 9)},
+      {Json{{"__typename", "RenderingRenderStatus"}, {"rendered_frames", 3}, {"total_frames", 9}},
+       RenderStatus::rendering(3, 9)},
       {Json{{"__typename", "PreparingRenderStatus"}}, RenderStatus::preparing()},
       {Json{{"__typename", "CancelledRenderStatus"}}, RenderStatus::cancelled()},
       {Json{{"__typename", "PackagingRenderStatus"}}, RenderStatus::packaging()},

@@ -114,11 +114,12 @@ TEST(SSERecordEvents, NumbersTruncateMapsIgnoreMemberOrderListsDoNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto make = [](const char* diff) {
-      return SSEEvent::fromJson(Json{{"data", {{"owner_id", 5}, {"workspace_id", 6}, {"result_diff", Json::parse(diff)}}},
-                                     {"id", "1"},
-                                     {"source", "s"},
-                                     {"specversion", "0.2"},
-                                     {"type", "workspace-delta-update"}});
+      return SSEEvent::fromJson(
+          Json{{"data", {{"owner_id", 5}, {"workspace_id", 6}, {"result_diff", Json::parse(diff)}}},
+               {"id", "1"},
+               {"source", "s"},
+               {"specversion", "0.2"},
+               {"type", "workspace-delta-update"}});
     };
     const SSEEvent a = make(c.diffA), b = make(c.diffB);
     EXPECT_EQ(a == b, c.equal);

@@ -59,8 +59,8 @@ TEST(SSEEvent, ReadsFailWithTheReadersErrors) {
     }
   }
   // A record-update kind has no time, and reads without one.
-  EXPECT_NO_THROW(SSEEvent::fromJson(
-      parse(R"({"data":{"correlation_id":"u","uid":"u","verified":false},"id":"3","source":"b","specversion":"0.2","type":"login-token-update"})")));
+  EXPECT_NO_THROW(SSEEvent::fromJson(parse(
+      R"({"data":{"correlation_id":"u","uid":"u","verified":false},"id":"3","source":"b","specversion":"0.2","type":"login-token-update"})")));
 }
 
 TEST(RigSubscription, FiltersCompareIgnoringMemberOrderAndTheTextFormMasksTokens) {
@@ -70,8 +70,8 @@ TEST(RigSubscription, FiltersCompareIgnoringMemberOrderAndTheTextFormMasksTokens
       parse(R"({"eventType":"login-token-update","oneOf":[{"login_token":"SECRET-1","correlation_id":"u-1"}]})"));
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.hash(), b.hash());
-  const auto withId = RigSubscription::fromJson(
-      parse(R"({"eventType":"render-token-balance-update","oneOf":[{"correlation_id":"c","authorization":"ID-TOKEN"}]})"));
+  const auto withId = RigSubscription::fromJson(parse(
+      R"({"eventType":"render-token-balance-update","oneOf":[{"correlation_id":"c","authorization":"ID-TOKEN"}]})"));
   for (const auto& s : {a, withId}) {
     const std::string text = s.toString();
     EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;

@@ -65,30 +65,34 @@ TEST(Take, EveryVariantWritesBackWhatItRead) {
   withArtifacts["artifacts"] = Json::array({matte("HumanMatteVideoTakeArtifactType", "kZ+/AA=="),
                                             matte("HumanMatteStillTakeArtifactType", "kZ+/AB=="),
                                             matte("DepthMatteTakeArtifactType", "kZ+/AC==")});
-  withArtifacts["take_config"] = Json{{"auto_render", true}, {"experimental_features", Json::array({"a", nullptr, "b"})}};
+  withArtifacts["take_config"] =
+      Json{{"auto_render", true}, {"experimental_features", Json::array({"a", nullptr, "b"})}};
   withArtifacts["thumbnail_render_id"] = 90;
   withArtifacts["default_render_id"] = 91;
   withArtifacts["default_render_flow_consumed"] = 12.5;
   withArtifacts["render_count"] = 4;
   Json failed = fakes::stillTakeJson(9);
-  failed["status"] = Json{{"error", "RenderCreationTakeError"}, {"stack_trace", "at x"}, {"message", "m"},
+  failed["status"] = Json{{"error", "RenderCreationTakeError"},
+                          {"stack_trace", "at x"},
+                          {"message", "m"},
                           {"status_type", "FailedTakeStatus"}};
   Json landscape = fakes::stillTakeJson(10);
   landscape["frame_settings"]["orientation"] = "landscape";
   landscape["frame_settings"]["orientation_capture_direction"] = "down";
   landscape["take_type"]["human_occlusion"] = "PreferHumanStencilOcclusion";
   Json stillWithoutOptionals = fakes::stillTakeJson(11);
-  for (const char* key : {"frame_data_download_url", "frame_data_download_expire", "still_ar_backplate_download_url",
-                          "still_ar_backplate_download_expire", "still_ar_depth_download_url", "still_ar_depth_checksum",
-                          "still_ar_depth_download_expire", "still_ar_human_depth_download_url",
-                          "still_ar_human_depth_checksum", "still_ar_human_depth_download_expire"}) {
+  for (const char* key :
+       {"frame_data_download_url", "frame_data_download_expire", "still_ar_backplate_download_url",
+        "still_ar_backplate_download_expire", "still_ar_depth_download_url", "still_ar_depth_checksum",
+        "still_ar_depth_download_expire", "still_ar_human_depth_download_url", "still_ar_human_depth_checksum",
+        "still_ar_human_depth_download_expire"}) {
     stillWithoutOptionals["take_type"][key] = nullptr;
   }
 
   // Written exactly as the service sent them: key order, nulls, kept discriminator texts.
-  for (const Json& json : {fakes::stillTakeJson(1), fakes::videoTakeJson(2), withType(placeholder),
-                           withType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape,
-                           stillWithoutOptionals}) {
+  for (const Json& json :
+       {fakes::stillTakeJson(1), fakes::videoTakeJson(2), withType(placeholder),
+        withType(Json{{"take_type_key", "LidarTakeType"}}), withArtifacts, failed, landscape, stillWithoutOptionals}) {
     const Take take = Take::fromJson(json);
     EXPECT_EQ(take.toJson().dump(), json.dump());
     expectRoundTrip(take);
@@ -214,17 +218,26 @@ TEST(Take, MalformedRecordsFailWhole) {
       {[](Json& j) { j["take_type"]["human_occlusion"] = "none"; }, "Take take_type.human_occlusion: unhandled none"},
       {[](Json& j) { j["take_type"]["human_occlusion"] = "unknown"; },
        "Take take_type.human_occlusion: unhandled unknown"},
-      {[](Json& j) { j["take_type"]["take_type_key"] = 4; }, "Take take_type.take_type_key: expected string, got integer"},
+      {[](Json& j) { j["take_type"]["take_type_key"] = 4; },
+       "Take take_type.take_type_key: expected string, got integer"},
       {[](Json& j) { j["take_type"].erase("still_ar_backplate_checksum"); },
        "Take take_type.still_ar_backplate_checksum: missing required value"},
       {[](Json& j) { j["artifacts"] = Json::array({"matte"}); }, "Take artifacts[0]: expected object, got string"},
-      {[](Json& j) { j["artifacts"] = Json::array({Json{{"download_url", "u"}}}); },
+      {[](Json& j) {
+         j["artifacts"] = Json::array({Json{{"download_url", "u"}}});
+       },
        "Take artifacts[0].download_expire: missing required value"},
-      {[](Json& j) { j["artifacts"] = Json::array({matte(nullptr, "c")}); j["artifacts"][0]["artifact_type"]["type_key"] = true; },
+      {[](Json& j) {
+         j["artifacts"] = Json::array({matte(nullptr, "c")});
+         j["artifacts"][0]["artifact_type"]["type_key"] = true;
+       },
        "Take artifacts[0].artifact_type.type_key: expected string, got boolean"},
       {[](Json& j) { j["take_config"]["experimental_features"] = Json::array({1}); },
        "Take take_config.experimental_features[0]: expected string, got integer"},
-      {[](Json& j) { j["status"] = Json{{"status_type", "FailedTakeStatus"}}; }, "Take status.error: missing required value"},
+      {[](Json& j) {
+         j["status"] = Json{{"status_type", "FailedTakeStatus"}};
+       },
+       "Take status.error: missing required value"},
       {[](Json& j) { j["created_at"] = "yesterday"; }, "Take created_at: Invalid date format yesterday"},
   };
   for (const auto& c : cases) {
@@ -249,7 +262,8 @@ TEST(Take, SmallUnionsAndTheirOwnForms) {
   EXPECT_EQ(TakeOrientation::landscape().toRuntimeTypeJson().dump(), R"({"runtimeType":"landscape"})");
   EXPECT_EQ(TakeOrientationCaptureDirection::up().toRuntimeTypeJson().dump(), R"({"runtimeType":"up"})");
   EXPECT_EQ(TakePlaceholderType::stillAr().toRuntimeTypeJson().dump(), R"({"runtimeType":"stillAr"})");
-  for (const auto& p : {TakePlaceholderType::stillAr(), TakePlaceholderType::videoAr(), TakePlaceholderType::unknown()}) {
+  for (const auto& p :
+       {TakePlaceholderType::stillAr(), TakePlaceholderType::videoAr(), TakePlaceholderType::unknown()}) {
     EXPECT_EQ(TakePlaceholderType::fromRuntimeTypeJson(p.toRuntimeTypeJson()), p);
   }
   EXPECT_EQ(TakeOrientation::fromRuntimeTypeJson(Json{{"runtimeType", "portrait"}}), TakeOrientation::portrait());
@@ -282,8 +296,8 @@ TEST(Take, NamesAndFormatLabels) {
       {prores, nullptr, 2160, "Take 7", "Video \u2022 4K ProRes"},
       {lowerProres, nullptr, 2160, "Take 7", "Video \u2022 4K H264"},
       {fakes::videoTakeTypeJson(), nullptr, 1080, "Take 7", "Video \u2022 1080p H264"},
-      {Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}, nullptr, 4000,
-       "Take 7", "Placeholder \u2022 4K"},
+      {Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}, nullptr,
+       4000, "Take 7", "Placeholder \u2022 4K"},
       {Json{{"take_type_key", "LidarTakeType"}}, nullptr, 100, "Take 7", "Unknown \u2022 1080p"},
   };
   for (const auto& c : cases) {
@@ -388,7 +402,8 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
   };
   const Case cases[] = {
       {Json::array(), "none"},
-      {Json::array({matte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="), matte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
+      {Json::array({matte("DepthMatteTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
+                    matte(nullptr, "AAECAwQFBgcICQoLDA0ODw==")}),
        "none"},
       {Json::array({matte("DepthMatteTakeArtifactType", "EBESExQVFhcYGRobHB0eHw=="),
                     matte("HumanMatteVideoTakeArtifactType", "AAECAwQFBgcICQoLDA0ODw=="),
@@ -403,9 +418,9 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
        depFile(16, ".png")},
       {Json::array({matte("HumanMatteVideoTakeArtifactType", "")}), "none"},
   };
-  for (const Json& base : {fakes::stillTakeJson(1), fakes::videoTakeJson(2),
-                           withType(Json{{"placeholder_type", "StillARTakePlaceholderType"},
-                                             {"take_type_key", "PlaceholderTakeType"}})}) {
+  for (const Json& base :
+       {fakes::stillTakeJson(1), fakes::videoTakeJson(2),
+        withType(Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}})}) {
     for (const auto& c : cases) {
       Json json = base;
       json["artifacts"] = c.artifacts;
@@ -415,8 +430,8 @@ TEST(Take, HumanMatteIsTheFirstMatteOfEitherKind) {
 }
 
 TEST(Take, KindsWithoutAFileRaiseUnhandled) {
-  const Take placeholder = Take::fromJson(withType(
-      Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}));
+  const Take placeholder = Take::fromJson(
+      withType(Json{{"placeholder_type", "StillARTakePlaceholderType"}, {"take_type_key", "PlaceholderTakeType"}}));
   const Take unknown = Take::fromJson(withType(Json{{"take_type_key", "LidarTakeType"}}));
   const Take still = Take::fromJson(fakes::stillTakeJson(1));
   const QString deps = "/deps/";

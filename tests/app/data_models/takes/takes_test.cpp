@@ -36,11 +36,15 @@ TEST(TakeStatus, EveryVariantReadsAndWritesBack) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"status_type":"DefaultTakeStatus","message":"m"})", TakeStatus::defaultStatus(), R"({"status_type":"DefaultTakeStatus"})"},
+      {R"({"status_type":"DefaultTakeStatus","message":"m"})", TakeStatus::defaultStatus(),
+       R"({"status_type":"DefaultTakeStatus"})"},
       {R"({"status_type":"DeletedTakeStatus"})", TakeStatus::deleted(), R"({"status_type":"DeletedTakeStatus"})"},
-      {R"({"status_type":"ProcessingTakeStatus"})", TakeStatus::processingStatus(), R"({"status_type":"ProcessingTakeStatus"})"},
-      {R"({"status_type":"QueuedForProcessingTakeStatus"})", TakeStatus::queuedForProcessing(), R"({"status_type":"QueuedForProcessingTakeStatus"})"},
-      {R"({"status_type":"PendingDeleteTakeStatus"})", TakeStatus::pendingDelete(), R"({"status_type":"PendingDeleteTakeStatus"})"},
+      {R"({"status_type":"ProcessingTakeStatus"})", TakeStatus::processingStatus(),
+       R"({"status_type":"ProcessingTakeStatus"})"},
+      {R"({"status_type":"QueuedForProcessingTakeStatus"})", TakeStatus::queuedForProcessing(),
+       R"({"status_type":"QueuedForProcessingTakeStatus"})"},
+      {R"({"status_type":"PendingDeleteTakeStatus"})", TakeStatus::pendingDelete(),
+       R"({"status_type":"PendingDeleteTakeStatus"})"},
       {R"({"status_type":"FailedTakeStatus","error":"StaleTakeError"})",
        TakeStatus::failedStatus(TakeErrorType::stale(), std::nullopt, std::nullopt),
        R"({"error":"StaleTakeError","stack_trace":null,"message":null,"status_type":"FailedTakeStatus"})"},
@@ -58,9 +62,9 @@ TEST(TakeStatus, EveryVariantReadsAndWritesBack) {
     EXPECT_EQ(s.toJson().dump(), c.written) << c.json;
     expectRoundTrip(s);
   }
-  for (const auto& kind : {TakeErrorType::timeout(), TakeErrorType::stale(), TakeErrorType::processingFailed(),
-                           TakeErrorType::processingUploadFailed(), TakeErrorType::renderCreation(),
-                           TakeErrorType::unknown()}) {
+  for (const auto& kind :
+       {TakeErrorType::timeout(), TakeErrorType::stale(), TakeErrorType::processingFailed(),
+        TakeErrorType::processingUploadFailed(), TakeErrorType::renderCreation(), TakeErrorType::unknown()}) {
     expectRoundTrip(TakeStatus::failedStatus(kind, std::nullopt, "m"));
     EXPECT_EQ(TakeErrorType::takeErrorTypeFromString(TakeErrorType::takeErrorTypeToString(kind)), kind);
   }
@@ -78,7 +82,8 @@ TEST(TakeStatus, FailuresAreNamed) {
       {R"({"status_type":"FailedTakeStatus"})", "error error: missing required value"},
       {R"({"status_type":"FailedTakeStatus","error":null})", "error error: required value is null"},
       {R"({"status_type":"FailedTakeStatus","error":3})", "error error: expected string, got integer"},
-      {R"({"status_type":"FailedTakeStatus","error":"StaleTakeError","message":{}})", "error message: expected string, got object"},
+      {R"({"status_type":"FailedTakeStatus","error":"StaleTakeError","message":{}})",
+       "error message: expected string, got object"},
       {R"({"status_type":7})", "error status_type: expected string, got integer"},
   };
   for (const auto& c : cases) EXPECT_EQ(rewrite<TakeStatus>(c.json), c.failure) << c.json;
@@ -100,7 +105,9 @@ TEST(TakePeek, ReadsTruncatesAndWritesEveryKey) {
             R"("status":{"status_type":"ProcessingTakeStatus"}})");
   expectRoundTrip(p);
   EXPECT_EQ(p.toString().find("Signature"), std::string::npos) << p.toString();
-  EXPECT_EQ(p.toString().rfind("TakePeek(id: 41, uid: take-1, sequenceNumber: 3, createdAt: 2024-03-01 10:00:00.000Z", 0), 0u);
+  EXPECT_EQ(
+      p.toString().rfind("TakePeek(id: 41, uid: take-1, sequenceNumber: 3, createdAt: 2024-03-01 10:00:00.000Z", 0),
+      0u);
 
   Json bare = peekJson(Json{{"status_type", "FailedTakeStatus"}, {"error", "TimeoutTakeError"}});
   bare.erase("thumbnail_download_url");
@@ -152,13 +159,17 @@ TEST(TakePeek, FromTheApiRecordOfEachStatusKind) {
   const Case cases[] = {
       {Json{{"__typename", "DefaultTakeStatus"}, {"message", "ok"}}, TakeStatus::defaultStatus()},
       {Json{{"__typename", "DeletedTakeStatus"}}, TakeStatus::deleted()},
-      {Json{{"__typename", "FailedTakeStatus"}, {"error", "ProcessingFailedTakeError"}, {"stack_trace", "st"}, {"message", "m"}},
+      {Json{{"__typename", "FailedTakeStatus"},
+            {"error", "ProcessingFailedTakeError"},
+            {"stack_trace", "st"},
+            {"message", "m"}},
        TakeStatus::failedStatus(TakeErrorType::processingFailed(), "st", "m")},
       {Json{{"__typename", "ProcessingTakeStatus"}}, TakeStatus::processingStatus()},
       {Json{{"__typename", "QueuedForProcessingTakeStatus"}}, TakeStatus::queuedForProcessing()},
       {Json{{"__typename", "PendingDeleteTakeStatus"}}, TakeStatus::pendingDelete()},
   };
-  const test::LogCapture severe({.logger = "take_status", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
+  const test::LogCapture severe(
+      {.logger = "take_status", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
   for (const auto& c : cases) {
     Json j = base;
     j["status"] = c.status;
@@ -199,7 +210,8 @@ TEST(TakeStatus, FailedApiRecordsKeepTheirErrorKind) {
       {"timeoutTakeError", TakeErrorType::unknown(), "UnknownTakeError"},
   };
   for (const auto& c : cases) {
-    Json j = peekJson(Json{{"__typename", "FailedTakeStatus"}, {"message", nullptr}, {"error", c.error}, {"stack_trace", nullptr}});
+    Json j = peekJson(
+        Json{{"__typename", "FailedTakeStatus"}, {"message", nullptr}, {"error", c.error}, {"stack_trace", nullptr}});
     j["__typename"] = "TakePeek";
     j["content_version"] = 1;
     j["sequence_number"] = 3;

@@ -44,7 +44,8 @@ TEST(AddonConnectionMessages, ReadsOrRejectsWholeMessages) {
        kRequestOf9123.substr(0, kRequestOf9123.size() - 7) + "65535)))"},
       {"port as text", connectionRequestBody(valid + R"("9123"})"),
        "error event.data.plugin_port: expected number, got string"},
-      {"port 0", connectionRequestBody(valid + "0.5}"), "error event.data.plugin_port: not a port number (1-65535): 0.5"},
+      {"port 0", connectionRequestBody(valid + "0.5}"),
+       "error event.data.plugin_port: not a port number (1-65535): 0.5"},
       {"port 65536", connectionRequestBody(valid + "65536}"),
        "error event.data.plugin_port: not a port number (1-65535): 65536"},
       {"negative port", connectionRequestBody(valid + "-9123}"),
@@ -53,32 +54,43 @@ TEST(AddonConnectionMessages, ReadsOrRejectsWholeMessages) {
        "error event.data.plugin_port: not a port number (1-65535): 1e+300"},
       {"port beyond 64 bits unsigned", connectionRequestBody(valid + "18446744073709551615}"),
        "error event.data.plugin_port: not a port number (1-65535): 18446744073709551615"},
-      {"port absent", connectionRequestBody(R"({"software_platform":{},"composable_uid":"sc-1","connection_id":"k-1"})"),
+      {"port absent",
+       connectionRequestBody(R"({"software_platform":{},"composable_uid":"sc-1","connection_id":"k-1"})"),
        "error event.data.plugin_port: missing required value"},
-      {"uid as number", connectionRequestBody(R"({"software_platform":{},"composable_uid":7,"connection_id":"k-1","plugin_port":9123})"),
+      {"uid as number",
+       connectionRequestBody(R"({"software_platform":{},"composable_uid":7,"connection_id":"k-1","plugin_port":9123})"),
        "error event.data.composable_uid: expected string, got integer"},
-      {"platform null", connectionRequestBody(R"({"software_platform":null,"composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
+      {"platform null",
+       connectionRequestBody(
+           R"({"software_platform":null,"composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
        "error event.data.software_platform: required value is null"},
-      {"platform as text", connectionRequestBody(R"({"software_platform":"blender","composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
+      {"platform as text",
+       connectionRequestBody(
+           R"({"software_platform":"blender","composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
        "error event.data.software_platform: expected object, got string"},
-      {"platform absent", connectionRequestBody(R"({"composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
+      {"platform absent",
+       connectionRequestBody(R"({"composable_uid":"sc-1","connection_id":"k-1","plugin_port":9123})"),
        "error event.data.software_platform: missing required value"},
       {"heartbeat", R"({"event":{"data":{"connection_id":"k-1"},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})",
-       "InboundHandler.connection(event: InboundConnectionJdi.heartbeatRequest(requestData: HeartBeatRequest(connectionId: k-1)))"},
+       "InboundHandler.connection(event: InboundConnectionJdi.heartbeatRequest(requestData: "
+       "HeartBeatRequest(connectionId: k-1)))"},
       {"heartbeat without id", R"({"event":{"data":{},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})",
        "error event.data.connection_id: missing required value"},
-      {"family in another case", R"({"event":{"data":{"connection_id":"k"},"key":"heartbeat_request"},"jdi_key":"connectionJdi"})",
+      {"family in another case",
+       R"({"event":{"data":{"connection_id":"k"},"key":"heartbeat_request"},"jdi_key":"connectionJdi"})",
        "error jdi_key (InboundHandler): Invalid union type \"connectionJdi\"!"},
       {"family absent", R"({"event":{"data":{"connection_id":"k"},"key":"heartbeat_request"}})",
        "error jdi_key (InboundHandler): Invalid union type \"null\"!"},
       {"family null", R"({"jdi_key":null})", "error jdi_key (InboundHandler): Invalid union type \"null\"!"},
       {"family as number", R"({"jdi_key":5})", "error jdi_key (InboundHandler): Invalid union type \"5\"!"},
-      {"family as list", R"({"jdi_key":["dummy"]})", "error jdi_key (InboundHandler): Invalid union type \"[\"dummy\"]\"!"},
+      {"family as list", R"({"jdi_key":["dummy"]})",
+       "error jdi_key (InboundHandler): Invalid union type \"[\"dummy\"]\"!"},
       {"dummy", R"({"jdi_key":"dummy"})", "InboundHandler.dummy()"},
       {"dummy with an event", R"({"event":{"key":"nothing","data":5},"jdi_key":"dummy"})", "InboundHandler.dummy()"},
       {"unknown key", R"({"event":{"data":{"connection_id":"k"},"key":"Heartbeat_request"},"jdi_key":"ConnectionJdi"})",
        "error event.key (InboundConnectionJdi): Invalid union type \"Heartbeat_request\"!"},
-      {"a reply's key", R"({"event":{"data":{"message":":heartbeat:"},"key":"heartbeat_response"},"jdi_key":"ConnectionJdi"})",
+      {"a reply's key",
+       R"({"event":{"data":{"message":":heartbeat:"},"key":"heartbeat_response"},"jdi_key":"ConnectionJdi"})",
        "error event.key (InboundConnectionJdi): Invalid union type \"heartbeat_response\"!"},
       {"key absent", R"({"event":{"data":{"connection_id":"k"}},"jdi_key":"ConnectionJdi"})",
        "error event.key (InboundConnectionJdi): Invalid union type \"null\"!"},
@@ -143,9 +155,10 @@ TEST(AddonConnectionMessages, RepliesHaveExactBytes) {
 
 TEST(AddonConnectionMessages, TextThatIsNotUtf8IsWrittenReplaced) {
   ConnectionResponse response{.hubVersion = "1.4.0 (57)", .connectionId = std::string("k\xff")};
-  EXPECT_EQ(written(OutboundHandler::connection(OutboundConnectionJdi::connectionResponse(response))),
-            R"j({"event":{"data":{"accepted":true,"hub_version":"1.4.0 (57)","compositor_version":"VorlaneCompositing_v1_1_4",)j"
-            "\"connection_id\":\"k\xef\xbf\xbd\"},\"key\":\"connection_response\"},\"jdi_key\":\"ConnectionJdi\"}");
+  EXPECT_EQ(
+      written(OutboundHandler::connection(OutboundConnectionJdi::connectionResponse(response))),
+      R"j({"event":{"data":{"accepted":true,"hub_version":"1.4.0 (57)","compositor_version":"VorlaneCompositing_v1_1_4",)j"
+      "\"connection_id\":\"k\xef\xbf\xbd\"},\"key\":\"connection_response\"},\"jdi_key\":\"ConnectionJdi\"}");
 }
 
 TEST(AddonConnectionMessages, InboundWritersGiveWhatTheReadersTake) {
@@ -162,11 +175,11 @@ TEST(AddonConnectionMessages, InboundWritersGiveWhatTheReadersTake) {
     EXPECT_EQ(InboundHandler::fromJson(read.toJson()).hash(), read.hash());
   }
   // Values differ by what they hold, the family and key included.
-  const auto request = InboundHandler::connection(
-      InboundConnectionJdi::connectionRequest(ConnectionRequest{.composableUid = "sc-1", .connectionId = "k", .pluginPort = 9000}));
+  const auto request = InboundHandler::connection(InboundConnectionJdi::connectionRequest(
+      ConnectionRequest{.composableUid = "sc-1", .connectionId = "k", .pluginPort = 9000}));
   auto otherPort = request;
-  otherPort = InboundHandler::connection(
-      InboundConnectionJdi::connectionRequest(ConnectionRequest{.composableUid = "sc-1", .connectionId = "k", .pluginPort = 9001}));
+  otherPort = InboundHandler::connection(InboundConnectionJdi::connectionRequest(
+      ConnectionRequest{.composableUid = "sc-1", .connectionId = "k", .pluginPort = 9001}));
   EXPECT_NE(request, otherPort);
   EXPECT_NE(InboundHandler::connection(InboundConnectionJdi::heartbeatRequest({.connectionId = "k"})), request);
   EXPECT_NE(InboundHandler::dummy(), request);

@@ -33,9 +33,28 @@ const std::vector<std::string> kValidMessages = {
 // Values a mutation puts in place of a member: every JSON type, edge numbers and the texts of
 // other families and keys.
 const std::vector<std::string> kReplacements = {
-    "null", "0", "-1", "1e300", "9123.9", "65535.5", "65536", "18446744073709551616", "true", "\"\"", "\"x\"",
-    "[]", "{}", "[{}]", "\"ConnectionJdi\"", "\"TakeJdi\"", "\"ComposableJdi\"", "\"dummy\"",
-    "\"connection_request\"", "\"dummy_request\"", "\"composable_info_request\"", "{\"key\":null}",
+    "null",
+    "0",
+    "-1",
+    "1e300",
+    "9123.9",
+    "65535.5",
+    "65536",
+    "18446744073709551616",
+    "true",
+    "\"\"",
+    "\"x\"",
+    "[]",
+    "{}",
+    "[{}]",
+    "\"ConnectionJdi\"",
+    "\"TakeJdi\"",
+    "\"ComposableJdi\"",
+    "\"dummy\"",
+    "\"connection_request\"",
+    "\"dummy_request\"",
+    "\"composable_info_request\"",
+    "{\"key\":null}",
 };
 
 class Mutator {
@@ -44,9 +63,12 @@ class Mutator {
 
   std::string mutate(const std::string& text) {
     switch (pick(6)) {
-      case 0: return bytes(text);
-      case 1: return bytes(bytes(text));
-      default: return structure(text);
+      case 0:
+        return bytes(text);
+      case 1:
+        return bytes(bytes(text));
+      default:
+        return structure(text);
     }
   }
 
@@ -58,11 +80,21 @@ class Mutator {
     if (text.empty()) return std::string(1, kChars[pick(kChars.size())]);
     const std::size_t at = pick(text.size());
     switch (pick(5)) {
-      case 0: text[at] = kChars[pick(kChars.size())]; break;
-      case 1: text.erase(at, 1 + pick(8)); break;
-      case 2: text.insert(at, 1, kChars[pick(kChars.size())]); break;
-      case 3: text.insert(at, text.substr(pick(text.size()), 1 + pick(16))); break;
-      default: text.resize(at); break;
+      case 0:
+        text[at] = kChars[pick(kChars.size())];
+        break;
+      case 1:
+        text.erase(at, 1 + pick(8));
+        break;
+      case 2:
+        text.insert(at, 1, kChars[pick(kChars.size())]);
+        break;
+      case 3:
+        text.insert(at, text.substr(pick(text.size()), 1 + pick(16)));
+        break;
+      default:
+        text.resize(at);
+        break;
     }
     return text;
   }
@@ -82,8 +114,12 @@ class Mutator {
     }
     const std::string key = keys[pick(keys.size())];
     switch (pick(3)) {
-      case 0: object[key] = replacement; break;
-      case 1: object.erase(key); break;
+      case 0:
+        object[key] = replacement;
+        break;
+      case 1:
+        object.erase(key);
+        break;
       default: {
         std::string renamed = key;
         renamed[0] = static_cast<char>(renamed[0] ^ 0x20);

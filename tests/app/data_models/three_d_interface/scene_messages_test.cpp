@@ -26,7 +26,8 @@ TEST(AddonSceneMessages, ReadsOrRejectsWholeRequests) {
       {sceneRequestBody("composable_info_request", R"({"composable_uid":"sc-1","composable_version_uid":"v-2"})"),
        "InboundHandler.composable(event: InboundComposableJdi.composableInfoRequest(requestData: "
        "ComposableInfoRequest(composableUid: sc-1, composableVersionUid: v-2)))"},
-      {sceneRequestBody("composable_save_request", R"({"blend_file_path":"/s/a b.blend","composable_uid":"sc-1","x":{}})"),
+      {sceneRequestBody("composable_save_request",
+                        R"({"blend_file_path":"/s/a b.blend","composable_uid":"sc-1","x":{}})"),
        "InboundHandler.composable(event: InboundComposableJdi.composableSaveRequest(requestData: "
        "ComposableSaveRequest(composableUid: sc-1, blendFilePath: /s/a b.blend)))"},
       {sceneRequestBody("composable_info_request", R"({"composable_uid":"sc-1"})"),
@@ -68,7 +69,8 @@ TEST(AddonSceneMessages, AnswersAndNoticesHaveExactBytes) {
       R"("updating":false,"update_message":"Default"})";
   const std::vector<std::pair<OutboundHandler, std::string>> cases = {
       {info({.infoResult = current, .errorMessage = {}}),
-       R"({"event":{"data":{"info_result":)" + currentBytes + R"(},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})"},
+       R"({"event":{"data":{"info_result":)" + currentBytes +
+           R"(},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})"},
       {info({.infoResult = failed, .errorMessage = {}}),
        R"({"event":{"data":{"info_result":{"composable_name":"Kitchen \"A\"","backend_content_version":3,)"
        R"("updated_at":"2026-03-01T10:00:00.000Z","updating":false,"update_message":"Failed",)"
@@ -91,9 +93,11 @@ TEST(AddonSceneMessages, AnswersAndNoticesHaveExactBytes) {
 TEST(AddonSceneMessages, TextForms) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {OutboundComposableJdi::composableSaveResponse({.success = true, .errorMessage = {}}).toString(),
-       "OutboundComposableJdi.composableSaveResponse(responseData: ComposableSaveResponse(success: true, errorMessage: null))"},
+       "OutboundComposableJdi.composableSaveResponse(responseData: ComposableSaveResponse(success: true, errorMessage: "
+       "null))"},
       {OutboundComposableJdi::composableInfoResponse({}).toString(),
-       "OutboundComposableJdi.composableInfoResponse(responseData: ComposableInfoResponse(infoResult: null, errorMessage: null))"},
+       "OutboundComposableJdi.composableInfoResponse(responseData: ComposableInfoResponse(infoResult: null, "
+       "errorMessage: null))"},
       {ComposableVersionUpdatedNotifier{.infoResult = {.composableName = "K",
                                                        .backendContentVersion = 0,
                                                        .updatedAt = "t",
@@ -102,7 +106,8 @@ TEST(AddonSceneMessages, TextForms) {
            .toString(),
        "ComposableVersionUpdatedNotifier(infoResult: ComposableInfoResult(composableName: K, backendContentVersion: 0, "
        "updatedAt: t, updating: true, updateMessage: Not Synced, errorMessage: null))"},
-      {InboundHandler::composable(InboundComposableJdi::composableSaveRequest({.composableUid = "u", .blendFilePath = "p"}))
+      {InboundHandler::composable(
+           InboundComposableJdi::composableSaveRequest({.composableUid = "u", .blendFilePath = "p"}))
            .toString(),
        "InboundHandler.composable(event: InboundComposableJdi.composableSaveRequest(requestData: "
        "ComposableSaveRequest(composableUid: u, blendFilePath: p)))"},

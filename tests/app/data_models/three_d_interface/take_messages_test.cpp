@@ -39,12 +39,14 @@ TEST(AddonTakeMessages, ReadsOrRejectsWholeRequests) {
        "error event.data.blend_file_path: missing required value"},
       {takeRequestBody("dummy_request", R"({})"), "error event.data.composable_uid: missing required value"},
       {R"({"event":{"key":"dummy_request"},"jdi_key":"TakeJdi"})", "error event.data: missing required value"},
-      {takeRequestBody("take_feed_request", R"({"composable_uid":"sc-1","composable_version_uid":2,"blend_file_path":"/a"})"),
+      {takeRequestBody("take_feed_request",
+                       R"({"composable_uid":"sc-1","composable_version_uid":2,"blend_file_path":"/a"})"),
        "error event.data.composable_version_uid: expected string, got integer"},
       {takeRequestBody("take_feed_response", R"({"takes":[],"downloading":false})"),
        "error event.key (InboundTakeJdi): Invalid union type \"take_feed_response\"!"},
       {takeRequestBody("dummy", kFullRequest), "error event.key (InboundTakeJdi): Invalid union type \"dummy\"!"},
-      {R"({"event":{"data":{},"key":7},"jdi_key":"TakeJdi"})", "error event.key (InboundTakeJdi): Invalid union type \"7\"!"},
+      {R"({"event":{"data":{},"key":7},"jdi_key":"TakeJdi"})",
+       "error event.key (InboundTakeJdi): Invalid union type \"7\"!"},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(readText(body), expected) << body;
 }
@@ -100,7 +102,8 @@ TEST(AddonTakeMessages, TakeDescriptionsHaveExactBytes) {
                                                   .tint = {}};
   full.valueOverrides = JdiComposableValueOverrides{.hdriIntensity = 2.0, .sunEnabled = true};
   full.composableVersionTakeClipFrameCount = 120;
-  full.experimentalFeatures = std::vector{JdiTakeExperimentalFeature::humanGeoNodes(), JdiTakeExperimentalFeature::unknown()};
+  full.experimentalFeatures =
+      std::vector{JdiTakeExperimentalFeature::humanGeoNodes(), JdiTakeExperimentalFeature::unknown()};
   JdiTake emptyFeatures = leanStillTake();
   emptyFeatures.experimentalFeatures = std::vector<JdiTakeExperimentalFeature>{};
   emptyFeatures.valueOverrides = JdiComposableValueOverrides{.hdriIntensity = {}, .sunEnabled = false};
@@ -136,10 +139,13 @@ TEST(AddonTakeMessages, TakeDescriptionsHaveExactBytes) {
 }
 
 TEST(AddonTakeMessages, FeedAnswersHaveExactBytes) {
-  const auto answer = [](TakeFeedResponse r) { return OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(r))); };
+  const auto answer = [](TakeFeedResponse r) {
+    return OutboundHandler::take(OutboundTakeJdi::takeFeedResponse(std::move(r)));
+  };
   const std::vector<std::pair<OutboundHandler, std::string>> cases = {
       {answer({.takes = {leanStillTake()}, .downloading = false, .errorMessage = {}}),
-       R"({"event":{"data":{"takes":[)" + kLeanTakeBytes + R"(],"downloading":false},"key":"take_feed_response"},"jdi_key":"TakeJdi"})"},
+       R"({"event":{"data":{"takes":[)" + kLeanTakeBytes +
+           R"(],"downloading":false},"key":"take_feed_response"},"jdi_key":"TakeJdi"})"},
       {answer({.takes = {}, .downloading = false, .errorMessage = "Unable to fetch composable sc-1"}),
        R"({"event":{"data":{"takes":[],"downloading":false,"error_message":"Unable to fetch composable sc-1"},)"
        R"("key":"take_feed_response"},"jdi_key":"TakeJdi"})"},
@@ -151,7 +157,8 @@ TEST(AddonTakeMessages, FeedAnswersHaveExactBytes) {
 // values where a hand-written form could differ (escapes, UTF-8, reals, integer bounds).
 TEST(AddonTakeMessages, TextWriterGivesTheDumpedBytes) {
   const auto answer = [](std::vector<JdiTake> takes) {
-    return OutboundHandler::take(OutboundTakeJdi::takeFeedResponse({.takes = std::move(takes), .downloading = true, .errorMessage = {}}));
+    return OutboundHandler::take(
+        OutboundTakeJdi::takeFeedResponse({.takes = std::move(takes), .downloading = true, .errorMessage = {}}));
   };
   const auto withText = [](std::string text) {
     JdiTake take = leanStillTake();
@@ -234,8 +241,10 @@ TEST(AddonTakeMessages, TextForms) {
   other.experimentalFeatures = std::vector<JdiTakeExperimentalFeature>{};
   EXPECT_NE(other, leanStillTake());
   JdiTake reordered = other;
-  other.experimentalFeatures = std::vector{JdiTakeExperimentalFeature::humanGeoNodes(), JdiTakeExperimentalFeature::unknown()};
-  reordered.experimentalFeatures = std::vector{JdiTakeExperimentalFeature::unknown(), JdiTakeExperimentalFeature::humanGeoNodes()};
+  other.experimentalFeatures =
+      std::vector{JdiTakeExperimentalFeature::humanGeoNodes(), JdiTakeExperimentalFeature::unknown()};
+  reordered.experimentalFeatures =
+      std::vector{JdiTakeExperimentalFeature::unknown(), JdiTakeExperimentalFeature::humanGeoNodes()};
   EXPECT_NE(other, reordered);
 }
 

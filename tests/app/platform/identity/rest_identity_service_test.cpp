@@ -24,7 +24,9 @@ class RestIdentityServiceTest : public ::testing::Test, public test::IdentityFix
     runTask(s->restored());
     return s;
   }
-  IdentityUserPtr signInAccount(RestIdentityService& s) { return runTask(s.signInWithCustomToken(cloud->customToken())); }
+  IdentityUserPtr signInAccount(RestIdentityService& s) {
+    return runTask(s.signInWithCustomToken(cloud->customToken()));
+  }
   std::optional<QString> stored() { return runTask(secrets->read(RestIdentityService::kSecretKey)); }
 };
 
@@ -64,7 +66,8 @@ TEST_F(RestIdentityServiceTest, TokenIsRefreshedOnlyWhenCloseToItsExpiry) {
     bool refreshes;
   };
   // Tokens live an hour; the last five minutes count as expired.
-  for (const Case c : {Case{0min, false}, Case{54min, false}, Case{56min, true}, Case{60min, true}, Case{180min, true}}) {
+  for (const Case c :
+       {Case{0min, false}, Case{54min, false}, Case{56min, true}, Case{60min, true}, Case{180min, true}}) {
     auto s = readyService();
     const IdentityUserPtr user = signInAccount(*s);
     const QString first = runTask(user->idToken());
@@ -213,13 +216,16 @@ TEST_F(RestIdentityServiceTest, FailuresCarryTheServiceCode) {
   const auto anonymousSignIn = [](RestIdentityService& s) { return s.signInAnonymously(); };
   const QString key = QStringLiteral("fake-api-key");
   const Case cases[] = {
-      {"forged custom token", key, {},
-       [](RestIdentityService& s) { return s.signInWithCustomToken(QStringLiteral("a.b.c")); }, "invalid-custom-token"},
+      {"forged custom token",
+       key,
+       {},
+       [](RestIdentityService& s) { return s.signInWithCustomToken(QStringLiteral("a.b.c")); },
+       "invalid-custom-token"},
       {"wrong API key", QStringLiteral("not-the-key"), {}, anonymousSignIn, "invalid-api-key"},
       {"a named refusal with details", key, R"({"error":{"code":400,"message":"TOO_MANY_ATTEMPTS_TRY_LATER : wait"}})",
        anonymousSignIn, "too-many-requests"},
-      {"a refusal that is not a name", key, R"({"error":{"code":400,"message":"eyJhbGciOi.eyJzdWIi.c2ln was refused"}})",
-       anonymousSignIn, "internal-error"},
+      {"a refusal that is not a name", key,
+       R"({"error":{"code":400,"message":"eyJhbGciOi.eyJzdWIi.c2ln was refused"}})", anonymousSignIn, "internal-error"},
   };
   for (const Case& c : cases) {
     if (!c.refusal.isEmpty()) cloud->failNext(QStringLiteral("/identitytoolkit.googleapis.com/"), 1, 400, c.refusal);
@@ -251,7 +257,8 @@ TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
   auto s = readyService();
   const IdentityUserPtr anonymous = runTask(s->signInAnonymously());
   const QString customToken = cloud->customToken();
-  seen.push_back(AuthState(auth_state::LoggingInWithCustomToken{anonymous, customToken.toStdString(), std::nullopt}).toString());
+  seen.push_back(
+      AuthState(auth_state::LoggingInWithCustomToken{anonymous, customToken.toStdString(), std::nullopt}).toString());
   const IdentityUserPtr account = runTask(s->signInWithCustomToken(customToken));
   seen.push_back(AuthState::loggedIn(account).toString());
   advance(1h);
@@ -269,8 +276,8 @@ TEST_F(RestIdentityServiceTest, TokensReachNoLogErrorTextOrTextForm) {
     seen.push_back(e.what());
   }
   seen.insert(seen.end(), log.begin(), log.end());
-  const bool serviceLogged =
-      std::any_of(log.records().begin(), log.records().end(), [](const LogRecord& r) { return r.loggerName == "identity_service"; });
+  const bool serviceLogged = std::any_of(log.records().begin(), log.records().end(),
+                                         [](const LogRecord& r) { return r.loggerName == "identity_service"; });
 
   EXPECT_TRUE(serviceLogged) << "the run was logged";
   const std::vector<std::string> tokens = issuedTokens();

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/identity_service_provider.h"
+#include "app/state/platform/service_config_provider.h"
 #include "app/utils/logging.h"
 #include "tests/support/identity_fixture.h"
 #include "tests/support/log_capture.h"

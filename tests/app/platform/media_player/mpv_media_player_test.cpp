@@ -50,12 +50,11 @@ struct MpvPlayerFixture : ::testing::Test {
     factory = std::make_unique<MpvMediaPlayerFactory>(MpvPlayerOptions{
         .allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); }, .audioOutput = "null"});
   }
-  ~MpvPlayerFixture() override {
-    ReportSink::install(nullptr);
-  }
+  ~MpvPlayerFixture() override { ReportSink::install(nullptr); }
 
   void SetUp() override {
-    if (!cloud->storedFile(media::kVideoKey)) GTEST_SKIP() << "the fake cloud has no render videos (no ffmpeg at build time)";
+    if (!cloud->storedFile(media::kVideoKey))
+      GTEST_SKIP() << "the fake cloud has no render videos (no ffmpeg at build time)";
   }
 
   QString hlsUrl() const { return cloud->signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey); }
@@ -80,7 +79,8 @@ TEST_F(MpvPlayerFixture, MpvPlaysTheHlsRenderWithItsSignedCookiesToTheEnd) {
   Duration mostBuffered{0};
   QObject::connect(player.get(), &MediaPlayer::completedChanged, [&](bool v) { completed = completed || v; });
   QObject::connect(player.get(), &MediaPlayer::widthChanged, [&](std::optional<int> w) { width = w; });
-  QObject::connect(player.get(), &MediaPlayer::bufferedDurationChanged, [&](Duration d) { mostBuffered = std::max(mostBuffered, d); });
+  QObject::connect(player.get(), &MediaPlayer::bufferedDurationChanged,
+                   [&](Duration d) { mostBuffered = std::max(mostBuffered, d); });
 
   const QString url = hlsUrl();
   fakes::runTask(player->open(QUrl(url), cookieHeaders(url)));
@@ -116,7 +116,8 @@ TEST_F(MpvPlayerFixture, MpvIsRefusedTheHlsRenderWithoutItsCookies) {
 
 TEST_F(MpvPlayerFixture, MpvOpensOnlyServiceAddresses) {
   const QString signedMp4 = cloud->signedDownloadUrl(media::kVideoKey);
-  const QString local = QUrl::fromLocalFile(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/render_media/video.mp4")).toString();
+  const QString local =
+      QUrl::fromLocalFile(QStringLiteral(VORLANE_BINARY_DIR "/tools/fake_cloud/render_media/video.mp4")).toString();
   struct Case {
     const char* name;
     QString url;
@@ -138,8 +139,8 @@ TEST_F(MpvPlayerFixture, MpvOpensOnlyServiceAddresses) {
 
   // Loopback http is for a service that runs on loopback itself.
   ServiceConfig remote = fakes::servicesAt(QUrl(QStringLiteral("https://api.example.com")));
-  MpvMediaPlayerFactory strict(MpvPlayerOptions{.allowUrl = [remote](const QUrl& u) { return remote.isAllowedServerUrl(u); },
-                                                .audioOutput = "null"});
+  MpvMediaPlayerFactory strict(MpvPlayerOptions{
+      .allowUrl = [remote](const QUrl& u) { return remote.isAllowedServerUrl(u); }, .audioOutput = "null"});
   std::shared_ptr<MediaPlayer> player = strict.createPlayer();
   auto output = strict.createVideoOutput(player);
   EXPECT_THROW(fakes::runTask(player->open(QUrl(signedMp4), {})), MediaPlayerError);
@@ -186,10 +187,13 @@ TEST_F(MpvPlayerFixture, MpvDrawsTheDecodedTestPatternIntoItsItem) {
            blue.green() < 60;
   };
   QImage shot;
-  EXPECT_TRUE(fakes::processEventsUntil([&] {
-    shot = window.grabWindow();
-    return barsShown(shot);
-  }, 20000)) << "graphics API " << static_cast<int>(window.rendererInterface()->graphicsApi());
+  EXPECT_TRUE(fakes::processEventsUntil(
+      [&] {
+        shot = window.grabWindow();
+        return barsShown(shot);
+      },
+      20000))
+      << "graphics API " << static_cast<int>(window.rendererInterface()->graphicsApi());
   const QString folder = QStringLiteral(VORLANE_BINARY_DIR) + "/screenshots";
   QDir().mkpath(folder);
   ASSERT_TRUE(shot.save(folder + "/video_player.png"));

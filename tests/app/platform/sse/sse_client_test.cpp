@@ -50,8 +50,9 @@ struct SseClientTest : ::testing::Test {
   }
 
   void subscribe() {
-    client->subscribe(streamUrl(), {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
-                      {[this](const SseBlock& b) { blocks.push_back(b); }, [this](const SseError& e) { errors.push_back(e); }});
+    client->subscribe(
+        streamUrl(), {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+        {[this](const SseBlock& b) { blocks.push_back(b); }, [this](const SseError& e) { errors.push_back(e); }});
   }
 };
 
@@ -116,7 +117,8 @@ TEST_F(SseClientTest, EachFailureComesAsOneErrorWithoutTheAddressQuery) {
     ASSERT_EQ(errors.size(), 1u);
     if (c.kind == SseErrorKind::Ended) {
       // A cut may read as the end or as a network failure: either is an error.
-      EXPECT_TRUE(errors[0].kind == SseErrorKind::Ended || errors[0].kind == SseErrorKind::Network) << errors[0].message;
+      EXPECT_TRUE(errors[0].kind == SseErrorKind::Ended || errors[0].kind == SseErrorKind::Network)
+          << errors[0].message;
     } else {
       EXPECT_EQ(errors[0].kind, c.kind) << errors[0].message;
     }

@@ -102,9 +102,9 @@ WireRun runAgainst(RawSsePeer& peer, std::size_t maxSize = SseParser::kDefaultMa
   auto time = std::make_shared<ManualTime>();
   QtSseClient client(time, maxSize);
   WireRun run;
-  client.subscribe(peer.url(), {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
-                   {[&run](const SseBlock& b) { run.blocks.push_back(b); },
-                    [&run](const SseError& e) { run.errors.push_back(e); }});
+  client.subscribe(
+      peer.url(), {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+      {[&run](const SseBlock& b) { run.blocks.push_back(b); }, [&run](const SseError& e) { run.errors.push_back(e); }});
   EXPECT_TRUE(fakes::processEventsUntil([&] { return !run.errors.empty(); }));
   // Nothing comes after the error.
   fakes::processEventsUntil([] { return false; }, 50);
@@ -122,10 +122,12 @@ TEST(SseClientWire, LinesAndBlocksOverRealReadsWhateverTheFramingAndTheSplits) {
   const Case cases[] = {
       {"CRLF, one byte a write", bytewise, {{"a", "1\n"}}},
       {"CR alone", {wire("event: a\rdata: 1\r\r")}, {{"a", "1\n"}}},
-      {"a CR ending one read, the LF starting the next", {wire("data: 1\r"), wire("\ndata: 2\r"), wire("\n\r\n")},
+      {"a CR ending one read, the LF starting the next",
+       {wire("data: 1\r"), wire("\ndata: 2\r"), wire("\n\r\n")},
        {{"", "1\n2\n"}}},
       {"a character split across reads", {wire("data: \xE2\x82"), wire("\xAC\n\n")}, {{"", "\xE2\x82\xAC\n"}}},
-      {"a byte-order mark split across reads", {wire("\xEF\xBB"), wire("\xBF:hb\n\nevent: e\ndata: d\n\n")},
+      {"a byte-order mark split across reads",
+       {wire("\xEF\xBB"), wire("\xBF:hb\n\nevent: e\ndata: d\n\n")},
        {{"", ""}, {"e", "d\n"}}},
       {"a comment block is a heartbeat", {wire(":heartbeat\n\n")}, {{"", ""}}},
       {"an unfinished block at the end is dropped", {wire("data: 1\n\ndata: 2\n")}, {{"", "1\n"}}},
@@ -152,23 +154,32 @@ TEST(SseClientWire, EachFailureIsOneErrorThatNamesNoQuery) {
     const char* name;
     std::vector<WireStep> script;
     SseErrorKind kind;
-    std::string text;  // part of the message
+    std::string text;    // part of the message
     std::size_t blocks;  // delivered before the error
   };
   const Case cases[] = {
-      {"no content", {wire("HTTP/1.1 204 No Content\r\n\r\n")}, SseErrorKind::BadStatus,
-       "bad status code 204 from SSE provider", 0},
+      {"no content",
+       {wire("HTTP/1.1 204 No Content\r\n\r\n")},
+       SseErrorKind::BadStatus,
+       "bad status code 204 from SSE provider",
+       0},
       {"refused with a body",
-       {wire("HTTP/1.1 401 Unauthorized\r\nContent-Length: 13\r\n\r\n{\"error\":\"x\"}")}, SseErrorKind::BadStatus,
-       "bad status code 401 from SSE provider", 0},
+       {wire("HTTP/1.1 401 Unauthorized\r\nContent-Length: 13\r\n\r\n{\"error\":\"x\"}")},
+       SseErrorKind::BadStatus,
+       "bad status code 401 from SSE provider",
+       0},
       {"a redirect to a page that fails",
        {wire("HTTP/1.1 302 Found\r\nLocation: /other?subscriptions=SECRET\r\nContent-Length: 0\r\n\r\n")},
-       SseErrorKind::BadStatus, "from SSE provider", 0},
+       SseErrorKind::BadStatus,
+       "from SSE provider",
+       0},
       // Chunked: a reset of a body that ends with its connection may read as its end.
       {"reset in the middle of a chunked body",
        {wire("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"),
         wire("9\r\ndata: 1\n\n\r\n"), kReset},
-       SseErrorKind::Network, "", 1},
+       SseErrorKind::Network,
+       "",
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +211,8 @@ TEST(SseClientWire, ALineOverSixteenMebibytesFailsTheConnectionAfterTheBlocksBef
 
 TEST(SseLogText, AddressesInATextLoseTheirQueryWhateverTheEncoding) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Error transferring http://h:1/_rig/v1/connection/sse?subscriptions=%5B%7B%22a%22%3A1%7D%5D - server replied: OK",
+      {"Error transferring http://h:1/_rig/v1/connection/sse?subscriptions=%5B%7B%22a%22%3A1%7D%5D - server replied: "
+       "OK",
        "Error transferring http://h:1/_rig/v1/connection/sse - server replied: OK"},
       {R"(Error transferring https://h/p?subscriptions=[{"login_token":"T"}] - server replied: Gone)",
        "Error transferring https://h/p - server replied: Gone"},

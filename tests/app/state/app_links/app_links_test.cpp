@@ -29,8 +29,10 @@ struct LinksFixture : ::testing::Test {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(clockProvider, time), state::overrideWithValue(appLinksStaticProvider, links)});
     sub.emplace(c->listen(appLinksStateProvider, [this](auto&, const AppLinksState& s) { seen.push_back(s); }));
-    fakes::processEventsUntil([&] { return !c->read(appLinksStateProvider).is<AppLinksStateUninitialized>() &&
-                                           !c->read(appLinksStateProvider).is<AppLinksStateLoading>(); });
+    fakes::processEventsUntil([&] {
+      return !c->read(appLinksStateProvider).is<AppLinksStateUninitialized>() &&
+             !c->read(appLinksStateProvider).is<AppLinksStateLoading>();
+    });
   }
   std::optional<CheckoutResult> result() {
     auto* loaded = c->read(appLinksStateProvider).as<AppLinksStateLoaded>();
@@ -61,8 +63,8 @@ TEST_F(LinksFixture, QueryParametersAndOtherHosts) {
   EXPECT_FALSE(result()->success);
   const auto before = c->read(appLinksStateProvider);
   // Only the application's own scheme and host make a checkout link.
-  for (const char* other : {"vorlane://other?success=true", "https://checkout/?success=true", "http://checkout?success=true",
-                            "vorlane-dev://checkout?success=true"}) {
+  for (const char* other : {"vorlane://other?success=true", "https://checkout/?success=true",
+                            "http://checkout?success=true", "vorlane-dev://checkout?success=true"}) {
     source->send(other);
     EXPECT_EQ(c->read(appLinksStateProvider), before) << other;
   }
@@ -160,7 +162,8 @@ TEST_F(LinksFixture, SetupFailureGivesFailedState) {
   setUpLinks();
   EXPECT_FALSE(links->isSetUp());
   startHolder();
-  EXPECT_EQ(c->read(appLinksStateProvider).toString(), "AppLinksState.failed(errorMessage: In App uris failed to setup)");
+  EXPECT_EQ(c->read(appLinksStateProvider).toString(),
+            "AppLinksState.failed(errorMessage: In App uris failed to setup)");
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ struct UnpackerFixture {
 
   UnpackerFixture() { setAssets(std::string(kChecksum) + "\n"); }
   void setAssets(const std::string& checksum) {
-    bundle->files = {{AssetUnpackerController::kChecksumAsset, checksum}, {AssetUnpackerController::kBlendAsset, blend}};
+    bundle->files = {{AssetUnpackerController::kChecksumAsset, checksum},
+                     {AssetUnpackerController::kBlendAsset, blend}};
   }
   QString folder() const { return home.filePath("Application Support/blend_files"); }
   QString target() const { return QDir(folder()).filePath(QString::fromLatin1(kChecksum) + ".blend"); }
@@ -60,8 +61,9 @@ struct UnpackerFixture {
   AssetUnpackerState start(std::shared_ptr<AssetBundle> assets = nullptr) {
     sub.close();
     c = std::make_unique<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(platformDirectoriesProvider,
-                                 std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(home.path()))),
+        state::overrideWithValue(
+            platformDirectoriesProvider,
+            std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(home.path()))),
         state::overrideWithValue(assetBundleProvider, assets ? assets : std::shared_ptr<AssetBundle>(bundle))});
     sub = c->listen(assetUnpackerProvider, [](const auto&, const auto&) {});
     bundle->loaded.clear();
@@ -75,7 +77,9 @@ struct UnpackerFixture {
     QFile f(target());
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
   }
-  QStringList folderEntries() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+  QStringList folderEntries() const {
+    return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
 };
 
 TEST(AssetUnpacker, WritesTheFileOnceNamedAfterItsChecksum) {
@@ -89,7 +93,8 @@ TEST(AssetUnpacker, WritesTheFileOnceNamedAfterItsChecksum) {
   ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
   changed.write("another build's file");
   changed.close();
-  for (const std::string& checksum : {std::string(kChecksum), std::string(kChecksum) + "\n", "  " + std::string(kChecksum) + "\r\n"}) {
+  for (const std::string& checksum :
+       {std::string(kChecksum), std::string(kChecksum) + "\n", "  " + std::string(kChecksum) + "\r\n"}) {
     fx.setAssets(checksum);
     EXPECT_EQ(fx.start(), AssetUnpackerState::unpacked(fx.target().toStdString()));
     EXPECT_EQ(fx.bundle->loaded, std::vector<std::string>{AssetUnpackerController::kChecksumAsset});
@@ -99,7 +104,8 @@ TEST(AssetUnpacker, WritesTheFileOnceNamedAfterItsChecksum) {
 }
 
 TEST(AssetUnpacker, AChecksumThatIsNotLowercaseHexNamesNoFile) {
-  for (const std::string& checksum : {std::string("0123ABCDEF"), std::string("../../escape"), std::string("a b"), std::string("")}) {
+  for (const std::string& checksum :
+       {std::string("0123ABCDEF"), std::string("../../escape"), std::string("a b"), std::string("")}) {
     SCOPED_TRACE(checksum);
     UnpackerFixture fx;
     fx.setAssets(checksum);

@@ -26,8 +26,9 @@ struct AssetCloud {
   std::shared_ptr<ManualTime> clock = std::make_shared<ManualTime>();
   UploadCloud cloud{{
       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(clock)),
-      state::overrideWithValue(preferencesProvider,
-                               std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
+      state::overrideWithValue(
+          preferencesProvider,
+          std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
       folderAt(localDatabaseDirectoryProvider, home.filePath("local_database")),
   }};
   state::Container& c() { return *cloud.container; }
@@ -36,7 +37,8 @@ struct AssetCloud {
   // The variables of each GraphQL request of an operation, as sent.
   std::vector<std::string> variablesOf(const std::string& operation) {
     std::vector<std::string> out;
-    for (const auto& r : fake().graphqlRequests(operation)) out.push_back(Json::parse(r.body.toStdString())["variables"].dump());
+    for (const auto& r : fake().graphqlRequests(operation))
+      out.push_back(Json::parse(r.body.toStdString())["variables"].dump());
     return out;
   }
   // A PNG of one colour, or of two halves.

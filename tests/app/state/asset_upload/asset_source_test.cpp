@@ -45,24 +45,28 @@ struct AssetSource : ::testing::Test {
   const AssetUploadState& state() { return env.c().read(assetUploadProvider); }
   ComposableVersion old = seededAssetVersion();
 
-  void waitWhile(const std::function<bool()>& busy) { fakes::processEventsUntil([&] { return !busy(); }); }
+  void waitWhile(const std::function<bool()>& busy) {
+    fakes::processEventsUntil([&] { return !busy(); });
+  }
 };
 
 }  // namespace
 
 TEST(AssetSourceBody, OnlyTheKindsSlotIsSetAndTheOthersAreNull) {
-  EXPECT_EQ(assetSourceVersionBody(301, 3301, AssetUploadFileType::usdz(), "slot-u").dump(),
-            R"({"name":"Asset Update","composable_id":301,"composable_type_in":{"composable_type_key":"AssetComposableType",)"
-            R"("asset_type":{"from_composable_version_id":3301,"asset_type_key":"UsdzComposableAssetTypeIn",)"
-            R"("blend_src_upload_slot_uid":null,"gltf_src_upload_slot_uid":null,"usdz_src_upload_slot_uid":"slot-u",)"
-            R"("blend_zip_upload_slot_uid":null}}})");
+  EXPECT_EQ(
+      assetSourceVersionBody(301, 3301, AssetUploadFileType::usdz(), "slot-u").dump(),
+      R"({"name":"Asset Update","composable_id":301,"composable_type_in":{"composable_type_key":"AssetComposableType",)"
+      R"("asset_type":{"from_composable_version_id":3301,"asset_type_key":"UsdzComposableAssetTypeIn",)"
+      R"("blend_src_upload_slot_uid":null,"gltf_src_upload_slot_uid":null,"usdz_src_upload_slot_uid":"slot-u",)"
+      R"("blend_zip_upload_slot_uid":null}}})");
 }
 
 TEST_F(AssetSource, ReplacesTheSourceAndCachesTheNewVersion) {
   holder().initiateForSrcUpdate();
   const QString path = env.cloud.writeFile("lantern.blend.zip", 150'000);
   holder().srcDoneDrop(path.toStdString());
-  waitWhile([&] { return state().is<asset_upload_state::Uploading>() || state().is<asset_upload_state::SrcFileLoaded>(); });
+  waitWhile(
+      [&] { return state().is<asset_upload_state::Uploading>() || state().is<asset_upload_state::SrcFileLoaded>(); });
   const auto* done = state().as<asset_upload_state::SrcUploadComplete>();
   ASSERT_TRUE(done) << state().toString();
   EXPECT_EQ(done->srcFileType, AssetUploadFileType::blendZip());
@@ -71,19 +75,21 @@ TEST_F(AssetSource, ReplacesTheSourceAndCachesTheNewVersion) {
   holder().updateComposable(old.composableId, old);
   EXPECT_TRUE(state().is<asset_upload_state::Updating>());
   waitWhile([&] { return state().is<asset_upload_state::Updating>(); });
-  ASSERT_EQ(state(), AssetUploadState(asset_upload_state::Updated{done->srcUploadSlotUid, AssetUploadFileType::blendZip(),
-                                                                  path.toStdString(), old}));
+  ASSERT_EQ(state(), AssetUploadState(asset_upload_state::Updated{
+                         done->srcUploadSlotUid, AssetUploadFileType::blendZip(), path.toStdString(), old}));
   const auto sent = env.fake().requests("/composable-api/v2/composable-versions/create");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].body.toStdString(),
-            assetSourceVersionBody(old.composableId, old.id, AssetUploadFileType::blendZip(), done->srcUploadSlotUid).dump());
+  EXPECT_EQ(
+      sent[0].body.toStdString(),
+      assetSourceVersionBody(old.composableId, old.id, AssetUploadFileType::blendZip(), done->srcUploadSlotUid).dump());
 
   std::shared_ptr<LocalCacheDatabase> db = runTask(state::awaitData(env.c(), cacheDatabaseProvider));
   // The fake numbers a new version after the highest it holds.
   QFile seed(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../tools/fake_cloud/data/composable_versions.json"));
   ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
   std::int64_t highest = 0;
-  for (const Json& v : Json::parse(seed.readAll().toStdString())) highest = std::max(highest, v["id"].get<std::int64_t>());
+  for (const Json& v : Json::parse(seed.readAll().toStdString()))
+    highest = std::max(highest, v["id"].get<std::int64_t>());
   const auto wrapper = db->composableVersionWrappers().get(highest + 1);
   ASSERT_TRUE(wrapper);
   EXPECT_EQ(ComposableVersion::fromJson(Json::parse(wrapper->data)).composableId, old.composableId);
@@ -124,9 +130,12 @@ TEST_F(AssetSource, FailuresEndInTheFailureVariantWithTheirTexts) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"status 500", [&] { env.fake().failNext("/_storage/upload", 1, 500); }, path.toStdString(), "Failed to upload src file (500)"},
-      {"status 200", [&] { env.fake().failNext("/_storage/upload", 1, 200); }, path.toStdString(), "Failed to upload src file (200)"},
-      {"slot refused", [&] { env.fake().failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"nope"}]})"); },
+      {"status 500", [&] { env.fake().failNext("/_storage/upload", 1, 500); }, path.toStdString(),
+       "Failed to upload src file (500)"},
+      {"status 200", [&] { env.fake().failNext("/_storage/upload", 1, 200); }, path.toStdString(),
+       "Failed to upload src file (200)"},
+      {"slot refused",
+       [&] { env.fake().failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"nope"}]})"); },
        path.toStdString(), "An unknown error occured when creating upload slot."},
       {"unreadable file", [] {}, env.cloud.files.filePath("gone.glb").toStdString(), ""},
   };

@@ -16,8 +16,8 @@ namespace {
 struct AssetDialog : ::testing::Test {
   fakes::AssetCloud env;
   std::vector<AssetUploadDialogFormState> seen;
-  state::Subscription sub = env.c().listen(assetUploadDialogProvider,
-                                           [this](const auto&, const AssetUploadDialogFormState& s) { seen.push_back(s); });
+  state::Subscription sub = env.c().listen(
+      assetUploadDialogProvider, [this](const auto&, const AssetUploadDialogFormState& s) { seen.push_back(s); });
   AssetUploadDialogController& dialog() { return env.c().notifier(assetUploadDialogProvider); }
   const AssetUploadDialogFormState& form() { return env.c().read(assetUploadDialogProvider); }
 
@@ -76,7 +76,8 @@ TEST_F(AssetDialog, CreatesAnAssetFromItsSourceAndThumbnailWithExactVariables) {
   EXPECT_EQ(env.variablesOf("CreateComposable")[0],
             R"({"composable_in":{"name":"Chair","composable_type_in":{"composable_type_key":"AssetComposableType",)"
             R"("asset_type":{"asset_type_key":"GltfComposableAssetTypeIn","thumbnail_upload_slot_uid":")" +
-                thumb->uploadSlotUid + R"(","gltf_src_upload_slot_uid":")" + source + R"(","description":"A chair","background_hex":"#ABC"}}}})");
+                thumb->uploadSlotUid + R"(","gltf_src_upload_slot_uid":")" + source +
+                R"(","description":"A chair","background_hex":"#ABC"}}}})");
 }
 
 TEST_F(AssetDialog, SwitchOffSendsNeitherThumbnailNorColourButRecordsTheSlot) {
@@ -89,8 +90,8 @@ TEST_F(AssetDialog, SwitchOffSendsNeitherThumbnailNorColourButRecordsTheSlot) {
   runTask(dialog().createComposable());
   EXPECT_EQ(env.variablesOf("CreateComposable").at(0),
             R"({"composable_in":{"name":"","composable_type_in":{"composable_type_key":"AssetComposableType",)"
-            R"("asset_type":{"asset_type_key":"UsdzComposableAssetTypeIn","usdz_src_upload_slot_uid":")" + source +
-                R"(","description":"d"}}}})");
+            R"("asset_type":{"asset_type_key":"UsdzComposableAssetTypeIn","usdz_src_upload_slot_uid":")" +
+                source + R"(","description":"d"}}}})");
   bool sawCreating = false;
   for (const auto& s : seen) {
     if (const auto* c = s.composableCreationState.as<composable_creation_state::CreatingComposable>()) {
@@ -128,7 +129,8 @@ TEST_F(AssetDialog, AFailedCreationKeepsTheSlotsAndCanBeSentAgain) {
   const std::string source = uploadSource("a.zip", AssetSrcUploadFileType::blendZip());
   dialog().updateName("n");
   dialog().updateDescription("d");
-  env.fake().failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"{\"message\":\"Quota reached\",\"code\":4291}"}]})");
+  env.fake().failNext("/graphql", 1, 200,
+                      R"({"data":null,"errors":[{"message":"{\"message\":\"Quota reached\",\"code\":4291}"}]})");
   EXPECT_EQ(createFailure(), "Quota reached (4291)");
   const auto* failed = form().composableCreationState.as<composable_creation_state::CreatedComposable>();
   ASSERT_TRUE(failed);
@@ -157,25 +159,29 @@ TEST_F(AssetDialog, AnAnswerOtherThan204FailsTheUploadWithoutEscaping) {
   env.fake().failNext("/_storage/upload", 1, 500, R"({"message":"no"})");
   runTask(dialog().updateThumbnail(env.writePng("t.png", qRgb(1, 2, 3), qRgb(4, 5, 6)).toStdString()));
   EXPECT_EQ(form().thumbnailUploadState, ImageUploadState::fileLoaded(env.cloud.files.filePath("t.png").toStdString(),
-                                                                       "Exception: Failed to upload thumbnail (500)"));
+                                                                      "Exception: Failed to upload thumbnail (500)"));
 }
 
 TEST_F(AssetDialog, CancelMidBodyClearsAtOnceThenSaysCancelled) {
   const QString path = env.cloud.writeFile("big.blend", 24 * 1024 * 1024);
   dialog().updateAssetState(AssetSrcUploadState::assetSrcLoaded(path.toStdString(), AssetSrcUploadFileType::blender()));
-  fakes::processEventsUntil([&] {
-    const auto* u = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploading>();
-    return u && u->progress > 0;
-  }, 10000);
+  fakes::processEventsUntil(
+      [&] {
+        const auto* u = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploading>();
+        return u && u->progress > 0;
+      },
+      10000);
   dialog().cancelAssetUpload();
   EXPECT_EQ(form().assetSrcUploadState, AssetSrcUploadState::waitingForAssetSrcFile());
-  fakes::processEventsUntil([&] { return form().assetSrcUploadState != AssetSrcUploadState::waitingForAssetSrcFile(); });
+  fakes::processEventsUntil(
+      [&] { return form().assetSrcUploadState != AssetSrcUploadState::waitingForAssetSrcFile(); });
   const auto* waiting = form().assetSrcUploadState.as<asset_src_state::WaitingForAssetSrcFile>();
   ASSERT_TRUE(waiting && waiting->error);
   EXPECT_EQ(waiting->error->message(), "Upload was cancelled");
   // Nothing of the aborted upload arrives later, and the fake never stored the file.
   fakes::processEventsUntil([] { return false; }, 300);
-  EXPECT_EQ(form().assetSrcUploadState.as<asset_src_state::WaitingForAssetSrcFile>()->error->message(), "Upload was cancelled");
+  EXPECT_EQ(form().assetSrcUploadState.as<asset_src_state::WaitingForAssetSrcFile>()->error->message(),
+            "Upload was cancelled");
   // The fake records a request once its whole body is in: the aborted one never was.
   EXPECT_EQ(env.fake().requestCount("/_storage/upload"), 0);
 }
@@ -183,10 +189,12 @@ TEST_F(AssetDialog, CancelMidBodyClearsAtOnceThenSaysCancelled) {
 TEST_F(AssetDialog, ANewerPickAbortsTheOlderAndResetKeepsColourAndSwitch) {
   const QString big = env.cloud.writeFile("first.glb", 24 * 1024 * 1024);
   dialog().updateAssetState(AssetSrcUploadState::assetSrcLoaded(big.toStdString(), AssetSrcUploadFileType::glb()));
-  fakes::processEventsUntil([&] {
-    const auto* u = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploading>();
-    return u && u->progress > 0;
-  }, 10000);
+  fakes::processEventsUntil(
+      [&] {
+        const auto* u = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploading>();
+        return u && u->progress > 0;
+      },
+      10000);
   const std::string second = uploadSource("second.glb", AssetSrcUploadFileType::glb());
   fakes::processEventsUntil([] { return false; }, 300);
   const auto* done = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploadComplete>();

@@ -115,10 +115,12 @@ TEST_F(ImageUpdate, UpdatesTheVersionWithTheImageAndItsColour) {
   const Json vars = Json::parse(updates[0]);
   const std::string uploaded = vars["composable_version_in"]["composable_type_in"]["thumbnail_upload_slot_uid"];
   EXPECT_TRUE(env.fake().uploadedKey(QString::fromStdString(uploaded)));
-  EXPECT_EQ(updates[0], R"({"uid":")" + version.uid +
-                            R"(","composable_version_in":{"composable_type_in":{"composable_type_key":"AssetComposableType",)"
-                            R"("previous_content_version":)" + std::to_string(version.contentVersion) +
-                            R"(,"thumbnail_upload_slot_uid":")" + uploaded + R"(","background_hex":"#A8B8C8"}}})");
+  EXPECT_EQ(updates[0],
+            R"({"uid":")" + version.uid +
+                R"(","composable_version_in":{"composable_type_in":{"composable_type_key":"AssetComposableType",)"
+                R"("previous_content_version":)" +
+                std::to_string(version.contentVersion) + R"(,"thumbnail_upload_slot_uid":")" + uploaded +
+                R"(","background_hex":"#A8B8C8"}}})");
 }
 
 TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
@@ -129,7 +131,8 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
   // A real PNG image whose extension is not written ".png" is refused all the same.
   runTask(holder().thumbnailDrop(env.writePng("image.PNG", qRgb(96, 120, 136), qRgb(96, 120, 136)).toStdString()));
   const auto* upper = state().as<image_update_state::Waiting>();
-  ASSERT_TRUE(upper && upper->error && upper->error->is<image_upload_error::InvalidThumbnailFile>()) << state().toString();
+  ASSERT_TRUE(upper && upper->error && upper->error->is<image_upload_error::InvalidThumbnailFile>())
+      << state().toString();
 
   const QString first = env.writePng("A.png", qRgb(96, 120, 136), qRgb(96, 120, 136));
   runTask(holder().thumbnailDrop(first.toStdString()));
@@ -146,11 +149,13 @@ TEST_F(ImageUpdate, DropsAreCheckedAndAReplacedImageSendsNoColour) {
   EXPECT_EQ(failureText(holder().updateThumbnail(version)).rfind("Failed to upload thumbnail (500) ", 0), 0u);
   const auto* failed = state().as<image_update_state::FileLoaded>();
   ASSERT_TRUE(failed && failed->error);
-  EXPECT_EQ(failed->error->as<image_upload_error::ThumbnailUploadFailure>()->message, "Failed to upload thumbnail (500)");
+  EXPECT_EQ(failed->error->as<image_upload_error::ThumbnailUploadFailure>()->message,
+            "Failed to upload thumbnail (500)");
 
   const QString second = env.writePng("c.png", qRgb(96, 120, 136), qRgb(96, 120, 136));
   runTask(holder().thumbnailDrop(second.toStdString()));
-  EXPECT_EQ(state(), ImageUpdateState(image_update_state::FileLoaded{second.toStdString(), std::nullopt, std::nullopt}));
+  EXPECT_EQ(state(),
+            ImageUpdateState(image_update_state::FileLoaded{second.toStdString(), std::nullopt, std::nullopt}));
   runTask(holder().updateThumbnail(version));
   EXPECT_TRUE(state().is<image_update_state::Updated>()) << state().toString();
   const auto updates = env.variablesOf("UpdateComposableVersion");
@@ -165,7 +170,8 @@ TEST_F(ImageUpdate, AFailedMutationAlwaysEndsWithTheFixedText) {
   EXPECT_EQ(failureText(holder().updateThumbnail(stale)), "The version changed meanwhile (40920)");
   const auto* failed = state().as<image_update_state::UpdateFailed>();
   ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->error.as<image_upload_error::ThumbnailUpdateFailure>()->message, "An unknown error occured during asset update.");
+  EXPECT_EQ(failed->error.as<image_upload_error::ThumbnailUpdateFailure>()->message,
+            "An unknown error occured during asset update.");
   EXPECT_EQ(failed->oldComposableVersion, stale);
   EXPECT_EQ(failureText(holder().thumbnailDrop("/x/a.png")), "unhandled " + state().toString());
   EXPECT_EQ(failureText(holder().updateThumbnail(version)), "unhandled " + state().toString());

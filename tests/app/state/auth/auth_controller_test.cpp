@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/state/auth/auth_controller.h"
+#include "app/state/await_async.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
-#include "app/state/await_async.h"
 #include "app/utils/async.h"
-#include "tests/support/run_task.h"
 #include "gql/remote_config/get_remote_config_latest.h"
+#include "tests/support/run_task.h"
 #include "tests/support/sign_in_fixture.h"
 #include "tools/fake_cloud/accounts.h"
 
@@ -25,8 +25,8 @@ namespace {
 
 using SignIn = test::SignInFixture;
 
-const std::vector<std::string> kToCode = {"uninitialized", "loggedOut", "loggingInAnonymous", "loggedInAnonymous",
-                                          "fetchingLoginToken", "waitingForVerification"};
+const std::vector<std::string> kToCode = {"uninitialized",     "loggedOut",          "loggingInAnonymous",
+                                          "loggedInAnonymous", "fetchingLoginToken", "waitingForVerification"};
 
 TEST_F(SignIn, FromAnEmptyHomeToTheCodeAndOnApprovalSignedInAsTheAccount) {
   startRun();
@@ -61,7 +61,8 @@ TEST_F(SignIn, ApprovalBringsTheAccountAndTheRemoteConfiguration) {
     state::Subscription meSub = c->listen(meProvider, [&](const MeState&, const MeState& next) {
       if (const auto* a = next.authenticatedOrNull()) isCache.push_back(a->isCache);
     });
-    state::Subscription configSub = c->listen(remoteConfigStateProvider, [](const RemoteConfigState&, const RemoteConfigState&) {});
+    state::Subscription configSub =
+        c->listen(remoteConfigStateProvider, [](const RemoteConfigState&, const RemoteConfigState&) {});
     const int before = cloud->requestCount(meDetail);
     if (!warm) {
       const auto waiting = waitForCode();
@@ -108,7 +109,9 @@ class HeldSecretStore final : public SecretStore {
     co_await Gate{*this};
     co_return answer;
   }
-  QCoro::Task<> write(QString key, QString secret) override { co_await inner_->write(std::move(key), std::move(secret)); }
+  QCoro::Task<> write(QString key, QString secret) override {
+    co_await inner_->write(std::move(key), std::move(secret));
+  }
   QCoro::Task<> remove(QString key) override { co_await inner_->remove(std::move(key)); }
   void release() {
     held_ = false;
@@ -162,14 +165,17 @@ TEST_F(SignIn, AfterSignOutTheSecondAccountSignsInAndTheCacheHoldsNothingOfTheFi
   auto client = fakes::runTask(state::awaitData(*c, clientProvider));
   auto request = gql::GGetRemoteConfigLatestReq::create();
   auto stream = client->request(request);
-  ASSERT_TRUE(until([&] { return !fakes::runTask(state::awaitData(*c, storageRepositoryProvider))->graphqlKeys().empty(); }));
+  ASSERT_TRUE(
+      until([&] { return !fakes::runTask(state::awaitData(*c, storageRepositoryProvider))->graphqlKeys().empty(); }));
   auto storage = fakes::runTask(state::awaitData(*c, storageRepositoryProvider));
 
   // What the box held when the next anonymous sign-in reached the service.
   std::optional<std::size_t> keysAtSignUp;
-  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(), [&](const QString&, const QString& path) {
-    if (path == QLatin1String(test::kSignUpPath) && !keysAtSignUp) keysAtSignUp = storage->graphqlKeys().size();
-  });
+  QObject::connect(cloud.get(), &fake_cloud::FakeCloud::requestReceived, cloud.get(),
+                   [&](const QString&, const QString& path) {
+                     if (path == QLatin1String(test::kSignUpPath) && !keysAtSignUp)
+                       keysAtSignUp = storage->graphqlKeys().size();
+                   });
   launch(controller().signOut());
   const auto waiting = waitForCode();
   ASSERT_TRUE(keysAtSignUp);
@@ -178,7 +184,8 @@ TEST_F(SignIn, AfterSignOutTheSecondAccountSignsInAndTheCacheHoldsNothingOfTheFi
       [](gql::GGetRemoteConfigLatestReqBuilder& b) { b.set_fetchPolicy(gql::FetchPolicy::CacheOnly); });
   EXPECT_EQ(fakes::runTask(state::awaitData(*c, clientProvider))->cache()->readQuery(*cached), nullptr);
 
-  ASSERT_TRUE(cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid), true, fake_cloud::kSecondAccountName));
+  ASSERT_TRUE(
+      cloud->approveLoginToken(QString::fromStdString(waiting.loginTokenUid), true, fake_cloud::kSecondAccountName));
   ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
   EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid().toStdString(), fake_cloud::kSecondAccountFirebaseUid);
   expectNoSecretInLogs();
@@ -195,7 +202,8 @@ TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASec
     std::function<void(AuthController&, const AuthState&)> retry;
     std::function<int(test::SignInFixture&)> requests;  // of the step at the fake
   };
-  const auto graphqlBackendError = QByteArray(R"({"data":null,"errors":[{"message":"{\"message\":\"nope\",\"code\":30005}"}]})");
+  const auto graphqlBackendError =
+      QByteArray(R"({"data":null,"errors":[{"message":"{\"message\":\"nope\",\"code\":30005}"}]})");
   const Case cases[] = {
       {"anonymous sign-in", [](test::SignInFixture& f) { f.cloud->failNext(test::kSignUpPath, 1, 503); },
        [](const AuthState& s) { return s.is<LoggingInAnonymous>() && s.as<LoggingInAnonymous>()->error.has_value(); },
@@ -209,7 +217,8 @@ TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASec
          launch(a.fetchLoginToken(s.as<FetchingLoginToken>()->firebaseAnonymousUser, kSignInRetryDelay));
        },
        [](test::SignInFixture& f) { return int(f.cloud->graphqlRequests("CreateLoginToken").size()); }},
-      {"login token, a backend record", [graphqlBackendError](test::SignInFixture& f) { f.cloud->failNext("/graphql", 1, 200, graphqlBackendError); },
+      {"login token, a backend record",
+       [graphqlBackendError](test::SignInFixture& f) { f.cloud->failNext("/graphql", 1, 200, graphqlBackendError); },
        [](const AuthState& s) { return s.is<FetchingLoginToken>() && s.as<FetchingLoginToken>()->error.has_value(); },
        "An error occured during when fetching login token: 30005",
        [](AuthController& a, const AuthState& s) {
@@ -232,10 +241,13 @@ TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASec
       {"custom-token sign-in",
        [](test::SignInFixture& f) {
          const auto w = f.waitForCode();
-         f.cloud->failNext(test::kCustomTokenPath, 1, 400, R"({"error":{"code":400,"message":"INVALID_CUSTOM_TOKEN"}})");
+         f.cloud->failNext(test::kCustomTokenPath, 1, 400,
+                           R"({"error":{"code":400,"message":"INVALID_CUSTOM_TOKEN"}})");
          f.cloud->approveLoginToken(QString::fromStdString(w.loginTokenUid));
        },
-       [](const AuthState& s) { return s.is<LoggingInWithCustomToken>() && s.as<LoggingInWithCustomToken>()->error.has_value(); },
+       [](const AuthState& s) {
+         return s.is<LoggingInWithCustomToken>() && s.as<LoggingInWithCustomToken>()->error.has_value();
+       },
        "Auth error: ",
        [](AuthController& a, const AuthState& s) {
          const auto* l = s.as<LoggingInWithCustomToken>();
@@ -249,12 +261,14 @@ TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASec
     secrets = std::make_shared<MemorySecretStore>();
     if (std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token")) c.before(*this);
     startRun();
-    if (!(std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token"))) c.before(*this);
+    if (!(std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token")))
+      c.before(*this);
     ASSERT_TRUE(until([&] { return c.failed(auth()); })) << auth().toString();
-    const std::string shown = auth().match(
-        [](const LoggingInAnonymous& s) { return s.error->text(); }, [](const FetchingLoginToken& s) { return s.error->text(); },
-        [](const FetchingAuthToken& s) { return s.error->text(); }, [](const LoggingInWithCustomToken& s) { return s.error->text(); },
-        [](const auto&) { return std::string(); });
+    const std::string shown = auth().match([](const LoggingInAnonymous& s) { return s.error->text(); },
+                                           [](const FetchingLoginToken& s) { return s.error->text(); },
+                                           [](const FetchingAuthToken& s) { return s.error->text(); },
+                                           [](const LoggingInWithCustomToken& s) { return s.error->text(); },
+                                           [](const auto&) { return std::string(); });
     if (std::string(c.step) == "login token, the link fails") {
       EXPECT_EQ(shown, c.text);  // no colon, no code without a backend record
     } else {
@@ -276,7 +290,8 @@ TEST_F(SignIn, AFaultAtEachStepGivesItsErrorAndARetryRepeatsOnlyThatStepHalfASec
       // The same custom token again: no new exchange.
       EXPECT_EQ(cloud->graphqlRequests("GenerateAuthToken").size(), generateBefore);
     }
-    const bool beforeCode = std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token");
+    const bool beforeCode =
+        std::string(c.step) == "anonymous sign-in" || std::string(c.step).starts_with("login token");
     if (beforeCode) {
       waitForCode();
     } else {

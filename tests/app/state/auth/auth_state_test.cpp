@@ -51,14 +51,20 @@ TEST(AuthStateTest, TextFormNamesEveryFieldAndHidesTokens) {
 
 TEST(AuthStateTest, OnlyFourStatesAuthorize) {
   const auto user = test::fakeUser("anon-1", true);
-  const AuthState states[] = {
-      Uninitialized{}, LoggingInAnonymous{}, LoggedInAnonymous{user}, FetchingLoginToken{user, std::nullopt},
-      WaitingForVerification{user, "t", "u", std::nullopt}, FetchingAuthToken{user, "u", std::nullopt},
-      LoggingInWithCustomToken{user, "c", std::nullopt}, LoggedIn{user}, LoggedOut{}};
+  const AuthState states[] = {Uninitialized{},
+                              LoggingInAnonymous{},
+                              LoggedInAnonymous{user},
+                              FetchingLoginToken{user, std::nullopt},
+                              WaitingForVerification{user, "t", "u", std::nullopt},
+                              FetchingAuthToken{user, "u", std::nullopt},
+                              LoggingInWithCustomToken{user, "c", std::nullopt},
+                              LoggedIn{user},
+                              LoggedOut{}};
   std::vector<std::string> authorizing;
   for (const auto& s : states)
     if (s.authorizingUser()) authorizing.push_back(s.variantName());
-  EXPECT_EQ(authorizing, (std::vector<std::string>{"loggedInAnonymous", "fetchingLoginToken", "fetchingAuthToken", "loggedIn"}));
+  EXPECT_EQ(authorizing,
+            (std::vector<std::string>{"loggedInAnonymous", "fetchingLoginToken", "fetchingAuthToken", "loggedIn"}));
 }
 
 }  // namespace

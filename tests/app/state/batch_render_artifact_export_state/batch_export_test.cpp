@@ -64,9 +64,9 @@ struct BatchExport : test::EventStreamFixture {
   void startExport(const std::string& renderUid = "rn_courtyard_1") {
     uid = renderUid;
     published.clear();
-    exportSub.emplace(c->listen(batchExportStateProvider(key()), [this](const auto&, const RenderArtifactBatchExportState& s) {
-      published.push_back(s);
-    }));
+    exportSub.emplace(
+        c->listen(batchExportStateProvider(key()),
+                  [this](const auto&, const RenderArtifactBatchExportState& s) { published.push_back(s); }));
   }
   void stopExport() {
     exportSub.reset();
@@ -139,8 +139,9 @@ TEST_F(BatchExport, AQuickAnswerIsHeldBack500MsAndASlowOneShowsAtOnce) {
 TEST_F(BatchExport, FetchFailuresCarryTheUserTextOfTheirCause) {
   startCloud();
   signIn();
-  const Json backendError = {{"data", nullptr},
-                             {"errors", Json::array({{{"message", Json{{"message", "Render not found"}, {"code", 40401}}.dump()}}})}};
+  const Json backendError = {
+      {"data", nullptr},
+      {"errors", Json::array({{{"message", Json{{"message", "Render not found"}, {"code", 40401}}.dump()}}})}};
   const Json noBackendRecord = {{"data", nullptr}, {"errors", Json::array({{{"message", "boom"}}})}};
   struct Case {
     const char* name;
@@ -149,11 +150,13 @@ TEST_F(BatchExport, FetchFailuresCarryTheUserTextOfTheirCause) {
     const char* message;
   };
   const Case cases[] = {
-      {"backend error record", [&] { f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(backendError.dump())); }, 0ms,
+      {"backend error record",
+       [&] { f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(backendError.dump())); }, 0ms,
        "Render not found (40401)"},
-      {"other error", [&] { f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(noBackendRecord.dump())); }, 0ms,
-       "An unknown error occured during batch export."},
-      {"no error list", [&] { f.cloud->failNext("/graphql", 1, 502, "bad gateway"); }, 0ms, "Failed to connect to Vorlane."},
+      {"other error", [&] { f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(noBackendRecord.dump())); },
+       0ms, "An unknown error occured during batch export."},
+      {"no error list", [&] { f.cloud->failNext("/graphql", 1, 502, "bad gateway"); }, 0ms,
+       "Failed to connect to Vorlane."},
       {"no answer in 5 s", [&] { f.cloud->holdNext("/graphql", 1); }, 5000ms, "A timeout occured"},
   };
   for (const Case& k : cases) {
@@ -186,22 +189,27 @@ TEST_F(BatchExport, EveryChosenFileLandsVerifiedUnderThePrefixWithDistinctNames)
   }
   // At downloadDone every copy is in place and no temporary file is left.
   bool placedAtDone = false;
-  auto doneCheck = c->listen(batchExportStateProvider(key()), [&](const auto&, const RenderArtifactBatchExportState& s) {
-    if (!s.is<batch_export_state::DownloadDone>()) return;
-    const auto* last = published.size() > 1 ? published[published.size() - 2].as<batch_export_state::Downloading>() : nullptr;
-    placedAtDone = last != nullptr;
-    for (const DownloadingFile& e : last ? last->downloadingFiles : std::vector<DownloadingFile>{}) {
-      placedAtDone = placedAtDone && fakes::fileMd5Base64(QString::fromStdString(e.filePath)) == e.request.checksum &&
-                     !QFile::exists(QString::fromStdString(e.downloadFilePath));
-    }
-  });
-  launch(holder().downloadArtifacts(folder, kinds({"video.mp4", "multilayer_exr_frame.exr", "audio_mixdown_linear_pcm.wav"}),
+  auto doneCheck =
+      c->listen(batchExportStateProvider(key()), [&](const auto&, const RenderArtifactBatchExportState& s) {
+        if (!s.is<batch_export_state::DownloadDone>()) return;
+        const auto* last =
+            published.size() > 1 ? published[published.size() - 2].as<batch_export_state::Downloading>() : nullptr;
+        placedAtDone = last != nullptr;
+        for (const DownloadingFile& e : last ? last->downloadingFiles : std::vector<DownloadingFile>{}) {
+          placedAtDone = placedAtDone &&
+                         fakes::fileMd5Base64(QString::fromStdString(e.filePath)) == e.request.checksum &&
+                         !QFile::exists(QString::fromStdString(e.downloadFilePath));
+        }
+      });
+  launch(holder().downloadArtifacts(folder,
+                                    kinds({"video.mp4", "multilayer_exr_frame.exr", "audio_mixdown_linear_pcm.wav"}),
                                     "Kitchen_take 3_render v2"));
   ASSERT_TRUE(settle([&] { return as<batch_export_state::DownloadDone>() != nullptr; }));
   EXPECT_TRUE(placedAtDone);
-  EXPECT_EQ(entriesOf(folder), (QStringList{"Kitchen_take 3_render v2-audio_mixdown_linear_pcm.wav",
-                                            "Kitchen_take 3_render v2-multilayer_exr_frame (2).exr",
-                                            "Kitchen_take 3_render v2-multilayer_exr_frame.exr", "Kitchen_take 3_render v2-video.mp4"}));
+  EXPECT_EQ(entriesOf(folder),
+            (QStringList{"Kitchen_take 3_render v2-audio_mixdown_linear_pcm.wav",
+                         "Kitchen_take 3_render v2-multilayer_exr_frame (2).exr",
+                         "Kitchen_take 3_render v2-multilayer_exr_frame.exr", "Kitchen_take 3_render v2-video.mp4"}));
   EXPECT_EQ(as<batch_export_state::DownloadDone>()->renderArtifacts.size(), 4u);
   EXPECT_TRUE(tmpLeftovers().isEmpty()) << tmpLeftovers().join(", ").toStdString();
   // Progress only grows and stays within 0..1.
@@ -266,9 +274,10 @@ TEST_F(BatchExport, OneBadFileFailsTheWholeExportAndTheFolderStaysAsItWas) {
   };
   const Case cases[] = {
       {"wrong checksum", "rn_courtyard_bad", [] {}, FileDownloadFailure::Kind::checksumMismatch, "checksum mismatch "},
-      {"cut body", "rn_courtyard_1", [&] { f.cloud->cutNext("/_storage/files/", 1); }, FileDownloadFailure::Kind::downloadFailure, ""},
-      {"refused start", "rn_courtyard_1", [&] { f.cloud->failNext("/_storage/files/", 1, 403); }, FileDownloadFailure::Kind::unknown,
-       "downloadFiles error "},
+      {"cut body", "rn_courtyard_1", [&] { f.cloud->cutNext("/_storage/files/", 1); },
+       FileDownloadFailure::Kind::downloadFailure, ""},
+      {"refused start", "rn_courtyard_1", [&] { f.cloud->failNext("/_storage/files/", 1, 403); },
+       FileDownloadFailure::Kind::unknown, "downloadFiles error "},
       {"folder gone", "rn_courtyard_1", [] {}, FileDownloadFailure::Kind::unknown, "cannot copy to "},
   };
   for (const Case& k : cases) {
@@ -308,7 +317,8 @@ TEST_F(BatchExport, ACancelWhileTransfersStartLeavesNothingRunningAndNothingWrit
   const std::size_t reports = f.crashes->captured.size();
   // The file host answers late: the cancel comes before any transfer has started.
   f.cloud->holdNext("/_storage/files/", 3);
-  launch(holder().downloadArtifacts(chosen.path(), kinds({"video.mp4", "beauty_pass.jpg", "audio_mixdown_linear_pcm.wav"}), "p"));
+  launch(holder().downloadArtifacts(chosen.path(),
+                                    kinds({"video.mp4", "beauty_pass.jpg", "audio_mixdown_linear_pcm.wav"}), "p"));
   ASSERT_TRUE(state().is<batch_export_state::Downloading>());
   EXPECT_TRUE(as<batch_export_state::Downloading>()->downloadControllers.empty());
   launch(holder().cancelDownload());

@@ -27,7 +27,7 @@ TEST(BlenderExecutableStateTest, VersionValidAtAndAroundBothBounds) {
     SemVer version;
     bool valid;
   };
-  const Row rows[] = {{{4, 4, 2}, false}, {{4, 4, 3}, true},  {{4, 4, 4}, true}, {{4, 4, 12}, true},
+  const Row rows[] = {{{4, 4, 2}, false}, {{4, 4, 3}, true},   {{4, 4, 4}, true},  {{4, 4, 12}, true},
                       {{4, 5, 0}, false}, {{4, 3, 99}, false}, {{5, 0, 0}, false}, {{3, 4, 1}, false}};
   for (const Row& r : rows) {
     EXPECT_EQ(State::autoFound("/b", r.version, std::nullopt).versionValid(), r.valid) << r.version.toString();
@@ -67,7 +67,8 @@ TEST(BlenderExecutableHelpersTest, VersionOutputs) {
     EXPECT_EQ(BlenderExecutableHelpers::blenderVersionFromOutput(QString::fromUtf8(r.output)), r.version) << r.output;
   }
 #if defined(Q_OS_MACOS)
-  EXPECT_EQ(blenderAddonsFolder("/Users/u", {4, 4, 10}), "/Users/u/Library/Application Support/Blender/4.4/scripts/addons");
+  EXPECT_EQ(blenderAddonsFolder("/Users/u", {4, 4, 10}),
+            "/Users/u/Library/Application Support/Blender/4.4/scripts/addons");
 #else
   EXPECT_EQ(blenderAddonsFolder("/home/u", {4, 4, 10}), "/home/u/.config/blender/4.4/scripts/addons");
 #endif
@@ -88,7 +89,8 @@ TEST(BlenderExecutableHelpersTest, PickedPaths) {
       {"/System/Volumes/DataX/blender", "/System/Volumes/DataX/blender"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(BlenderExecutableStateController::pickedProgramPath(QString::fromUtf8(r.picked)), QString::fromUtf8(r.program));
+    EXPECT_EQ(BlenderExecutableStateController::pickedProgramPath(QString::fromUtf8(r.picked)),
+              QString::fromUtf8(r.program));
   }
 }
 
@@ -99,7 +101,8 @@ TEST(BlenderExecutableSearchTest, CandidatesInOrderEachOnce) {
   BlenderSearchRoots roots = m.roots();
   // A relative entry is never searched; the system folder on PATH comes once, at its PATH place.
   roots.path = m.bin + ":relative/bin::" + m.root + "/usr/bin";
-  const QStringList candidates = fakes::runTask(BlenderExecutableStateController::blenderCandidates(roots, m.limits.version));
+  const QStringList candidates =
+      fakes::runTask(BlenderExecutableStateController::blenderCandidates(roots, m.limits.version));
 #if !defined(Q_OS_MACOS)
   const QStringList expected{m.root + "/Applications/Blender.app/Contents/MacOS/blender",
                              m.home + "/Applications/Blender.app/Contents/MacOS/blender",
@@ -112,7 +115,8 @@ TEST(BlenderExecutableSearchTest, CandidatesInOrderEachOnce) {
 #endif
   // The index's bundles become their programs; the first fixed candidate among them stays first, once.
   EXPECT_EQ(bundleProgramsFromQueryOutput(" /Applications/Blender.app\n\n/Volumes/B/Blender 4.4.app \n"),
-            (QStringList{"/Applications/Blender.app/Contents/MacOS/blender", "/Volumes/B/Blender 4.4.app/Contents/MacOS/blender"}));
+            (QStringList{"/Applications/Blender.app/Contents/MacOS/blender",
+                         "/Volumes/B/Blender 4.4.app/Contents/MacOS/blender"}));
 }
 
 TEST(BlenderExecutableSearchTest, FirstExistingExecutableCandidateWins) {
@@ -121,13 +125,15 @@ TEST(BlenderExecutableSearchTest, FirstExistingExecutableCandidateWins) {
   m.program(m.root + "/Applications/Blender.app/Contents/MacOS/blender", "echo 'Blender 4.4.9'", false);
   m.blender(m.home + "/Applications/Blender.app/Contents/MacOS/blender", "Blender 4.4.5");
   m.blender(m.bin + "/blender", "Blender 4.4.6");
-  const auto found = fakes::runTask(BlenderExecutableStateController::getBlenderExecutablePath(m.roots(), m.limits.version));
+  const auto found =
+      fakes::runTask(BlenderExecutableStateController::getBlenderExecutablePath(m.roots(), m.limits.version));
   EXPECT_EQ(found.first, m.home + "/Applications/Blender.app/Contents/MacOS/blender");
   EXPECT_EQ(found.second, (SemVer{4, 4, 5}));
   EXPECT_EQ(m.runs(), QStringList{"--version"});
 
   fakes::BlenderMachine empty;
-  const auto none = fakes::runTask(BlenderExecutableStateController::getBlenderExecutablePath(empty.roots(), empty.limits.version));
+  const auto none =
+      fakes::runTask(BlenderExecutableStateController::getBlenderExecutablePath(empty.roots(), empty.limits.version));
   EXPECT_FALSE(none.first);
   EXPECT_FALSE(none.second);
 }
@@ -235,7 +241,8 @@ TEST(BlenderExecutableChoiceTest, ManualAndAutomaticChoices) {
   fakes::runTask(holder.setExecutablePath(picked));
   fakes::runTask(holder.setAutoFind());
   EXPECT_EQ(c->read(blenderExecutableControllerProvider),
-            State::autoFound((m.bin + "/blender").toStdString(), {4, 4, 7}, blenderAddonsFolder(m.home, {4, 4, 7}).toStdString()));
+            State::autoFound((m.bin + "/blender").toStdString(), {4, 4, 7},
+                             blenderAddonsFolder(m.home, {4, 4, 7}).toStdString()));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !m.stored().blenderExecutablePath.has_value(); }));
 }
 
@@ -257,7 +264,8 @@ TEST(BlenderExecutableChoiceTest, OnlyTheStartUpsRunIsInTheBackground) {
     fakes::runTask(c->notifier(blenderExecutableControllerProvider).setExecutablePath(picked));
     QFile f(niceness);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{background, normal})) << stored;
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{background, normal}))
+        << stored;
   }
 }
 
@@ -265,7 +273,8 @@ TEST(BlenderExecutableChoiceTest, HangingBlenderIsStoppedAndGivesNotFound) {
   fakes::BlenderMachine m;
   m.limits.version = std::chrono::milliseconds(500);
   const QString pidFile = m.dir.filePath("pid");
-  const QString hanging = m.program(m.dir.filePath("hang/blender"), "echo $$ > '" + pidFile.toStdString() + "'\nexec sleep 60");
+  const QString hanging =
+      m.program(m.dir.filePath("hang/blender"), "echo $$ > '" + pidFile.toStdString() + "'\nexec sleep 60");
   auto c = m.container(fakes::servicesAt(QUrl("http://127.0.0.1:9")));
   fakes::startBlenderHolders(*c, false);
   ASSERT_TRUE(fakes::waitForExecutable(*c));

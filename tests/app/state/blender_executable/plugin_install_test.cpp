@@ -54,13 +54,15 @@ TEST_F(PluginHolders, IndexReadsDecideInstalledOrOutdated) {
       {"404", {{"reset", true}, {"status", 404}}, VorlaneLinkState::outdated(v)},
       {"malformed", {{"reset", true}, {"malformed", true}}, VorlaneLinkState::outdated(v)},
       // One bad version makes the whole index unreadable, for the other add-on too.
-      {"two-part version of the other", {{"reset", true}, {"id", "vorlane_asset_prep"}, {"version", "1.2"}},
+      {"two-part version of the other",
+       {{"reset", true}, {"id", "vorlane_asset_prep"}, {"version", "1.2"}},
        VorlaneLinkState::outdated(v)},
   };
   start(kBothAddons);
   for (const Row& r : rows) {
     index(r.control);
-    const auto installed = fakes::runTask(c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled());
+    const auto installed =
+        fakes::runTask(c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled());
     EXPECT_EQ(installed, v) << r.name;
     EXPECT_EQ(link(), r.expected) << r.name << ": " << link().toString();
   }
@@ -119,9 +121,9 @@ TEST_F(PluginHolders, InstallRunsTheScriptAndRefreshes) {
 
 TEST_F(PluginHolders, InstallFailuresLeaveTheAddonAndSayWhy) {
   m.limits.install = std::chrono::milliseconds(800);
-  start("Vorlane Link (1, 2, 0)",
-        "[ \"$2\" = --python-expr ] && case \"$3\" in *package_install*) [ -f '" + m.dir.filePath("hang").toStdString() +
-            "' ] && exec sleep 30; echo 'Error: repository not reachable';; esac");
+  start("Vorlane Link (1, 2, 0)", "[ \"$2\" = --python-expr ] && case \"$3\" in *package_install*) [ -f '" +
+                                      m.dir.filePath("hang").toStdString() +
+                                      "' ] && exec sleep 30; echo 'Error: repository not reachable';; esac");
   auto& holder = c->notifier(vorlaneLinkPluginControllerProvider);
   struct Row {
     const char* name;
@@ -132,7 +134,10 @@ TEST_F(PluginHolders, InstallFailuresLeaveTheAddonAndSayWhy) {
   };
   const Row rows[] = {
       {"index unreachable", {{"reset", true}, {"status", 503}}, false, false, "answered 503"},
-      {"index not listing a usable version", {{"reset", true}, {"id", "vorlane_link"}, {"version", "1.2"}}, false, false,
+      {"index not listing a usable version",
+       {{"reset", true}, {"id", "vorlane_link"}, {"version", "1.2"}},
+       false,
+       false,
        "could not be read"},
       {"no marker", {{"reset", true}}, false, true, "Error: repository not reachable"},
       {"install hangs", {{"reset", true}}, true, true, "did not end within"},
@@ -216,7 +221,8 @@ TEST(BlenderExecutableHelpersTest, IndexEntries) {
 
 TEST(BlenderExecutableHelpersTest, ScriptsAreExact) {
   EXPECT_EQ(BlenderExecutableHelpers::probeScript(),
-            "import addon_utils\nfor mod in addon_utils.modules():\n    print(mod.bl_info.get(\"name\"), mod.bl_info.get(\"version\"))");
+            "import addon_utils\nfor mod in addon_utils.modules():\n    print(mod.bl_info.get(\"name\"), "
+            "mod.bl_info.get(\"version\"))");
   EXPECT_EQ(BlenderExecutableHelpers::installScript("https://addons.vorlane.app", "vorlane_link"),
             "import bpy\n"
             "extenson_repo = None\n"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "app/state/composables/blend_save_pacing.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
@@ -16,7 +17,6 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/storage/scene_tar/scene_tar.h"
-#include "app/state/asset_unpacker/asset_unpacker_controller.h"
 #include "tests/app/state/http_connection/launch_fixture.h"
 #include "tests/app/state/http_connection/take_feed_seed.h"
 #include "tests/support/folder_overrides.h"
@@ -78,7 +78,8 @@ struct BridgeRun {
       return false;
     }
     QFile(folder + "/scene.blend").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    fakes::touchFile(folder + "/scene.yaml", "composable_uid: \"c_stone_hall\"\nversion_uid: \"cv_3202\"\nversion: \"0.0.1\"");
+    fakes::touchFile(folder + "/scene.yaml",
+                     "composable_uid: \"c_stone_hall\"\nversion_uid: \"cv_3202\"\nversion: \"0.0.1\"");
     const QString baseTar = t.dir.filePath("base.tar");
     baseChecksum = createTar(folder, baseTar).toBase64().toStdString();
     // Two seeded takes made the hall's, with their files; the hall's sky file beside the scene.
@@ -93,13 +94,17 @@ struct BridgeRun {
     const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(kHallVersion));
     fakes::touchFile(*v.getBlendSceneHdriPath(folder), "hdr");
     // Every other file of the version, so that it counts as downloaded.
-    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) fakes::touchFile(DepHelpers::depPath(r, deps), "x");
-    const QString archive = DepHelpers::depPath(FileDownloadRequest{baseChecksum, FileDownloadType::tar(), {}, {}}, deps);
+    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v))
+      fakes::touchFile(DepHelpers::depPath(r, deps), "x");
+    const QString archive =
+        DepHelpers::depPath(FileDownloadRequest{baseChecksum, FileDownloadType::tar(), {}, {}}, deps);
     QFile::remove(archive);
     if (!QFile::rename(baseTar, archive)) return false;
     t.f.cloud->control("composable-versions/update",
                        Json{{"composable_version_id", kHallVersion},
-                            {"diff", {{"composable_type", {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
+                            {"diff",
+                             {{"composable_type",
+                               {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
                             {"push", "none"}});
     return true;
   }
@@ -109,7 +114,8 @@ struct BridgeRun {
     QDir(t.dir.path()).mkpath("home");
     return t.script("blender", "#!/bin/sh\nHOME='" + t.dir.filePath("home").toUtf8() +
                                    "' VORLANE_TEST_COMPOSABLE_UID=c_stone_hall VORLANE_TEST_NEW_CONTENT_VERSION=3 "
-                                   "VORLANE_TEST_CLIENT_OUT='" + out.toUtf8() + "' exec '" + installed.toUtf8() +
+                                   "VORLANE_TEST_CLIENT_OUT='" +
+                                   out.toUtf8() + "' exec '" + installed.toUtf8() +
                                    "' -b \"$1\" --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR
                                    "/blender/vorlane_test_bridge_client.py'\n");
   }
@@ -165,10 +171,15 @@ TEST(RealBlenderBridge, AnAddonConnectsAsksSavesHearsTheNewVersionAndIsDroppedWh
   }
   EXPECT_FALSE(got["takes"]["event"]["data"].contains("error_message"));
 
-  EXPECT_EQ(got["info"], Json::parse(R"({"event":{"data":{"info_result":{"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
-                                     fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +
-                                     R"(","updating":true,"update_message":"Queue for Proxy Generation"}},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})"));
-  EXPECT_EQ(got["save"], Json::parse(R"({"event":{"data":{"success":true},"key":"composable_save_response"},"jdi_key":"ComposableJdi"})"));
+  EXPECT_EQ(
+      got["info"],
+      Json::parse(
+          R"({"event":{"data":{"info_result":{"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
+          fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +
+          R"(","updating":true,"update_message":"Queue for Proxy Generation"}},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})"));
+  EXPECT_EQ(
+      got["save"],
+      Json::parse(R"({"event":{"data":{"success":true},"key":"composable_save_response"},"jdi_key":"ComposableJdi"})"));
 
   // Every notice went to the add-on's root in lower case; they run from the first step of the
   // save to the new version, which the service now holds.

@@ -21,9 +21,11 @@ TEST(RealBlenderLaunch, ConnectsBeatsAndIsRemovedAtItsCleanExit) {
   QDir(t.dir.path()).mkpath("home");
   const QString blender =
       t.script("blender", "#!/bin/sh\nHOME='" + t.dir.filePath("home").toUtf8() + "' exec '" + installed.toUtf8() +
-                              "' -b \"$1\" --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR "/blender/vorlane_test_launch_client.py'\n");
+                              "' -b \"$1\" --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR
+                              "/blender/vorlane_test_launch_client.py'\n");
   const QString blend = t.dir.filePath("scene.blend");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VORLANE_TEST_DATA_DIR "/../../app/assets/blend_files/vorlane_compositing.blend"), blend));
+  ASSERT_TRUE(QFile::copy(
+      QStringLiteral(VORLANE_TEST_DATA_DIR "/../../app/assets/blend_files/vorlane_compositing.blend"), blend));
 
   t.endpoint().openBlenderScene(blend, blender, 301);
   const std::string id = t.idOf(301);

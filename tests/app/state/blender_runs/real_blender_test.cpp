@@ -37,10 +37,10 @@ TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
       state::overrideWithValue(blenderSearchRootsProvider, roots),
       state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(cloud.baseUrl())),
       // A real Blender on a loaded machine can take longer than a user's minute to start.
-      state::overrideWithValue(blenderRunLimitsProvider,
-                               BlenderRunLimits{std::chrono::milliseconds(fakes::kBlenderPatienceMs),
-                                                std::chrono::milliseconds(fakes::kBlenderPatienceMs),
-                                                BlenderRunLimits{}.install})});
+      state::overrideWithValue(
+          blenderRunLimitsProvider,
+          BlenderRunLimits{std::chrono::milliseconds(fakes::kBlenderPatienceMs),
+                           std::chrono::milliseconds(fakes::kBlenderPatienceMs), BlenderRunLimits{}.install})});
   fakes::startBlenderHolders(*c);
   ASSERT_TRUE(fakes::waitForExecutable(*c, fakes::kBlenderPatienceMs));
 

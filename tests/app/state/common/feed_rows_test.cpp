@@ -57,7 +57,8 @@ TEST(FeedRows, PagesGoInKeyOrder) {
     const Rows after = before.withPage(c.key, pageRows(c.key, c.count));
     EXPECT_EQ(text(after), c.rows);
     EXPECT_EQ(after.spans(), c.spans);
-    EXPECT_EQ(after.size(), c.spans.empty() ? 0u : static_cast<std::size_t>(c.spans.back().start + c.spans.back().count));
+    EXPECT_EQ(after.size(),
+              c.spans.empty() ? 0u : static_cast<std::size_t>(c.spans.back().start + c.spans.back().count));
     EXPECT_EQ(text(before), "1.0 1.1 3.0");  // the rows it came from stand as they were
   }
 }

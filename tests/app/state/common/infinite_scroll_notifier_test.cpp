@@ -36,7 +36,11 @@ TEST(InfiniteScrollNotifier, EdgeCases) {
          EXPECT_EQ(f.state().records->front().dataSource, DataSource::Link);
        },
        idsOf(feedItems(0, 64)), 1, std::nullopt, 2},
-      {"a short page ends paging", true, [](FeedFixture& f) { f.repo->server = feedItems(0, 10); f.load(0); },
+      {"a short page ends paging", true,
+       [](FeedFixture& f) {
+         f.repo->server = feedItems(0, 10);
+         f.load(0);
+       },
        idsOf(feedItems(0, 10)), std::nullopt, std::nullopt, 1},
       {"a full last page asks one more, which ends paging", true,
        [](FeedFixture& f) {
@@ -89,31 +93,48 @@ TEST(InfiniteScrollNotifier, EdgeCases) {
          EXPECT_FALSE(runTask(f.load(0)));
        },
        idsOf(feedItems(0, 64)), 1, "Failed to connect to Vorlane.", 2},
-      {"backend error code", true,
+      {"backend error code",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::graphqlError(R"({"message":"no","code":7})")});
          f.load(0);
        },
-       {}, std::nullopt, "An error occured while fetching: 7", 1},
-      {"backend error without a code", true,
+       {},
+       std::nullopt,
+       "An error occured while fetching: 7",
+       1},
+      {"backend error without a code",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::graphqlError(R"({"message":"no"})")});
          f.load(0);
        },
-       {}, std::nullopt, "An error occured while fetching: 1", 1},
-      {"an error message that is not the backend's record", true,
+       {},
+       std::nullopt,
+       "An error occured while fetching: 1",
+       1},
+      {"an error message that is not the backend's record",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::graphqlError("Internal server error")});
          f.load(0);
        },
-       {}, std::nullopt, "An unknown error occured while fetching.", 1},
-      {"a response without data", true,
+       {},
+       std::nullopt,
+       "An unknown error occured while fetching.",
+       1},
+      {"a response without data",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::noData()});
          f.load(0);
        },
-       {}, std::nullopt, "Failed to connect to Vorlane.", 1},
-      {"a time-out", true,
+       {},
+       std::nullopt,
+       "Failed to connect to Vorlane.",
+       1},
+      {"a time-out",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::timeout()});
          auto t = f.feed().load(0, 64);
@@ -122,13 +143,20 @@ TEST(InfiniteScrollNotifier, EdgeCases) {
          f.advance(1s);
          EXPECT_FALSE(runTask(std::move(t)));
        },
-       {}, std::nullopt, "A timeout occured while fetching data", 1},
-      {"any other failure is shown and raised", true,
+       {},
+       std::nullopt,
+       "A timeout occured while fetching data",
+       1},
+      {"any other failure is shown and raised",
+       true,
        [](FeedFixture& f) {
          f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::failure("disk on fire")});
          EXPECT_THROW(runTask(f.load(0)), std::runtime_error);
        },
-       {}, std::nullopt, "An error occured while loading feed", 1},
+       {},
+       std::nullopt,
+       "An error occured while loading feed",
+       1},
       {"deleteWhere without a match still counts, calls nothing back", true,
        [](FeedFixture& f) {
          f.repo->server = feedItems(0, 3);
@@ -242,10 +270,9 @@ TEST(InfiniteScrollNotifier, RowsDeletedWhileLoadsAreInFlightStayGone) {
   f.advance(0ms);  // cached page 0 shown, its network fetch in flight
   auto second = f.feed().load(1, 64);
   std::vector<std::string> patched;
-  f.feed().deleteWhere([](const auto& r) { return r.result.id == "r3"; },
-                       [&patched](const FeedItem& item, const auto& request) {
-                         patched.push_back(item.id + "@" + request.requestId);
-                       });
+  f.feed().deleteWhere(
+      [](const auto& r) { return r.result.id == "r3"; },
+      [&patched](const FeedItem& item, const auto& request) { patched.push_back(item.id + "@" + request.requestId); });
   EXPECT_EQ(patched, (std::vector<std::string>{"r3@feed-0-64"}));
   f.advance(1s);
   std::vector<std::string> expected = idsOf(feedItems(0, 128));

@@ -34,7 +34,8 @@ TEST(UnionTextForms, EachFieldPrintsAsItsLogsHaveAlwaysShownIt) {
     std::string expected;
   };
   const std::vector<Case> cases{
-      {"entries print their texts bare", RemoteConfigState::loaded(3, {{"a", "x"}}, DataSource::Cache, {{"n", 2}}).toString(),
+      {"entries print their texts bare",
+       RemoteConfigState::loaded(3, {{"a", "x"}}, DataSource::Cache, {{"n", 2}}).toString(),
        "RemoteConfigState.loaded(version: 3, defaultEntries: {a: x}, dataSource: DataSource.Cache, entries: {n: 2})"},
       {"JSON already written reads as JSON", HTTPResponse::jsonText(QByteArray("{\"a\":1}")).toString(),
        "HTTPResponse.json(response: {\"a\":1})"},
@@ -54,7 +55,8 @@ TEST(UnionTextForms, EachFieldPrintsAsItsLogsHaveAlwaysShownIt) {
       {"the stream's error", SSEState::error(true).toString(),
        "SSEState.error(message: Failed to connect to Vorlane, maxAttemptsReached: true)"},
       {"a failed artifact list",
-       RenderArtifactBatchExportState(batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request("no")})
+       RenderArtifactBatchExportState(
+           batch_export_state::FetchFailed{RenderArtifactBatchExportFetchFailure::request("no")})
            .toString(),
        "RenderArtifactBatchExportState.fetchFailed(error: RenderArtifactBatchExportFetchFailure.request(message: no))"},
       {"transfers counted, not printed", RenderArtifactBatchExportState(downloading).toString(),
@@ -67,8 +69,7 @@ TEST(UnionTextForms, EachFieldPrintsAsItsLogsHaveAlwaysShownIt) {
       {"a variant without fields", MeState::unauthenticated().toString(), "MeState.unauthenticated()"},
       {"a version not fetched", ComposableVersionState::notSynced(CVSyncError{"m", t}).toString(),
        "ComposableVersionState.notSynced(error: (m, " + t.toText() + "))"},
-      {"a version's failed step",
-       CVFailure::openFailure("locked", t).toString(),
+      {"a version's failed step", CVFailure::openFailure("locked", t).toString(),
        "CVFailure.openFailure(message: locked, timestamp: " + t.toText() + ")"},
       {"an endpoint not started", PluginState::uninitialised().toString(), "PluginState.uninitialised()"},
   };

@@ -99,8 +99,9 @@ std::string finalChecksumOf(const ComposableVersion& v) {
 }
 
 void writeManifest(const QString& folder, const std::string& composableUid, const std::string& versionUid) {
-  fakes::touchFile(folder + "/scene.yaml", QByteArray::fromStdString("composable_uid: \"" + composableUid + "\"\nversion_uid: \"" +
-                                                                     versionUid + "\"\nversion: \"0.0.1\""));
+  fakes::touchFile(folder + "/scene.yaml",
+                   QByteArray::fromStdString("composable_uid: \"" + composableUid + "\"\nversion_uid: \"" + versionUid +
+                                             "\"\nversion: \"0.0.1\""));
 }
 
 // The hall's version 3202 extracted in a scene folder, its archive in the dependencies folder
@@ -148,7 +149,9 @@ struct SaveFixture {
     QFile::rename(baseTar, finalArchive(baseChecksum));
     fx.control("composable-versions/update",
                Json{{"composable_version_id", kHallVersion},
-                    {"diff", {{"composable_type", {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
+                    {"diff",
+                     {{"composable_type",
+                       {{"scene_type", {{"blend_scene_status", {{"blend_final_checksum", baseChecksum}}}}}}}}},
                     {"push", "none"}});
     base = fakes::runTask(holder().fetchLatestData(false));
     fx.seen.clear();
@@ -157,7 +160,9 @@ struct SaveFixture {
   }
 
   ComposableVersionStateController& holder() { return fx.holder(kHallVersion); }
-  ComposableVersionSaveController& saves() { return fx.c->notifier(composableVersionSaveControllerProvider(composable.id)); }
+  ComposableVersionSaveController& saves() {
+    return fx.c->notifier(composableVersionSaveControllerProvider(composable.id));
+  }
   QString finalArchive(const std::string& checksum) const { return depPath(checksum, FileDownloadType::tar(), deps); }
   // The user's edit in Blender: the scene changes a little, a backup appears beside it.
   void edit(quint32 seed) {
@@ -166,12 +171,15 @@ struct SaveFixture {
     fakes::touchFile(folder + "/scene.blend", blend);
     fakes::touchFile(folder + "/scene.blend1", "backup");
   }
-  std::shared_ptr<bool> save(std::optional<ComposableVersion> version = std::nullopt, std::optional<std::string> checksum = std::nullopt) {
+  std::shared_ptr<bool> save(std::optional<ComposableVersion> version = std::nullopt,
+                             std::optional<std::string> checksum = std::nullopt) {
     auto done = std::make_shared<bool>(false);
     launch(runSave(&saves(), checksum.value_or(baseChecksum), composable, version.value_or(base), done.get()));
     return done;
   }
-  bool finish(const std::shared_ptr<bool>& done) { return fx.f.pumpUntil([&] { return *done; }, 6000) && fx.settle(); }
+  bool finish(const std::shared_ptr<bool>& done) {
+    return fx.f.pumpUntil([&] { return *done; }, 6000) && fx.settle();
+  }
   const cv_state::Synced* synced() { return fx.state(kHallVersion).syncedOrNull(); }
   std::vector<QByteArray> updateBodies() {
     std::vector<QByteArray> out;
@@ -181,7 +189,9 @@ struct SaveFixture {
   QStringList tmpLeft() const { return QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden); }
   QStringList deltasInDeps() const { return QDir(deps).entryList({"*.tar_delta"}, QDir::Files | QDir::Hidden); }
   // The version the last save made, as the cache holds it.
-  ComposableVersion cachedHall() { return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kHallVersion)->data)); }
+  ComposableVersion cachedHall() {
+    return ComposableVersion::fromJson(Json::parse(fx.cachedVersion(kHallVersion)->data));
+  }
   // What the add-ons were told, by stage.
   std::vector<std::string> told();
 };
@@ -196,7 +206,8 @@ std::vector<std::string> stagesOf(const std::vector<ComposableVersionState>& sta
     } else if (const auto* u = s.as<cv_state::Updating>()) {
       if (u->progress == 0) out.push_back("updating 0");
     } else if (const auto* y = s.syncedOrNull()) {
-      out.push_back(std::string("synced") + (y->failure ? " " + y->failure->toString().substr(0, y->failure->toString().find('(')) : ""));
+      out.push_back(std::string("synced") +
+                    (y->failure ? " " + y->failure->toString().substr(0, y->failure->toString().find('(')) : ""));
     } else {
       out.push_back(s.toString().substr(0, 30));
     }
@@ -262,24 +273,27 @@ TEST(BlendSave, ASaveUploadsTheDeltaUpdatesTheVersionAndKeepsTheNewArchive) {
   EXPECT_EQ(stagesOf(s.fx.seen[kHallVersion]),
             (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
                                       "buildingDelta 0.2 Creating Delta / Capturing project file changes...",
-                                      "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0", "synced"}));
+                                      "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0",
+                                      "synced"}));
   // One notice a stage.
   EXPECT_EQ(s.told(), (std::vector<std::string>{"buildingDelta 0.0 Creating Delta / Capturing project file changes...",
-                                                "buildingDelta 0.2 Moving Files / Preparing files for upload...", "updating 0",
-                                                "synced"}));
+                                                "buildingDelta 0.2 Moving Files / Preparing files for upload...",
+                                                "updating 0", "synced"}));
   EXPECT_EQ(s.marker, (std::vector<std::optional<std::int64_t>>{kHallVersion, std::nullopt}));
 
   // The body, byte for byte, with the slot the service handed out.
   const std::vector<QByteArray> bodies = s.updateBodies();
   ASSERT_EQ(bodies.size(), 1u);
   const QRegularExpressionMatch slot =
-      QRegularExpression(R"re("blend_delta_upload_slot_uid":"([^"]+)","blend_final_checksum":"([^"]+)")re").match(QString::fromUtf8(bodies[0]));
+      QRegularExpression(R"re("blend_delta_upload_slot_uid":"([^"]+)","blend_final_checksum":"([^"]+)")re")
+          .match(QString::fromUtf8(bodies[0]));
   ASSERT_TRUE(slot.hasMatch());
   const std::string slotUid = slot.captured(1).toStdString();
   const std::string newChecksum = slot.captured(2).toStdString();
-  EXPECT_EQ(bodies[0].toStdString(),
-            R"({"name":"Blend Original","platform_type":"BlenderPlatformType","auto_generate_proxy":false,"composable_type_in":{"previous_content_version":2,"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType","delta_update":{"blend_delta_upload_slot_uid":")" +
-                slotUid + R"(","blend_final_checksum":")" + newChecksum + R"("}}}})");
+  EXPECT_EQ(
+      bodies[0].toStdString(),
+      R"({"name":"Blend Original","platform_type":"BlenderPlatformType","auto_generate_proxy":false,"composable_type_in":{"previous_content_version":2,"composable_type_key":"SceneComposableType","scene_type":{"scene_type_key":"BlenderComposableSceneType","delta_update":{"blend_delta_upload_slot_uid":")" +
+          slotUid + R"(","blend_final_checksum":")" + newChecksum + R"("}}}})");
   const auto slotRequests = s.fx.f.cloud->graphqlRequests("CreateUploadSlot");
   ASSERT_EQ(slotRequests.size(), 1);
   EXPECT_NE(slotRequests[0].body.indexOf(R"("file_class":"scene_blend_delta")"), -1);
@@ -344,7 +358,8 @@ TEST(BlendSave, SavesBackToBackRunInTurnAndTheWaitingOnesCoalesceOntoTheNewConte
   // The holder shows the base of the last save, the content the first one made.
   EXPECT_EQ(end->data.contentVersion, 3);
   EXPECT_EQ(s.cachedHall().contentVersion, 4);
-  EXPECT_EQ(finalChecksumOf(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(s.cachedHall()),
+            createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 }
 
 TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
@@ -355,7 +370,8 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
     bool passesUpdateFailure;
   };
   const std::vector<Case> cases = {
-      {"no scene folder", [](SaveFixture& s) { QFile::remove(s.folder + "/scene.yaml"); }, "Blend scene folder not found", false},
+      {"no scene folder", [](SaveFixture& s) { QFile::remove(s.folder + "/scene.yaml"); },
+       "Blend scene folder not found", false},
       {"two folders of the version",
        [](SaveFixture& s) { writeManifest(s.scenes + "/Stone Hall copy", s.composable.uid, "cv_3202"); },
        "Blend scene folder is ambiguous: 2 folders hold cv_3202", false},
@@ -364,12 +380,15 @@ TEST(BlendSave, FailedSavesEndSyncedOnTheBaseVersionWithTheBuildingFailure) {
       {"upload slot unreachable", [](SaveFixture& s) { s.fx.f.cloud->failNext("/graphql", 1, 500); },
        "Failed to connect to Vorlane.", true},
       {"upload slot refused for a reason the app does not know",
-       [](SaveFixture& s) { s.fx.f.cloud->failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"slot quota"}]})"); },
+       [](SaveFixture& s) {
+         s.fx.f.cloud->failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"slot quota"}]})");
+       },
        "An unknown error occured when creating upload slot.", true},
       {"content moved on at the service",
        [](SaveFixture& s) {
-         s.fx.control("composable-versions/update",
-                      Json{{"composable_version_id", kHallVersion}, {"diff", {{"content_version", 5}}}, {"push", "none"}});
+         s.fx.control(
+             "composable-versions/update",
+             Json{{"composable_version_id", kHallVersion}, {"diff", {{"content_version", 5}}}, {"push", "none"}});
        },
        "Composable version content has moved on (40911)", true},
   };
@@ -425,7 +444,8 @@ TEST(BlendSave, AnUploadCutWithoutAnAnswerEndsInTheFailureNotInUpdating) {
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
   ASSERT_TRUE(end->failure);
-  EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Upload failed", 0), 0u) << end->failure->message();
+  EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Upload failed", 0), 0u)
+      << end->failure->message();
   EXPECT_EQ(s.marker.back(), std::nullopt);
   EXPECT_TRUE(s.updateBodies().empty());
 }
@@ -486,11 +506,13 @@ TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
   const QString deps = layout.depsPath();
   const IntegrityCheckReport report = fakes::runTask(checkDependencyFolder(deps, QDateTime::currentDateTimeUtc()));
   EXPECT_TRUE(report.deleted.empty());
-  EXPECT_EQ(QDir(deps).entryList({"*.tar_delta"}, QDir::Files | QDir::Hidden).join(", ").toStdString(), m.captured(2).toStdString());
+  EXPECT_EQ(QDir(deps).entryList({"*.tar_delta"}, QDir::Files | QDir::Hidden).join(", ").toStdString(),
+            m.captured(2).toStdString());
 }
 
 TEST(BlendSaveKillChild, SavesUntilKilled) {
-  if (qEnvironmentVariableIsEmpty("VORLANE_BLEND_SAVE_KILL_CHILD")) GTEST_SKIP() << "run by AKilledSaveLeavesNoDeltaAfterTheNextStart";
+  if (qEnvironmentVariableIsEmpty("VORLANE_BLEND_SAVE_KILL_CHILD"))
+    GTEST_SKIP() << "run by AKilledSaveLeavesNoDeltaAfterTheNextStart";
   SaveFixture s;
   s.edit(1);
   auto first = s.save();
@@ -533,7 +555,8 @@ TEST(BlendSave, TheFolderOfTheBaseVersionIsTarredBeforeAnotherOneOfTheComposable
   ASSERT_TRUE(s.synced());
   EXPECT_FALSE(s.synced()->failure);
   EXPECT_TRUE(s.fx.logged("taring " + s.folder.toStdString() + " -> "));
-  EXPECT_EQ(finalChecksumOf(s.cachedHall()), createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
+  EXPECT_EQ(finalChecksumOf(s.cachedHall()),
+            createTar(s.folder, s.fx.files.filePath("expected.tar")).toBase64().toStdString());
 
   // Without a folder of the base version, the composable's folder is the one.
   SaveFixture t;
@@ -574,7 +597,8 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
   ASSERT_TRUE(done);
   progressSeen();
   ASSERT_GE(shown.size(), 11u);
-  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_NEAR(shown[i], 0.05 + 0.045 * static_cast<double>(i), 1e-9) << i;
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    EXPECT_NEAR(shown[i], 0.05 + 0.045 * static_cast<double>(i), 1e-9) << i;
   EXPECT_GE(shown.back(), 0.5 - 1e-9);
   EXPECT_LT(shown[shown.size() - 2], 0.5 - 1e-9);
   EXPECT_EQ(frames, static_cast<int>(shown.size()) - 1);
@@ -589,7 +613,8 @@ TEST(BlendSave, UploadProgressRisesByTenthsOfTheGapPerFrame) {
   h.publish(ComposableVersionState::updating(0, s.base));
   done = false;
   launch(runSmooth(&s.saves(), 0.9, s.base, &done));
-  const ComposableVersionState finished = ComposableVersionState::synced(s.base, LoadSource::network(), s.fx.now(), true, true, true);
+  const ComposableVersionState finished =
+      ComposableVersionState::synced(s.base, LoadSource::network(), s.fx.now(), true, true, true);
   h.publish(finished);
   s.frames->tick();
   ASSERT_TRUE(done);

@@ -50,7 +50,8 @@ TEST_F(Commands, FailuresReachTheCallerAndLeaveTheStateAlone) {
   fakes::runTask(holder(id).fetchLatestData());
   const ComposableState before = state(id);
 
-  f.cloud->failNext(QStringLiteral("/composable-api/v2/composables/301/update"), 1, 400, R"({"message":"Name taken","code":1})");
+  f.cloud->failNext(QStringLiteral("/composable-api/v2/composables/301/update"), 1, 400,
+                    R"({"message":"Name taken","code":1})");
   EXPECT_THROW(fakes::runTask(holder(id).renameComposable("X")), ApiException);
   EXPECT_EQ(state(id), before);
 
@@ -102,7 +103,13 @@ TEST_F(Commands, LivePeekTakesTheLiveFieldsOfASyncedComposableOnly) {
   const Case cases[] = {
       {"not synced: the summary as it is", ComposableState::notSynced(), {}, {}, {}, "Listed", 3100, 3150},
       {"synced: the live ids", synced(3101, 3199), {}, {}, {}, "Live", 3101, 3199},
-      {"no current id keeps the summary's, no updating id clears it", synced(std::nullopt, std::nullopt), {}, {}, {}, "Live", 3100,
+      {"no current id keeps the summary's, no updating id clears it",
+       synced(std::nullopt, std::nullopt),
+       {},
+       {},
+       {},
+       "Live",
+       3100,
        std::nullopt},
   };
   for (const Case& k : cases) {
@@ -125,14 +132,16 @@ TEST_F(Commands, StatesReadAsTextWithoutSignedAddressesInTheLogs) {
   Composable c = Composable::fromJson(seeded(301));
   const ComposableState synced = ComposableState::synced(c, LoadSource::cache(std::nullopt), Instant());
   EXPECT_EQ(synced.toString().rfind("ComposableState.synced(data: Composable(", 0), 0u) << synced.toString();
-  EXPECT_NE(synced.toString().find(", loadSource: LoadSource.cache(cacheStoredAt: null), loadTime: "), std::string::npos);
+  EXPECT_NE(synced.toString().find(", loadSource: LoadSource.cache(cacheStoredAt: null), loadTime: "),
+            std::string::npos);
   EXPECT_EQ(ComposableState::notSynced().toString(), "ComposableState.notSynced(error: null)");
   EXPECT_NE(std::hash<ComposableState>()(synced), std::hash<ComposableState>()(ComposableState::notSynced()));
 
   // A live partial update carrying a signed address is logged without its query.
   restartAt(seededUpdatedAt(301) + 1h);
   putCache(seeded(301), f.time->now());
-  holder(301).deltaUpdate(Json{{"owner", {{"profile_picture_download_url", "https://cdn.example/p.png?X-Signature=secret123"}}}});
+  holder(301).deltaUpdate(
+      Json{{"owner", {{"profile_picture_download_url", "https://cdn.example/p.png?X-Signature=secret123"}}}});
   ASSERT_TRUE(settle());
   EXPECT_TRUE(logged("deltaUpdate c-301 "));
   for (const auto& line : logs) EXPECT_EQ(line.find("secret123"), std::string::npos) << line;

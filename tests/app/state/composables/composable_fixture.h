@@ -29,7 +29,9 @@ class ComposableStreamRelay {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subscriptions"), QString::fromStdString(subscriptions.dump()));
     url.setQuery(query);
-    client_.subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}}, {[this, &c](const SseBlock& block) { relay(c, block); }, [this](const SseError&) { ended = true; }});
+    client_.subscribe(
+        url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
+        {[this, &c](const SseBlock& block) { relay(c, block); }, [this](const SseError&) { ended = true; }});
   }
 
   int relayed = 0;
@@ -59,12 +61,15 @@ struct ComposableHolders : CachedHolders<ComposableStateController, ComposableSt
 
   std::optional<ComposableWrapper> cached(std::int64_t id) { return db().composableWrappers().get(id); }
   static Json seeded(std::int64_t id) { return *fakes::composableSeed().composable(id); }
-  static Instant seededUpdatedAt(std::int64_t id) { return Instant::parseIso(seeded(id)["updated_at"].get<std::string>()); }
+  static Instant seededUpdatedAt(std::int64_t id) {
+    return Instant::parseIso(seeded(id)["updated_at"].get<std::string>());
+  }
   // Stores a copy as a REST fetch would (with a full-update time) or as a partial update would.
   void putCache(const Json& data, std::optional<Instant> fullCacheStoredAt) {
     const Composable composable = Composable::fromJson(data);
     auto& d = db();
-    ComposableStateController::writeToCache(composable, d, fullCacheStoredAt ? std::optional(composable.updatedAt) : std::nullopt,
+    ComposableStateController::writeToCache(composable, d,
+                                            fullCacheStoredAt ? std::optional(composable.updatedAt) : std::nullopt,
                                             &data, fullCacheStoredAt.value_or(Instant()));
   }
 };

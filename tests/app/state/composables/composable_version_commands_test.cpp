@@ -23,8 +23,8 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/utils/async.h"
-#include "tests/support/folder_overrides.h"
 #include "tests/support/fixed_token_source.h"
+#include "tests/support/folder_overrides.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/run_task.h"
 #include "tests/support/service_config_fixture.h"
@@ -123,11 +123,13 @@ struct VersionCommands : ::testing::Test {
     auto given = client;
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(session.cloud.baseUrl())),
-        state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
+        state::overrideWithValue(restIdTokenSourceProvider,
+                                 std::shared_ptr<IdTokenSource>(std::make_shared<fakes::FixedTokenSource>(token))),
         state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(delay)),
         state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(clock)),
-        state::overrideWithValue(preferencesProvider,
-                                 std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("prefs.ini")))),
+        state::overrideWithValue(
+            preferencesProvider,
+            std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("prefs.ini")))),
         fakes::folderAt(scenesFolderProvider, dir.filePath("Scenes")),
         fakes::folderAt(depsPathProvider, dir.filePath("deps") + "/"),
         state::Override{&clientProvider, [given](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
@@ -136,7 +138,8 @@ struct VersionCommands : ::testing::Test {
                         }}});
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
-    fakes::processEventsUntil([&] { return c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
+    fakes::processEventsUntil(
+        [&] { return c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; });
   }
 
   ScriptedHolder& holder(std::int64_t id) {
@@ -148,13 +151,14 @@ struct VersionCommands : ::testing::Test {
     return h;
   }
   void watchLocalBuilding(std::int64_t composableId) {
-    localBuildingSub.emplace(c->listen(localBuildingComposableVersionProvider(composableId),
-                                       [this](const auto&, const std::optional<std::int64_t>& v) { localBuilding.push_back(v); }));
+    localBuildingSub.emplace(
+        c->listen(localBuildingComposableVersionProvider(composableId),
+                  [this](const auto&, const std::optional<std::int64_t>& v) { localBuilding.push_back(v); }));
   }
   cv_state::Synced showSynced(std::int64_t id, std::optional<CVFailure> failure = std::nullopt) {
     auto& h = holder(id);
-    h.show(ComposableVersionState::synced(seededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false, true,
-                                          std::move(failure)));
+    h.show(ComposableVersionState::synced(seededVersion(id), LoadSource::cache(std::nullopt), clock->now(), true, false,
+                                          true, std::move(failure)));
     published.clear();
     return *h.state().syncedOrNull();
   }
@@ -171,9 +175,10 @@ TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
   Json blender = seededVersion(3202).toJson();
   Json blenderWithoutSource = blender;
   blenderWithoutSource["composable_type"]["scene_type"].erase("from_composable_version_id");
-  const std::string head = R"({"uid":"UID","composable_id":CID,"name":"Blend Original","platform_type":"DesktopAppPlatformType",)"
-                           R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"SceneComposableType",)"
-                           R"("scene_type":{"scene_type_key":"BlenderComposableSceneType","composable_version_id":SRC}}})";
+  const std::string head =
+      R"({"uid":"UID","composable_id":CID,"name":"Blend Original","platform_type":"DesktopAppPlatformType",)"
+      R"("auto_generate_proxy":false,"composable_type_in":{"composable_type_key":"SceneComposableType",)"
+      R"("scene_type":{"scene_type_key":"BlenderComposableSceneType","composable_version_id":SRC}}})";
   auto expected = [&](const Json& v, const std::string& src) {
     std::string s = head;
     s.replace(s.find("UID"), 3, v["uid"].get<std::string>());
@@ -193,7 +198,9 @@ TEST(VersionCommandBodies, ConversionBodyKeysInOrderAsExactBytes) {
            {"Blender without a source: null", blenderWithoutSource, expected(blenderWithoutSource, "null")}}) {
     EXPECT_EQ(version_commands::convertBody(ComposableVersion::fromJson(c.version)).dump(), c.body) << c.name;
   }
-  EXPECT_EQ(thrownText([] { version_commands::convertBody(seededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0), 0u);
+  EXPECT_EQ(
+      thrownText([] { version_commands::convertBody(seededVersion(3301)); }).rfind("unhandled ComposableType.asset", 0),
+      0u);
 }
 
 TEST_F(VersionCommands, RetryStaysRetryingAndReturnsAfterItsPause) {
@@ -219,7 +226,7 @@ TEST_F(VersionCommands, RetryAndCancelFailuresRestoreTheStartWithTheirTexts) {
     std::string prefix;
   };
   for (const Case& k : std::vector<Case>{{"retry", version_commands::kRetryFailurePrefix},
-                                        {"cancel", version_commands::kCancelFailurePrefix}}) {
+                                         {"cancel", version_commands::kCancelFailurePrefix}}) {
     const cv_state::Synced start = showSynced(3201);
     const QString path = QStringLiteral("/composable-api/v2/composable-versions/3201/") + k.command;
     session.cloud.failNext(path, 1, 409, QByteArray::fromStdString(refusal.dump()));
@@ -239,7 +246,8 @@ TEST_F(VersionCommands, RetryAndCancelFailuresRestoreTheStartWithTheirTexts) {
         << k.command;
     EXPECT_FALSE(after->downloaded);
   }
-  EXPECT_TRUE(holder(3201).state().syncedOrNull()->failure->toString().rfind("CVFailure.cancelFailure(message: ", 0) == 0);
+  EXPECT_TRUE(holder(3201).state().syncedOrNull()->failure->toString().rfind("CVFailure.cancelFailure(message: ", 0) ==
+              0);
 }
 
 TEST_F(VersionCommands, CancelPublishesTheServicesRecordFromTheNetwork) {
@@ -298,7 +306,8 @@ TEST_F(VersionCommands, ConvertCreatesTheBlenderSceneAndMarksTheComposableMeanwh
   ASSERT_EQ(published.size(), 2u);
   EXPECT_EQ(published[0], ComposableVersionState::building(start.data));
   // The holder goes on showing the standard version, loaded anew.
-  EXPECT_EQ(published[1], ComposableVersionState::synced(start.data, LoadSource::network(), clock->now(), false, false, false));
+  EXPECT_EQ(published[1],
+            ComposableVersionState::synced(start.data, LoadSource::network(), clock->now(), false, false, false));
   ASSERT_EQ(holder(3101).cacheWrites.size(), 1u);
   EXPECT_EQ(holder(3101).cacheWrites[0].second, created.updatedAt);
   ASSERT_EQ(holder(3101).composableDeltas.size(), 1u);
@@ -356,7 +365,8 @@ TEST_F(VersionCommands, SplatsSendTheirVariablesAndReadTheAnswer) {
     return Json::parse(session.cloud.graphqlRequests(op).at(i).body.toStdString())["variables"].dump();
   };
   EXPECT_EQ(variables("GenerateSplat", 0), R"({"generate_splat_in":{"composable_uid":"cv_3201"}})");
-  EXPECT_EQ(variables("RegenerateSplat", 0), R"({"regenerate_splat_in":{"composable_uid":"cv_3201","rerender":false}})");
+  EXPECT_EQ(variables("RegenerateSplat", 0),
+            R"({"regenerate_splat_in":{"composable_uid":"cv_3201","rerender":false}})");
   EXPECT_EQ(variables("RegenerateSplat", 1), R"({"regenerate_splat_in":{"composable_uid":"cv_3201","rerender":true}})");
   EXPECT_EQ(h.state(), ComposableVersionState::notSynced()) << "splats change no state";
 }

@@ -12,7 +12,9 @@
 namespace vorlane {
 namespace {
 
-ComposableVersion seededVersion(std::int64_t id) { return ComposableVersion::fromJson(*fakes::composableSeed().version(id)); }
+ComposableVersion seededVersion(std::int64_t id) {
+  return ComposableVersion::fromJson(*fakes::composableSeed().version(id));
+}
 
 const Instant kT0 = Instant::parseIso("2026-12-15T10:00:00.000000Z");
 
@@ -63,11 +65,13 @@ TEST(ComposableVersionStateTest, EqualityAndHashFollowEveryField) {
        ComposableVersionState::buildingDelta(0.4, "m", "d", v), false},
       {"building delta, equal progress", ComposableVersionState::buildingDelta(0.4, "m", "d", v),
        ComposableVersionState::buildingDelta(0.4, "m", "d", v), true},
-      {"updating, the same NaN", ComposableVersionState::updating(nan, v), ComposableVersionState::updating(nan, v), true},
+      {"updating, the same NaN", ComposableVersionState::updating(nan, v), ComposableVersionState::updating(nan, v),
+       true},
       {"updating, zero and minus zero", ComposableVersionState::updating(0.0, v),
        ComposableVersionState::updating(-0.0, v), true},
       {"same data, other variant", ComposableVersionState::building(v), ComposableVersionState::retrying(v), false},
-      {"other data", ComposableVersionState::extracting(v), ComposableVersionState::extracting(seededVersion(3201)), false},
+      {"other data", ComposableVersionState::extracting(v), ComposableVersionState::extracting(seededVersion(3201)),
+       false},
       {"deleted", ComposableVersionState::deleted(), ComposableVersionState::deleted(), true},
   };
   for (const Case& c : cases) {
@@ -107,15 +111,16 @@ TEST(ComposableVersionStateTest, DispatchReachesEveryDeclaredVariant) {
   const auto variants = everyVariant();
   for (std::size_t i = 0; i < variants.size(); ++i) {
     const ComposableVersionState& s = variants[i];
-    const std::size_t reached = s.map([](const cv_state::Synced&) { return 0u; }, [](const cv_state::NotSynced&) { return 1u; },
-                                      [](const cv_state::Updating&) { return 2u; }, [](const cv_state::Extracting&) { return 3u; },
-                                      [](const cv_state::BuildingDelta&) { return 4u; }, [](const cv_state::Building&) { return 5u; },
-                                      [](const cv_state::Retrying&) { return 6u; }, [](const cv_state::Cancelling&) { return 7u; },
-                                      [](const cv_state::Deleting&) { return 8u; },
-                                      [](const cv_state::UpdatingDetails&) { return 9u; },
-                                      [](const cv_state::Deleted&) { return 10u; });
+    const std::size_t reached =
+        s.map([](const cv_state::Synced&) { return 0u; }, [](const cv_state::NotSynced&) { return 1u; },
+              [](const cv_state::Updating&) { return 2u; }, [](const cv_state::Extracting&) { return 3u; },
+              [](const cv_state::BuildingDelta&) { return 4u; }, [](const cv_state::Building&) { return 5u; },
+              [](const cv_state::Retrying&) { return 6u; }, [](const cv_state::Cancelling&) { return 7u; },
+              [](const cv_state::Deleting&) { return 8u; }, [](const cv_state::UpdatingDetails&) { return 9u; },
+              [](const cv_state::Deleted&) { return 10u; });
     EXPECT_EQ(reached, i);
-    EXPECT_EQ(s.maybeMap([] { return std::string("else"); }, [](const cv_state::Retrying&) { return std::string("retrying"); }),
+    EXPECT_EQ(s.maybeMap([] { return std::string("else"); },
+                         [](const cv_state::Retrying&) { return std::string("retrying"); }),
               i == 6 ? "retrying" : "else");
     EXPECT_EQ(s.mapOrNull([](const cv_state::Extracting& e) { return e.data.id; }),
               i == 3 ? std::optional<std::int64_t>(3202) : std::nullopt);
@@ -125,7 +130,7 @@ TEST(ComposableVersionStateTest, DispatchReachesEveryDeclaredVariant) {
   }
 
   const std::vector<CVFailure> failures = {
-      CVFailure::buildingFailure("m", kT0), CVFailure::retryFailure("m", kT0),     CVFailure::cancelFailure("m", kT0),
+      CVFailure::buildingFailure("m", kT0), CVFailure::retryFailure("m", kT0),      CVFailure::cancelFailure("m", kT0),
       CVFailure::updateFailure("m", kT0),   CVFailure::extractingFailure("m", kT0), CVFailure::openFailure("m", kT0),
       CVFailure::deletionFailure("m", kT0), CVFailure::compactingFailure("m", kT0)};
   for (std::size_t i = 0; i < failures.size(); ++i) {
@@ -153,7 +158,8 @@ TEST(ComposableVersionStateTest, TextFormsNameTheFieldsInOrderAndLogWithoutSigna
       {syncedAt(kT0, CVFailure::retryFailure("Try later", kT0)), "ComposableVersionState.synced(data: ",
        ", failure: CVFailure.retryFailure(message: Try later, timestamp: " + kT0.toText() + "))"},
       {ComposableVersionState::buildingDelta(0.25, "Packing", "Packing the scene", v),
-       "ComposableVersionState.buildingDelta(progress: 0.25, progressMessage: Packing, progressDescription: Packing the scene, data: ",
+       "ComposableVersionState.buildingDelta(progress: 0.25, progressMessage: Packing, progressDescription: Packing "
+       "the scene, data: ",
        ")"},
       {ComposableVersionState::notSynced(), "ComposableVersionState.notSynced(error: null)", ""},
       {ComposableVersionState::notSynced(CVSyncError{"Offline", kT0}),
@@ -168,9 +174,12 @@ TEST(ComposableVersionStateTest, TextFormsNameTheFieldsInOrderAndLogWithoutSigna
     EXPECT_TRUE(text.size() >= c.ends.size() && text.compare(text.size() - c.ends.size(), c.ends.size(), c.ends) == 0);
   }
   const std::string synced = syncedAt(kT0).toString();
-  const std::size_t fields[] = {synced.find("data: "),       synced.find(", loadSource: LoadSource.cache("),
-                                synced.find(", loadTime: "), synced.find(", downloaded: true"),
-                                synced.find(", extracted: false"), synced.find(", wasLocalBuilding: false"),
+  const std::size_t fields[] = {synced.find("data: "),
+                                synced.find(", loadSource: LoadSource.cache("),
+                                synced.find(", loadTime: "),
+                                synced.find(", downloaded: true"),
+                                synced.find(", extracted: false"),
+                                synced.find(", wasLocalBuilding: false"),
                                 synced.find(", failure: ")};
   for (std::size_t i = 1; i < std::size(fields); ++i) {
     EXPECT_NE(fields[i], std::string::npos) << i;

@@ -17,7 +17,8 @@ TEST_F(EndToEnd, HoldersLoadFetchAndFollowUpdatesAndANewRunShowsThemWithoutARequ
 
   // A card asks for a push; a detail view fetches over REST.
   holder(301).load(LoadBehaviour::websockets({.feedDataSource = DataSource::Link}));
-  holder(302).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 15s}));
+  holder(302).load(
+      LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 15s}));
   ASSERT_TRUE(f.pumpUntil([&] { return state(301).dataOrNull() && state(302).dataOrNull() && idle(); }));
   EXPECT_EQ(state(301).as<composable_state::Synced>()->loadSource, LoadSource::websocketFullUpdate());
   EXPECT_EQ(state(302).as<composable_state::Synced>()->loadSource, LoadSource::network());
@@ -26,14 +27,16 @@ TEST_F(EndToEnd, HoldersLoadFetchAndFollowUpdatesAndANewRunShowsThemWithoutARequ
 
   // The service changes both: one as a partial update, one as a full one.
   const auto update = [&](std::int64_t id, const char* name, const char* as) {
-    const Json answer = f.cloud->control(QStringLiteral("composables/update"),
-                                         Json{{"composable_id", id}, {"changes", {{"name", name}, {"take_count", 9}}}, {"as", as}});
+    const Json answer =
+        f.cloud->control(QStringLiteral("composables/update"),
+                         Json{{"composable_id", id}, {"changes", {{"name", name}, {"take_count", 9}}}, {"as", as}});
     EXPECT_EQ(answer.value("reached", 0), 1) << answer.dump();
   };
   update(301, "Courtyard, Renamed", "delta");
   update(302, "Stone Hall, Renamed", "full");
   ASSERT_TRUE(f.pumpUntil([&] {
-    return idle() && state(301).dataOrNull()->name == "Courtyard, Renamed" && state(302).dataOrNull()->name == "Stone Hall, Renamed";
+    return idle() && state(301).dataOrNull()->name == "Courtyard, Renamed" &&
+           state(302).dataOrNull()->name == "Stone Hall, Renamed";
   }));
   EXPECT_EQ(state(301).dataOrNull()->takeCount, 9);
   // A partial update keeps where the copy came from.
@@ -46,7 +49,8 @@ TEST_F(EndToEnd, HoldersLoadFetchAndFollowUpdatesAndANewRunShowsThemWithoutARequ
     if (id != 301 && id != 302) continue;
     const Json stored = Json::parse(cached(id)->data);
     EXPECT_EQ(stored["name"], h["name"]);
-    EXPECT_EQ(Instant::parseIso(stored["updated_at"].get<std::string>()), Instant::parseIso(h["updated_at"].get<std::string>()));
+    EXPECT_EQ(Instant::parseIso(stored["updated_at"].get<std::string>()),
+              Instant::parseIso(h["updated_at"].get<std::string>()));
   }
 
   // A later run on the same database: the cards show the cached copies and ask for nothing.

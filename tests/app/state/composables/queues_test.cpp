@@ -40,7 +40,8 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
   EXPECT_EQ(mostFetching, 1u);
   std::vector<std::pair<std::string, Instant>> starts;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    if (logs[i].find("FINEST composable_state_controller: notSynced c-") != std::string::npos) starts.emplace_back(logs[i], logTimes[i]);
+    if (logs[i].find("FINEST composable_state_controller: notSynced c-") != std::string::npos)
+      starts.emplace_back(logs[i], logTimes[i]);
   }
   ASSERT_EQ(starts.size(), 4u);
   for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -53,10 +54,12 @@ TEST_F(Queues, LoadsStartOldestFirst25MsApartAndRestFetchesRunNewestFirstOneAtAT
   // Each fetch starts at least 50 ms after the one before it.
   std::vector<Instant> fetchStarts;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    if (logs[i].find("FINER composable_state_controller: fetching latest data c-") != std::string::npos) fetchStarts.push_back(logTimes[i]);
+    if (logs[i].find("FINER composable_state_controller: fetching latest data c-") != std::string::npos)
+      fetchStarts.push_back(logTimes[i]);
   }
   ASSERT_EQ(fetchStarts.size(), 4u);
-  for (std::size_t i = 1; i < fetchStarts.size(); ++i) EXPECT_GE(fetchStarts[i] - fetchStarts[i - 1], Duration(50ms)) << i;
+  for (std::size_t i = 1; i < fetchStarts.size(); ++i)
+    EXPECT_GE(fetchStarts[i] - fetchStarts[i - 1], Duration(50ms)) << i;
   for (std::int64_t id : ids) EXPECT_TRUE(state(id).dataOrNull()) << id;
 }
 
@@ -99,7 +102,8 @@ TEST_F(Queues, FourPushRequestsRunAtOnceAndLiveUpdatesApplyOneByOneInArrivalOrde
   }));
   EXPECT_EQ(mostPushing, 4u);
   EXPECT_EQ(mostWaiting, 1u);
-  EXPECT_EQ(composableIdsRequested(f, test::kComposableDetailWs), (std::vector<QString>{"301", "302", "303", "304", "305"}));
+  EXPECT_EQ(composableIdsRequested(f, test::kComposableDetailWs),
+            (std::vector<QString>{"301", "302", "303", "304", "305"}));
 
   // Partial, full, partial: each waits for the one before it, however short its own work.
   putCache(seeded(301), f.time->now());

@@ -71,7 +71,9 @@ struct SceneFilesFixture {
     QDir().mkpath(work);
     f.signIn(f.cloud->accountFirebaseUid());
     auto started = downloadsStarted;
-    ComposableVersionDownloadStarter starter = [started](state::Container&, const ComposableVersion& v) { started->push_back(v.id); };
+    ComposableVersionDownloadStarter starter = [started](state::Container&, const ComposableVersion& v) {
+      started->push_back(v.id);
+    };
     c = f.makeContainer({fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes),
                          fakes::folderAt(tmpDirectoryProvider, tmp),
                          state::overrideWithValue(composableVersionDownloadStarterProvider, starter)});
@@ -139,14 +141,12 @@ struct SceneFilesFixture {
     status["blend_final_checksum"] = v.finalChecksum;
     Json scan = nullptr;
     if (withScan) scan = fakes::versionScanJson(captureIntoDeps("glb mesh", FileDownloadType::glb(), "mesh.glb"));
-    v.json = fakes::versionJson(kVersionId, "cv_scene_files", fakes::blenderSceneTypeJson(status, scan),
-                                kComposableId);
+    v.json = fakes::versionJson(kVersionId, "cv_scene_files", fakes::blenderSceneTypeJson(status, scan), kComposableId);
     if (withSky) {
       Json artifacts = Json::array();
       artifacts.push_back(Json::array({"mask_asset", fakes::kChecksumZero}));
       if (skyHasHdr) {
-        artifacts.push_back(
-            Json::array({"hdr_asset", captureIntoDeps("hdr sky", FileDownloadType::hdr(), "sky.hdr")}));
+        artifacts.push_back(Json::array({"hdr_asset", captureIntoDeps("hdr sky", FileDownloadType::hdr(), "sky.hdr")}));
       }
       v.json["ar_sky"] = fakes::versionSkyJson(artifacts);
     }
@@ -184,8 +184,9 @@ struct SceneFilesFixture {
     }
   }
   QString newFolder() {
-    return QDir(scenes).filePath(intialBlendSceneFolder(QString::fromStdString(composableName()),
-                                                        QString::fromStdString(fakes::composableSeed().composable(kComposableId)->at("uid").get<std::string>())));
+    return QDir(scenes).filePath(intialBlendSceneFolder(
+        QString::fromStdString(composableName()),
+        QString::fromStdString(fakes::composableSeed().composable(kComposableId)->at("uid").get<std::string>())));
   }
   static std::string composableName() {
     return fakes::composableSeed().composable(kComposableId)->at("name").get<std::string>();
@@ -206,7 +207,9 @@ struct SceneFilesFixture {
 
 const std::vector<std::map<QString, QByteArray>> kStates = {
     {{"scene.blend", QByteArray(70000, 'a')}, {"textures/wood.png", "wood"}},
-    {{"scene.blend", QByteArray(70000, 'a') + "edit 1"}, {"textures/wood.png", "wood"}, {"textures/stone.png", "stone"}},
+    {{"scene.blend", QByteArray(70000, 'a') + "edit 1"},
+     {"textures/wood.png", "wood"},
+     {"textures/stone.png", "stone"}},
     {{"scene.blend", QByteArray(69000, 'a') + "edit 2"}, {"textures/stone.png", "stone 2"}},
 };
 
@@ -233,7 +236,8 @@ TEST(SceneFilesCompaction, FailuresLeaveAnExistingFinalArchive) {
   const Case cases[] = {
       {"delta damaged",
        [](SceneFilesVersion& v, const QString& deps) {
-         const std::string d = v.json["composable_type"]["scene_type"]["blend_scene_status"]["blend_deltas"][0]["delta_checksum"];
+         const std::string d =
+             v.json["composable_type"]["scene_type"]["blend_scene_status"]["blend_deltas"][0]["delta_checksum"];
          QFile file(DepHelpers::depPath(FileDownloadRequest{d, FileDownloadType::tarDelta(), {}, {}}, deps));
          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
          ASSERT_TRUE(file.resize(file.size() / 2));
@@ -245,8 +249,8 @@ TEST(SceneFilesCompaction, FailuresLeaveAnExistingFinalArchive) {
          QFile::remove(DepHelpers::depPath(FileDownloadRequest{s, FileDownloadType::tarZst(), {}, {}}, deps));
        },
        "failed to compact"},
-      {"wrong final checksum",
-       [](SceneFilesVersion& v, const QString&) { v.finalChecksum = fakes::kChecksumCounting; }, ""},
+      {"wrong final checksum", [](SceneFilesVersion& v, const QString&) { v.finalChecksum = fakes::kChecksumCounting; },
+       ""},
   };
   for (const Case& c : cases) {
     SceneFilesFixture fx;
@@ -255,8 +259,8 @@ TEST(SceneFilesCompaction, FailuresLeaveAnExistingFinalArchive) {
     c.spoil(v, fx.deps);
     const QString finalPath = ComposableVersionStateController::getBlendFinalDepPath(v.finalChecksum, fx.deps);
     SceneFilesFixture::ArchiveFixturePut(finalPath, "archive from before");
-    const std::string failure = fx.run(ComposableVersionStateController::compactVersion(*fx.c, v.finalChecksum, finalPath,
-                                                                                        ComposableVersion::fromJson(v.json)));
+    const std::string failure = fx.run(ComposableVersionStateController::compactVersion(
+        *fx.c, v.finalChecksum, finalPath, ComposableVersion::fromJson(v.json)));
     const std::string expected =
         c.message.empty() ? "checksum mismatch " + good + " != " + std::string(fakes::kChecksumCounting) : c.message;
     EXPECT_EQ(failure, expected) << c.label;
@@ -299,7 +303,8 @@ TEST(SceneFilesExtraction, ExistingFolderKeepsUserFilesAndGetsMissingOnesBack) {
   const QString folder = fx.newFolder();
   SceneFilesFixture::ArchiveFixturePut(folder + "/scene.blend", "edited in Blender");
   QFile::remove(folder + "/textures/stone.png");
-  SceneFilesFixture::ArchiveFixturePut(folder + "/scene.yaml", "composable_uid: \"x\"\nversion_uid: \"cv_scene_files\"\nversion: \"0.0.1\"");
+  SceneFilesFixture::ArchiveFixturePut(folder + "/scene.yaml",
+                                       "composable_uid: \"x\"\nversion_uid: \"cv_scene_files\"\nversion: \"0.0.1\"");
 
   fx.show(v);
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
@@ -342,7 +347,8 @@ TEST(SceneFilesExtraction, InterruptedUnpackIsNotTakenForTheSceneFolderAndGoesAt
   ASSERT_EQ(fx.run(fx.holder().extract()), "");
   EXPECT_EQ(fakes::fileBytes(fx.newFolder() + "/scene.blend"), kStates[0].at("scene.blend"));
   // Nothing of ours is left beside the scene folders.
-  const QStringList hidden = QDir(fx.scenes).entryList({QString(kWorkEntryPrefix) + "*"}, QDir::AllEntries | QDir::Hidden);
+  const QStringList hidden =
+      QDir(fx.scenes).entryList({QString(kWorkEntryPrefix) + "*"}, QDir::AllEntries | QDir::Hidden);
   EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
 }
 
@@ -374,7 +380,8 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
        "composable version is not downloaded"},
       {"generating status",
        [](SceneFilesFixture&, SceneFilesVersion& v) {
-         v.json["composable_type"]["scene_type"]["blend_scene_status"] = {{"status_type", "GeneratingBlendSceneStatus"}};
+         v.json["composable_type"]["scene_type"]["blend_scene_status"] = {
+             {"status_type", "GeneratingBlendSceneStatus"}};
        },
        "composable version is not downloaded"},
       {"wrong final checksum",
@@ -388,7 +395,8 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
          const QString tar = QDir(fx.work).filePath("sparse.tar");
          {
            ArchiveWriter w(tar);
-           w.file("scene.blend", "blend").sparseFile("textures/holes.exr", std::int64_t{1} << 40, QByteArray(4096, 'e'));
+           w.file("scene.blend", "blend")
+               .sparseFile("textures/holes.exr", std::int64_t{1} << 40, QByteArray(4096, 'e'));
          }
          v = fx.versionOfTars({tar});
        },
@@ -399,7 +407,8 @@ TEST(SceneFilesExtraction, FailuresAreRecordedOnTheSyncedState) {
          const QString tar = QDir(fx.work).filePath("sparse.tar");
          {
            ArchiveWriter w(tar);
-           w.file("scene.blend", "blend").sparseFile("textures/holes.exr", std::int64_t{1} << 30, QByteArray(4096, 'e'));
+           w.file("scene.blend", "blend")
+               .sparseFile("textures/holes.exr", std::int64_t{1} << 30, QByteArray(4096, 'e'));
          }
          v = fx.versionOfTars({tar});
        },
@@ -481,11 +490,14 @@ TEST(SceneFilesAutoCheck, DownloadsOnlyWhatTheUserDownloadedBeforeAndExtractsWha
     SceneFilesFixture fx;
     const SceneFilesVersion v = fx.version({kStates[0]});
     if (!c.filesPresent) QDir(fx.deps).removeRecursively();
-    if (c.userDownloaded) runTask(fx.c->notifier(localSettingsStateProvider).addUserDownloadedComposable("cv_scene_files"));
+    if (c.userDownloaded)
+      runTask(fx.c->notifier(localSettingsStateProvider).addUserDownloadedComposable("cv_scene_files"));
     const cv_state::Synced shown = fx.show(v);
-    EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kVersionId, shown)), "")
+    EXPECT_EQ(fx.run(ComposableVersionStateController::_checkForAutoDownloadAndExtraction(*fx.c, kVersionId, shown)),
+              "")
         << c.label;
-    EXPECT_EQ(*fx.downloadsStarted, c.expectDownload ? std::vector<std::int64_t>{kVersionId} : std::vector<std::int64_t>{})
+    EXPECT_EQ(*fx.downloadsStarted,
+              c.expectDownload ? std::vector<std::int64_t>{kVersionId} : std::vector<std::int64_t>{})
         << c.label;
     EXPECT_EQ(fx.state().syncedOrNull()->extracted, c.expectExtracted) << c.label;
   }

@@ -9,8 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -86,11 +86,13 @@ struct RoadMachine {
     ServiceConfig services = fakes::servicesAt(f.cloud->baseUrl());
     services.graphqlUrl = QUrl(f.cloud->baseUrl().toString() + "/graphql");
     c = f.makeContainer({
-        state::overrideWithValue(platformDirectoriesProvider, std::shared_ptr<const PlatformDirectories>(
-                                                                  std::make_shared<RootedPlatformDirectories>(home.filePath("home")))),
+        state::overrideWithValue(platformDirectoriesProvider,
+                                 std::shared_ptr<const PlatformDirectories>(
+                                     std::make_shared<RootedPlatformDirectories>(home.filePath("home")))),
         state::overrideWithValue(localDatabaseDirectoryProvider, home.filePath("db")),
-        state::overrideWithValue(preferencesProvider,
-                                 std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
+        state::overrideWithValue(
+            preferencesProvider,
+            std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
         fakes::folderAt(depsPathProvider, deps),
         fakes::folderAt(tmpDownloadDirectoryProvider, downloads),
         fakes::folderAt(scenesFolderProvider, scenes),
@@ -112,12 +114,15 @@ struct RoadMachine {
 
   ComposableVersionDownloadController& downloader() {
     if (!downloadSub) {
-      downloadSub = c->listen(composableVersionDownloadStateControllerProvider(kVersion),
-                              [this](const auto&, const ComposableVersionDownloadState& s) { downloadSeen.push_back(s); });
+      downloadSub =
+          c->listen(composableVersionDownloadStateControllerProvider(kVersion),
+                    [this](const auto&, const ComposableVersionDownloadState& s) { downloadSeen.push_back(s); });
     }
     return c->notifier(composableVersionDownloadStateControllerProvider(kVersion));
   }
-  const ComposableVersionDownloadState& download() { return c->read(composableVersionDownloadStateControllerProvider(kVersion)); }
+  const ComposableVersionDownloadState& download() {
+    return c->read(composableVersionDownloadStateControllerProvider(kVersion));
+  }
   ComposableVersionStateController& holder() { return c->notifier(composableVersionStateControllerProvider(kVersion)); }
   const ComposableVersionState& version() { return c->read(composableVersionStateControllerProvider(kVersion)); }
 
@@ -135,7 +140,8 @@ struct RoadMachine {
   // The hand-over ran: the download holder started afresh and the scene is unpacked.
   bool unpacked() {
     const cv_state::Synced* s = version().syncedOrNull();
-    return std::any_of(downloadSeen.begin(), downloadSeen.end(), [](const auto& d) { return d.downloadingOrNull() != nullptr; }) &&
+    return std::any_of(downloadSeen.begin(), downloadSeen.end(),
+                       [](const auto& d) { return d.downloadingOrNull() != nullptr; }) &&
            download() == ComposableVersionDownloadState::notDownloaded() && s && s->extracted && !s->failure;
   }
 
@@ -157,7 +163,8 @@ struct RoadMachine {
   // temporary name, and nothing is left in the downloads folder but what a failed run verified.
   void expectOnlyVerifiedFiles(const ComposableVersion& v) {
     std::map<QString, std::string> wanted;
-    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) wanted[QFileInfo(DepHelpers::depPath(r, deps)).fileName()] = r.checksum;
+    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v))
+      wanted[QFileInfo(DepHelpers::depPath(r, deps)).fileName()] = r.checksum;
     for (const QString& name : fakes::folderEntries(deps)) {
       if (name.endsWith("[Vorlane].tar")) continue;  // a rebuilt final archive
       ASSERT_TRUE(wanted.count(name)) << "unexpected " << name.toStdString();
@@ -180,7 +187,9 @@ struct RoadMachine {
   std::shared_ptr<bool> save(const ComposableVersion& base) {
     auto done = std::make_shared<bool>(false);
     const Composable composable = fakes::runTask(c->notifier(composableStateControllerProvider(kComposable)).getData());
-    launch(runSave(&c->notifier(composableVersionSaveControllerProvider(kComposable)), finalChecksumOf(base), composable, base, done), "road save");
+    launch(runSave(&c->notifier(composableVersionSaveControllerProvider(kComposable)), finalChecksumOf(base),
+                   composable, base, done),
+           "road save");
     return done;
   }
 };
@@ -223,7 +232,8 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   EXPECT_EQ(a.download().downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
   f.pump(40);
   a.expectOnlyVerifiedFiles(published);
-  EXPECT_FALSE(QFile::exists(DepHelpers::depPath(files[1], a.deps)) && fakes::fileBytes(DepHelpers::depPath(files[1], a.deps)) == "not the mesh");
+  EXPECT_FALSE(QFile::exists(DepHelpers::depPath(files[1], a.deps)) &&
+               fakes::fileBytes(DepHelpers::depPath(files[1], a.deps)) == "not the mesh");
 
   // Retry: the damaged delta's body is cut short (the files verified before are not fetched again).
   const QString delta1 = QUrl(QString::fromStdString(files[3].url)).path();
@@ -251,14 +261,17 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   // Retry without faults: every file arrives and the scene is unpacked by the hand-over.
   f.cloud->control("downloads/faults/clear");
   a.startDownload(published);
-  ASSERT_TRUE(f.pumpUntil([&] { return a.unpacked(); }, 6000)) << a.download().logText() << " / " << a.version().logText();
+  ASSERT_TRUE(f.pumpUntil([&] { return a.unpacked(); }, 6000))
+      << a.download().logText() << " / " << a.version().logText();
   a.expectOnlyVerifiedFiles(published);
-  for (const FileDownloadRequest& r : files) EXPECT_EQ(fakes::fileMd5Base64(DepHelpers::depPath(r, a.deps)), r.checksum);
+  for (const FileDownloadRequest& r : files)
+    EXPECT_EQ(fakes::fileMd5Base64(DepHelpers::depPath(r, a.deps)), r.checksum);
   const QString folderA = a.sceneFolder(published.uid);
   ASSERT_FALSE(folderA.isEmpty());
   EXPECT_EQ(fakes::fileBytes(folderA + "/textures/wood.txt"), "A workshop scene.\nOiled.\n");
-  EXPECT_EQ(fakes::fileMd5Base64(ComposableVersionStateController::getBlendFinalDepPath(finalChecksumOf(published), a.deps)),
-            finalChecksumOf(published));
+  EXPECT_EQ(
+      fakes::fileMd5Base64(ComposableVersionStateController::getBlendFinalDepPath(finalChecksumOf(published), a.deps)),
+      finalChecksumOf(published));
   EXPECT_TRUE(fakes::folderEntries(a.tmp).isEmpty());
   for (const QString& name : fakes::folderEntries(a.scenes)) EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
 
@@ -288,7 +301,8 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   a.versionSub.reset();
   a.downloadSub.reset();
   b.startDownload(saved4);
-  ASSERT_TRUE(f.pumpUntil([&] { return b.unpacked(); }, 6000)) << b.download().logText() << " / " << b.version().logText();
+  ASSERT_TRUE(f.pumpUntil([&] { return b.unpacked(); }, 6000))
+      << b.download().logText() << " / " << b.version().logText();
   b.expectOnlyVerifiedFiles(saved4);
   const QString folderB = b.sceneFolder(saved4.uid);
   ASSERT_FALSE(folderB.isEmpty());
@@ -305,8 +319,10 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   ASSERT_TRUE(f.pumpUntil([&] { return *first && *second; }, 8000)) << b.version().logText();
   const auto updates = f.cloud->requests(kUpdatePath);
   ASSERT_EQ(updates.size(), updatesBefore + 2);
-  EXPECT_EQ(Json::parse(updates[updatesBefore].body.toStdString())["composable_type_in"]["previous_content_version"], 4);
-  EXPECT_EQ(Json::parse(updates[updatesBefore + 1].body.toStdString())["composable_type_in"]["previous_content_version"], 5);
+  EXPECT_EQ(Json::parse(updates[updatesBefore].body.toStdString())["composable_type_in"]["previous_content_version"],
+            4);
+  EXPECT_EQ(
+      Json::parse(updates[updatesBefore + 1].body.toStdString())["composable_type_in"]["previous_content_version"], 5);
   const cv_state::Synced* end = b.version().syncedOrNull();
   ASSERT_TRUE(end);
   ASSERT_FALSE(end->failure) << end->failure->message();
@@ -322,7 +338,8 @@ TEST(SceneRoad, DownloadThroughFaultsUnpackEditSaveAndRebuildOnASecondMachine) {
   b.downloadSub.reset();
   RoadMachine third(f);
   third.startDownload(saved6);
-  ASSERT_TRUE(f.pumpUntil([&] { return third.unpacked(); }, 6000)) << third.download().logText() << " / " << third.version().logText();
+  ASSERT_TRUE(f.pumpUntil([&] { return third.unpacked(); }, 6000))
+      << third.download().logText() << " / " << third.version().logText();
   EXPECT_EQ(fakes::folderSnapshot(third.sceneFolder(saved6.uid)), savedFiles(folderB));
 }
 

@@ -24,16 +24,19 @@ struct DateRow {
 const DateRow kDateRows[] = {
     {"partial, same time: applied", Via::delta, 0us, 0us, true, "deltaUpdate c-301 "},
     {"partial, 1 us older: dropped", Via::delta, 0us, -1us, false,
-     "WARNING composable_state_controller: c-301 update (2025-11-05 18:29:59.999999Z) is older than cache (2025-11-05 18:30:00.000Z)"},
+     "WARNING composable_state_controller: c-301 update (2025-11-05 18:29:59.999999Z) is older than cache (2025-11-05 "
+     "18:30:00.000Z)"},
     {"partial without a cached copy: dropped", Via::delta, std::nullopt, 0us, false,
      "WARNING composable_state_controller: composable wrapper not found c-301"},
     {"full, same time: applied", Via::full, 0us, 0us, true, "fullUpdate c-301"},
     {"full, 1 us older: dropped", Via::full, 0us, -1us, false,
-     "WARNING composable_state_controller: c-301 full update is older than cache 2025-11-05 18:30:00.000Z > 2025-11-05 18:29:59.999999Z"},
+     "WARNING composable_state_controller: c-301 full update is older than cache 2025-11-05 18:30:00.000Z > 2025-11-05 "
+     "18:29:59.999999Z"},
     {"full without a cached copy: stored", Via::full, std::nullopt, 0us, true, "cache-write c-301"},
     {"REST, same time: applied", Via::fetch, 0us, 0us, true, "fetching latest data c-301"},
     {"REST answer older than the cached copy: kept out", Via::fetch, 1us, 0us, false,
-     "WARNING composable_state_controller: c-301 fetched copy is older than cache 2025-11-05 18:30:00.000001Z > 2025-11-05 18:30:00.000Z"},
+     "WARNING composable_state_controller: c-301 fetched copy is older than cache 2025-11-05 18:30:00.000001Z > "
+     "2025-11-05 18:30:00.000Z"},
 };
 
 TEST_F(Updates, AnUpdateAppliesUnlessStrictlyOlderThanTheCachedCopy) {
@@ -53,7 +56,9 @@ TEST_F(Updates, AnUpdateAppliesUnlessStrictlyOlderThanTheCachedCopy) {
     const Instant updateAt = seededAt + row.updateOffset;
     holder(id);
     switch (row.via) {
-      case Via::delta: holder(id).deltaUpdate(Json{{"name", "Live"}, {"updated_at", updateAt.toIso()}}); break;
+      case Via::delta:
+        holder(id).deltaUpdate(Json{{"name", "Live"}, {"updated_at", updateAt.toIso()}});
+        break;
       case Via::full: {
         Json full = seeded(id);
         full["name"] = "Live";
@@ -61,7 +66,9 @@ TEST_F(Updates, AnUpdateAppliesUnlessStrictlyOlderThanTheCachedCopy) {
         holder(id).fullUpdate(Composable::fromJson(full));
         break;
       }
-      case Via::fetch: fakes::runTask(holder(id).fetchLatestData()); break;
+      case Via::fetch:
+        fakes::runTask(holder(id).fetchLatestData());
+        break;
     }
     ASSERT_TRUE(settle());
     const std::string liveName = row.via == Via::fetch ? seeded(id)["name"].get<std::string>() : "Live";
@@ -136,8 +143,8 @@ TEST_F(Updates, WorkQueuedBeforeADiscardStillWritesTheCache) {
   EXPECT_TRUE(cached(302).has_value());
   EXPECT_TRUE(seen[id].empty());
   // A fetch that ends after the discard is stored, not shown.
-  c->notifier(composableStateControllerProvider(303)).load(
-      LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
+  c->notifier(composableStateControllerProvider(303))
+      .load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link}));
   f.cloud->holdNext(QString(test::kComposableDetail) + "303", 1);
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
   c->collectUnobserved();
@@ -164,10 +171,12 @@ TEST_F(Updates, AFailedFetchShowsTheServiceTextAndAlwaysLeavesTheFetchingSet) {
   // A 404 is the service's answer that there is no such scene: shown apart, never a crash report.
   const Case cases[] = {
       {"REST, not found", false, 404, missing, "Composable not found (40404)", true, false},
-      {"REST, a backend error", false, 400, R"({"message":"Composable is locked","code":40009})", "Composable is locked (40009)", false, true},
+      {"REST, a backend error", false, 400, R"({"message":"Composable is locked","code":40009})",
+       "Composable is locked (40009)", false, true},
       {"REST, a server failure", false, 500, "Internal Server Error", "An internal server error occured.", false, true},
       {"push request, not found", true, 404, missing, "Composable not found (40404)", true, false},
-      {"push request, a server failure", true, 500, "Internal Server Error", "An internal server error occured.", false, false},
+      {"push request, a server failure", true, 500, "Internal Server Error", "An internal server error occured.", false,
+       false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

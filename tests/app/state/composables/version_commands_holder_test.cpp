@@ -43,10 +43,9 @@ TEST(VersionCommandsOnTheHolder, ACancelOvertakenByAFullUpdateEndsOnItAndKeepsIt
 
     std::vector<std::int64_t> composableDeltas;
     bool done = false;
-    launch(runCancel(
-        version_commands::versionCommandHostOf(*fx.c, kHallVersion,
-                                               [&](std::int64_t id, Json) { composableDeltas.push_back(id); }),
-        start.data, &done));
+    launch(runCancel(version_commands::versionCommandHostOf(
+                         *fx.c, kHallVersion, [&](std::int64_t id, Json) { composableDeltas.push_back(id); }),
+                     start.data, &done));
     ASSERT_EQ(fx.state(kHallVersion), ComposableVersionState::cancelling(start.data));
     // The update is applied before the cancel's answer, which needs the loop, is read.
     ComposableVersion newer = start.data;

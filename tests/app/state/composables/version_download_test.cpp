@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -61,7 +61,8 @@ struct DownloadFixture {
   explicit DownloadFixture(std::vector<state::Override> extra = {}) {
     f.signIn(f.cloud->accountFirebaseUid());
     const fake_cloud::Json seeded = f.cloud->control("blender-versions/seed");
-    for (const auto& v : seeded.at("composable_versions")) versions[v.at("id").get<std::int64_t>()] = Json::parse(v.dump());
+    for (const auto& v : seeded.at("composable_versions"))
+      versions[v.at("id").get<std::int64_t>()] = Json::parse(v.dump());
     extra.push_back(fakes::folderAt(depsPathProvider, deps));
     extra.push_back(fakes::folderAt(tmpDownloadDirectoryProvider, downloads));
     c = f.makeContainer(std::move(extra));
@@ -116,7 +117,8 @@ struct DownloadFixture {
     return out;
   }
   bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
   fake_cloud::Json control(const std::string& action, const fake_cloud::Json& body) {
     return f.cloud->control(QString::fromStdString(action), body);
@@ -124,12 +126,14 @@ struct DownloadFixture {
 };
 
 void expectAllInDeps(DownloadFixture& d, std::int64_t id) {
-  for (const auto& [path, checksum] : d.needed(id)) EXPECT_EQ(fakes::fileMd5Base64(path), checksum) << path.toStdString();
+  for (const auto& [path, checksum] : d.needed(id))
+    EXPECT_EQ(fakes::fileMd5Base64(path), checksum) << path.toStdString();
   QStringList expected;
   for (const auto& [path, checksum] : d.needed(id)) expected << QFileInfo(path).fileName();
   // The hand-over unpacked the scene, from the archive it rebuilt beside the files.
   const std::string finalChecksum =
-      d.versions.at(id)["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"].get<std::string>();
+      d.versions.at(id)["composable_type"]["scene_type"]["blend_scene_status"]["blend_final_checksum"]
+          .get<std::string>();
   const QString finalArchive = ComposableVersionStateController::getBlendFinalDepPath(finalChecksum, d.deps);
   EXPECT_EQ(fakes::fileMd5Base64(finalArchive), finalChecksum);
   expected << QFileInfo(finalArchive).fileName();
@@ -154,7 +158,8 @@ TEST(VersionDownload, FetchesEveryFileVerifiesItAndHandsOver) {
   }
   const auto* loaded = d.c->read(localSettingsStateProvider).loaded();
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(std::count(loaded->userDownloadedComposables.begin(), loaded->userDownloadedComposables.end(), "cv_3902"), 1);
+  EXPECT_EQ(std::count(loaded->userDownloadedComposables.begin(), loaded->userDownloadedComposables.end(), "cv_3902"),
+            1);
   EXPECT_TRUE(d.logged("downloading cv-cv_3902 (5 files)"));
   EXPECT_TRUE(d.logged("download cv-3902 complete"));
   for (const std::string& l : d.logs) EXPECT_EQ(l.find("Signature="), std::string::npos) << l;
@@ -205,10 +210,14 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
   const std::string src = "blender/3902/src.tar_zst";
   const std::vector<Case> cases = {
       {"corrupted bytes",
-       [&](DownloadFixture& d) { d.control("downloads/faults", {{"key", src}, {"corrupt", true}}); },
+       [&](DownloadFixture& d) {
+         d.control("downloads/faults", {{"key", src}, {"corrupt", true}});
+       },
        FileDownloadFailure::Kind::checksumMismatch, "Checksum mismatch for ", -2},
       {"body cut after 100 bytes",
-       [&](DownloadFixture& d) { d.control("downloads/faults", {{"key", src}, {"cut_after", 100}}); },
+       [&](DownloadFixture& d) {
+         d.control("downloads/faults", {{"key", src}, {"cut_after", 100}});
+       },
        FileDownloadFailure::Kind::downloadFailure, "Download ", -1},
       {"error status",
        [&](DownloadFixture& d) { d.f.cloud->failNext(QString::fromStdString(kFilesPrefix + src), 1, 500); },
@@ -278,8 +287,8 @@ struct FullDisk {
 TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
   {
     SCOPED_TRACE("a body that stops");
-    DownloadFixture d({state::overrideWithValue(fileDownloaderProvider, std::shared_ptr<FileDownloader>(
-                                                                            std::make_shared<QtFileDownloader>(2000)))});
+    DownloadFixture d({state::overrideWithValue(
+        fileDownloaderProvider, std::shared_ptr<FileDownloader>(std::make_shared<QtFileDownloader>(2000)))});
     d.control("downloads/faults", {{"key", "3902/src"}, {"slow", {{"chunk_bytes", 16}, {"interval_ms", 600000}}}});
     ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.failed(kWithDeltas); }));
     const std::string text = d.state(kWithDeltas).downloadingOrNull()->downloadFailure->message();
@@ -321,9 +330,9 @@ TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFile
   QByteArray flipped = served;
   for (qsizetype i = 0; i < flipped.size(); i += 97) flipped[i] = char(flipped[i] ^ 0x5a);
   const std::string got = fakes::md5Base64(flipped);
-  EXPECT_EQ(dl->downloadFailure->message(),
-            "Checksum mismatch for " + hdr.checksum + "!=" + got + " at " + d.f.cloud->baseUrl().toString().toStdString() +
-                "/_storage/files/blender/workshop-sky.hdr?…");
+  EXPECT_EQ(dl->downloadFailure->message(), "Checksum mismatch for " + hdr.checksum + "!=" + got + " at " +
+                                                d.f.cloud->baseUrl().toString().toStdString() +
+                                                "/_storage/files/blender/workshop-sky.hdr?…");
   EXPECT_TRUE(std::any_of(d.seen.begin(), d.seen.end(),
                           [](const auto& s) { return s == ComposableVersionDownloadState::notDownloaded(); }));
   // The slow transfers are stopped, not left to finish: what stays is only what was verified
@@ -354,7 +363,8 @@ void failWithFourVerified(DownloadFixture& d, const QString& sourcePath) {
   ASSERT_TRUE(d.download(kWithDeltas, [&] { return verified() == 4 && d.f.requests(sourcePath) == 1; }));
   EXPECT_EQ(d.f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.failed(kWithDeltas); }, 4000));
-  EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->downloadFailure->kind(), FileDownloadFailure::Kind::checksumMismatch);
+  EXPECT_EQ(d.state(kWithDeltas).downloadingOrNull()->downloadFailure->kind(),
+            FileDownloadFailure::Kind::checksumMismatch);
   EXPECT_EQ(folderFiles(d.downloads).size(), 4);
   EXPECT_TRUE(folderFiles(d.deps).isEmpty());
   d.f.cloud->storeFile(key, served);
@@ -412,8 +422,8 @@ TEST(VersionDownload, OneVerifiedFileOfThreeIsAThird) {
   d.f.cloud->holdNext(source, 1);
   ASSERT_TRUE(d.download(kOneDeltaFree, [&] {
     const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
-    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0 && d.f.requests(mesh) == 1 &&
-           d.f.requests(source) == 1;
+    return dl && dl->downloadingFiles.size() == 3 && dl->downloadingFiles[0].progress == 1.0 &&
+           d.f.requests(mesh) == 1 && d.f.requests(source) == 1;
   }));
   const auto* dl = d.state(kOneDeltaFree).downloadingOrNull();
   ASSERT_TRUE(dl);
@@ -461,7 +471,8 @@ TEST(VersionDownload, CancelStopsEverythingAndASecondStartWhileRunningIsIgnored)
   }
 
   // A new start after the cancel begins afresh and completes.
-  ASSERT_TRUE(d.download(kOneDeltaFree, [&] { return d.handedOver(kOneDeltaFree); }, 6000));
+  ASSERT_TRUE(d.download(
+      kOneDeltaFree, [&] { return d.handedOver(kOneDeltaFree); }, 6000));
   expectAllInDeps(d, kOneDeltaFree);
 }
 

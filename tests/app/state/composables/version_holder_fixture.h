@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/state/composables/composable_version_state_controller.h"
-#include "app/state/directories/directory_providers.h"
 #include "app/state/composables/version_update_registry.h"
+#include "app/state/directories/directory_providers.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"
 #include "tests/support/account_fixture.h"
@@ -96,18 +96,19 @@ struct VersionHolderFixture {
     auto reportsTo = reports;
     auto checksTo = checks;
     auto fail = failCheck;
-    ComposableVersionAutoDownloadCheck check = [checksTo, fail](state::Container&, std::int64_t id, cv_state::Synced s) {
+    ComposableVersionAutoDownloadCheck check = [checksTo, fail](state::Container&, std::int64_t id,
+                                                                cv_state::Synced s) {
       checksTo->push_back({id, std::move(s)});
       return version_holder_fixture::checkOutcome(*fail);
     };
-    std::vector<state::Override> overrides{
-        fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
-        state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check)};
+    std::vector<state::Override> overrides{fakes::folderAt(depsPathProvider, files.filePath("deps") + "/"),
+                                           state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check)};
     for (const state::Override& o : extraOverrides) overrides.push_back(o);
     std::unique_ptr<state::Container> made = f.makeContainer(std::move(overrides));
-    made->read(versionUpdateRegistryProvider)->add("recorder", [c = made.get(), reportsTo](std::int64_t id, ComposableVersionState s) {
-      return version_holder_fixture::recordReport(c, reportsTo, id, std::move(s));
-    });
+    made->read(versionUpdateRegistryProvider)
+        ->add("recorder", [c = made.get(), reportsTo](std::int64_t id, ComposableVersionState s) {
+          return version_holder_fixture::recordReport(c, reportsTo, id, std::move(s));
+        });
     return made;
   }
   void renew() {
@@ -131,8 +132,8 @@ struct VersionHolderFixture {
   bool settle() {
     return f.pumpUntil([&] {
       auto& w = work();
-      return w.fetching.empty() && !w.load.running() && !w.load.waiting() && !w.fetch.running() && !w.fetchWs->running() && !w.fetchWs->waiting() &&
-             !w.update.running() && !w.update.waiting();
+      return w.fetching.empty() && !w.load.running() && !w.load.waiting() && !w.fetch.running() &&
+             !w.fetchWs->running() && !w.fetchWs->waiting() && !w.update.running() && !w.update.waiting();
     });
   }
 
@@ -141,17 +142,28 @@ struct VersionHolderFixture {
     const ComposableVersion v = ComposableVersion::fromJson(data);
     auto& d = db();
     d.writeTxn([&] {
-      d.composableVersionWrappers().put({.id = v.id, .uid = v.uid, .contentVersion = v.contentVersion, .data = data.dump(),
-                                         .createdAt = v.createdAt, .updatedAt = v.updatedAt,
-                                         .fullUpdatedAt = fullCacheStoredAt ? std::optional<Instant>(v.updatedAt) : std::nullopt,
-                                         .fullCacheStoredAt = fullCacheStoredAt});
+      d.composableVersionWrappers().put(
+          {.id = v.id,
+           .uid = v.uid,
+           .contentVersion = v.contentVersion,
+           .data = data.dump(),
+           .createdAt = v.createdAt,
+           .updatedAt = v.updatedAt,
+           .fullUpdatedAt = fullCacheStoredAt ? std::optional<Instant>(v.updatedAt) : std::nullopt,
+           .fullCacheStoredAt = fullCacheStoredAt});
     });
   }
   void putRawVersion(std::int64_t id, const std::string& data) {
     auto& d = db();
     d.writeTxn([&] {
-      d.composableVersionWrappers().put({.id = id, .uid = "cv_" + std::to_string(id), .contentVersion = 1, .data = data,
-                                         .createdAt = {}, .updatedAt = {}, .fullUpdatedAt = {}, .fullCacheStoredAt = {}});
+      d.composableVersionWrappers().put({.id = id,
+                                         .uid = "cv_" + std::to_string(id),
+                                         .contentVersion = 1,
+                                         .data = data,
+                                         .createdAt = {},
+                                         .updatedAt = {},
+                                         .fullUpdatedAt = {},
+                                         .fullCacheStoredAt = {}});
     });
   }
   void putComposable(std::int64_t id) {
@@ -159,15 +171,24 @@ struct VersionHolderFixture {
     const Composable comp = Composable::fromJson(data);
     auto& d = db();
     d.writeTxn([&] {
-      d.composableWrappers().put({.id = comp.id, .uid = comp.uid, .name = comp.name, .description = std::nullopt,
-                                  .createdAt = comp.createdAt, .updatedAt = comp.updatedAt, .data = data.dump(),
-                                  .fullUpdatedAt = comp.updatedAt, .fullCacheStoredAt = now()});
+      d.composableWrappers().put({.id = comp.id,
+                                  .uid = comp.uid,
+                                  .name = comp.name,
+                                  .description = std::nullopt,
+                                  .createdAt = comp.createdAt,
+                                  .updatedAt = comp.updatedAt,
+                                  .data = data.dump(),
+                                  .fullUpdatedAt = comp.updatedAt,
+                                  .fullCacheStoredAt = now()});
     });
   }
-  std::optional<ComposableVersionWrapper> cachedVersion(std::int64_t id) { return db().composableVersionWrappers().get(id); }
+  std::optional<ComposableVersionWrapper> cachedVersion(std::int64_t id) {
+    return db().composableVersionWrappers().get(id);
+  }
 
   bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
 
   // A control call of the fake cloud.

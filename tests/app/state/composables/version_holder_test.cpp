@@ -10,8 +10,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/platform/sse_client.h"
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/platform/sse_client.h"
 #include "app/rest/api_exception.h"
 #include "tests/app/state/composables/version_holder_fixture.h"
 
@@ -27,27 +27,29 @@ constexpr std::int64_t kHallVersion = 3202;
 class VersionStream {
  public:
   VersionStream(test::VersionHolderFixture& fx) : client_(std::make_shared<TimerDelay>()) {
-    const Json subscriptions = Json::array({{{"eventType", "composable-version-full-update"}, {"oneOf", Json::array()}},
-                                            {{"eventType", "composable-version-delta-update"}, {"oneOf", Json::array()}}});
+    const Json subscriptions =
+        Json::array({{{"eventType", "composable-version-full-update"}, {"oneOf", Json::array()}},
+                     {{"eventType", "composable-version-delta-update"}, {"oneOf", Json::array()}}});
     QUrl url(fx.f.cloud->baseUrl().toString() + "/_rig/v1/connection/sse");
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subscriptions"), QString::fromStdString(subscriptions.dump()));
     url.setQuery(query);
-    client_.subscribe(url, {{"Accept", "text/event-stream"}}, {[&fx, this](const SseBlock& block) {
-                                                                 const Json e = Json::parse(block.data, nullptr, false);
-                                                                 if (!e.is_object() || !e.contains("type")) return;
-                                                                 const Json& data = e["data"];
-                                                                 if (e["type"] == "composable-version-full-update") {
-                                                                   const auto v = ComposableVersion::fromJson(data["composable_version"]);
-                                                                   fx.holder(v.id).fullUpdate(v);
-                                                                   ++received;
-                                                                 } else if (e["type"] == "composable-version-delta-update") {
-                                                                   fx.holder(data["composable_version_id"].get<std::int64_t>())
-                                                                       .deltaUpdate(data["result_diff"]);
-                                                                   ++received;
-                                                                 }
-                                                               },
-                                                               [](const SseError&) {}});
+    client_.subscribe(
+        url, {{"Accept", "text/event-stream"}},
+        {[&fx, this](const SseBlock& block) {
+           const Json e = Json::parse(block.data, nullptr, false);
+           if (!e.is_object() || !e.contains("type")) return;
+           const Json& data = e["data"];
+           if (e["type"] == "composable-version-full-update") {
+             const auto v = ComposableVersion::fromJson(data["composable_version"]);
+             fx.holder(v.id).fullUpdate(v);
+             ++received;
+           } else if (e["type"] == "composable-version-delta-update") {
+             fx.holder(data["composable_version_id"].get<std::int64_t>()).deltaUpdate(data["result_diff"]);
+             ++received;
+           }
+         },
+         [](const SseError&) {}});
     EXPECT_TRUE(fx.f.pumpUntil([&] { return fx.f.cloud->subscriberCount("composable-version-full-update") > 0; }));
   }
   int received = 0;
@@ -78,7 +80,8 @@ TEST(VersionHolderTest, LoadsFetchesAndFollowsTheStreamThenAnotherRunShowsTheCac
   EXPECT_FALSE(fx.checks->empty()) << "a full update starts the auto-download check";
 
   // A partial update keeps the source and time, takes the merged record and clears the full-copy times.
-  const Json answer = fx.control("composable-versions/update", {{"composable_version_id", kHallVersion}, {"diff", {{"name", "Hall, lit"}}}});
+  const Json answer = fx.control("composable-versions/update",
+                                 {{"composable_version_id", kHallVersion}, {"diff", {{"name", "Hall, lit"}}}});
   ASSERT_EQ(answer.value("reached", 0), 1) << answer.dump();
   ASSERT_TRUE(fx.f.pumpUntil([&] { return fx.state(kHallVersion).data()->name == "Hall, lit"; }));
   ASSERT_TRUE(fx.settle());
@@ -110,7 +113,8 @@ TEST(VersionHolderTest, LoadsFetchesAndFollowsTheStreamThenAnotherRunShowsTheCac
   EXPECT_EQ(fx.f.requests(test::kVersionDetailWs), push);
 
   // Signed addresses went through the logs and reached no breadcrumb.
-  for (const auto& crumb : fx.f.crashes->breadcrumbs) EXPECT_EQ(crumb.message.find("Signature="), std::string::npos) << crumb.message;
+  for (const auto& crumb : fx.f.crashes->breadcrumbs)
+    EXPECT_EQ(crumb.message.find("Signature="), std::string::npos) << crumb.message;
 }
 
 TEST(VersionHolderTest, AnExpiredAddressOfAMissingFileBringsFreshAddresses) {
@@ -127,7 +131,8 @@ TEST(VersionHolderTest, AnExpiredAddressOfAMissingFileBringsFreshAddresses) {
   b.peekUpdatedAt = ComposableVersion::fromJson(copy).updatedAt;
   fx.holder(kHallVersion).load(LoadBehaviour::websockets(b));
   const bool arrived = fx.f.pumpUntil([&] {
-    return fx.state(kHallVersion).syncedOrNull() && fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceWebsocketFullUpdate>();
+    return fx.state(kHallVersion).syncedOrNull() &&
+           fx.state(kHallVersion).syncedOrNull()->loadSource.is<LoadSourceWebsocketFullUpdate>();
   });
   ASSERT_TRUE(arrived);
   EXPECT_TRUE(fx.logged("cv-3202 dep="));
@@ -282,7 +287,8 @@ TEST(VersionHolderTest, AFullUpdateOfAnUncachedComposableIsStoredThenFails) {
   EXPECT_TRUE(fx.checks->empty()) << "no auto-download check after the failed report";
   EXPECT_TRUE(fx.reports->empty());
   const auto& captured = fx.f.crashes->captured;
-  EXPECT_TRUE(std::any_of(captured.begin(), captured.end(), [](const auto& e) { return e.message == "composable not found"; }));
+  EXPECT_TRUE(
+      std::any_of(captured.begin(), captured.end(), [](const auto& e) { return e.message == "composable not found"; }));
 }
 
 TEST(VersionHolderTest, FailedFetchesShowTheServiceText) {
@@ -297,7 +303,6 @@ TEST(VersionHolderTest, FailedFetchesShowTheServiceText) {
   fakes::runTask(h.fetchLatestDataWs());
   EXPECT_TRUE(fx.state(9999).is<cv_state::NotSynced>());
 }
-
 
 TEST(VersionHolderTest, ARestAnswerOlderThanTheCacheChangesNothing) {
   test::VersionHolderFixture fx;
@@ -322,7 +327,8 @@ TEST(VersionHolderTest, ARestAnswerOlderThanTheCacheChangesNothing) {
 TEST(VersionHolderTest, AContainerGoneWhileTheFilesAreCheckedIsNotReadWhenTheyEnd) {
   test::VersionHolderFixture fx;
   const Json seeded = fx.seeded(kHallVersion);
-  ASSERT_FALSE(DepHelpers::getComposableDeps(ComposableVersion::fromJson(seeded)).empty()) << "the check must go to a worker";
+  ASSERT_FALSE(DepHelpers::getComposableDeps(ComposableVersion::fromJson(seeded)).empty())
+      << "the check must go to a worker";
   fx.putVersion(seeded, fx.now());
   (void)fx.db();
 

@@ -44,9 +44,19 @@ LoadBehaviour eager(bool skipCacheSet, Duration minTimeSinceLoad = 15s) {
 }
 
 LoadBehaviour withPeek(LoadBehaviour b, std::optional<Instant> peek) {
-  return b.match([&](LoadBehaviourWebsockets w) -> LoadBehaviour { w.peekUpdatedAt = peek; return w; },
-                 [&](LoadBehaviourNetworkFirstWebsocketEager e) -> LoadBehaviour { e.peekUpdatedAt = peek; return e; },
-                 [&](LoadBehaviourCacheFirstNetworkFallback c) -> LoadBehaviour { c.peekUpdatedAt = peek; return c; });
+  return b.match(
+      [&](LoadBehaviourWebsockets w) -> LoadBehaviour {
+        w.peekUpdatedAt = peek;
+        return w;
+      },
+      [&](LoadBehaviourNetworkFirstWebsocketEager e) -> LoadBehaviour {
+        e.peekUpdatedAt = peek;
+        return e;
+      },
+      [&](LoadBehaviourCacheFirstNetworkFallback c) -> LoadBehaviour {
+        c.peekUpdatedAt = peek;
+        return c;
+      });
 }
 
 const char* shownName(const std::optional<ComposableVersionState>& s) {
@@ -64,8 +74,8 @@ TEST(VersionLoadDecisionTest, TableOfCases) {
   const std::vector<DecisionRow> rows = {
       {"websockets, 10 s old copy, page agrees, files not expired", Cache::old10s, Before::notSynced, ws(), same,
        Shown::cache, Asked::nothing, "", true},
-      {"websockets, a missing file's address expired a second ago", Cache::old10sExpiredFile, Before::notSynced, ws(), same,
-       Shown::cache, Asked::push, " dep=", false},
+      {"websockets, a missing file's address expired a second ago", Cache::old10sExpiredFile, Before::notSynced, ws(),
+       same, Shown::cache, Asked::push, " dep=", false},
       {"websockets, always refresh", Cache::old10s, Before::notSynced, ws(true), same, Shown::cache, Asked::push,
        " always refresh websockets", false},
       {"cache first, skip cache set, 10 s old copy", Cache::old10s, Before::notSynced,
@@ -80,8 +90,8 @@ TEST(VersionLoadDecisionTest, TableOfCases) {
        Asked::nothing, " too fresh to consider refresh 0:00:04.000000, using cache", true},
       {"network first, page newer: copy first, then the network", Cache::old10s, Before::notSynced, eager(false), newer,
        Shown::cache, Asked::rest, " peekUpdatedAt=", false},
-      {"network first, skip cache set, page newer", Cache::old10s, Before::notSynced, eager(true), newer, Shown::network,
-       Asked::rest, " needs refresh", false},
+      {"network first, skip cache set, page newer", Cache::old10s, Before::notSynced, eager(true), newer,
+       Shown::network, Asked::rest, " needs refresh", false},
       {"network first, page agrees", Cache::old10s, Before::notSynced, eager(false), same, Shown::cache, Asked::push,
        " eager websocket load [cache]", false},
       {"corrupt copy", Cache::corrupt, Before::notSynced, ws(), same, Shown::nothing, Asked::push,
@@ -104,8 +114,9 @@ TEST(VersionLoadDecisionTest, TableOfCases) {
     fx.checks->clear();
 
     // The service's copy is as old as the cached one: a REST answer replaces it.
-    fx.control("composable-versions/update",
-               {{"composable_version_id", kVersion}, {"diff", {{"updated_at", (fx.now() - 10s).toIso()}}}, {"push", "none"}});
+    fx.control(
+        "composable-versions/update",
+        {{"composable_version_id", kVersion}, {"diff", {{"updated_at", (fx.now() - 10s).toIso()}}}, {"push", "none"}});
     Instant cachedUpdatedAt = fx.now();
     if (row.before == Before::network10sAgo) {
       const ComposableVersion fetched = fakes::runTask(fx.holder(kVersion).fetchLatestData(false));
@@ -135,7 +146,9 @@ TEST(VersionLoadDecisionTest, TableOfCases) {
 
     const auto& seen = fx.seen[kVersion];
     const std::optional<ComposableVersionState> first = seen.empty() ? std::nullopt : std::optional(seen.front());
-    const char* expectedShown = row.firstShown == Shown::nothing ? "nothing" : row.firstShown == Shown::cache ? "cache" : "network";
+    const char* expectedShown = row.firstShown == Shown::nothing ? "nothing"
+                                : row.firstShown == Shown::cache ? "cache"
+                                                                 : "network";
     EXPECT_STREQ(shownName(first), expectedShown);
     EXPECT_EQ(fx.f.requests(test::kVersionDetail) - rest, row.asked == Asked::rest ? 1 : 0);
     EXPECT_EQ(fx.f.requests(test::kVersionDetailWs) - push, row.asked == Asked::push ? 1 : 0);

@@ -23,7 +23,8 @@ struct Checkout {
 
   explicit Checkout(fakes::CreditsCloud& e) : env(e) {
     e.loadConfig();
-    fakes::processEventsUntil([&] { return e.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
+    fakes::processEventsUntil(
+        [&] { return e.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
     const auto* loaded = e.c->read(creditsBundleOffersStateProvider).as<CreditBundleOffersLoaded>();
     EXPECT_TRUE(loaded);
     CreditsPurchase::Hooks hooks;
@@ -31,7 +32,9 @@ struct Checkout {
       EXPECT_EQ(d, 2s);
       toasts.push_back(m.toStdString());
     };
-    hooks.error = [this](const QString& m, const QString& t) { errors.push_back(t.toStdString() + ": " + m.toStdString()); };
+    hooks.error = [this](const QString& m, const QString& t) {
+      errors.push_back(t.toStdString() + ": " + m.toStdString());
+    };
     hooks.close = [this] { ++closes; };
     purchase = std::make_unique<CreditsPurchase>(*e.c, loaded->defaultOffer, std::move(hooks));
   }
@@ -60,8 +63,9 @@ TEST_F(CheckoutFlow, TheBodyAsTheServiceGotItAndThePageOpened) {
   ASSERT_TRUE(page.press(std::string("new@example.com"), 2));
   const auto sessions = env.cloud->requests(kSessionPath);
   ASSERT_EQ(sessions.size(), 2);
-  EXPECT_EQ(sessions[0].body.toStdString(),
-            R"({"new_email":null,"offer_uid":"offer_100","source":"CheckoutSourceHubMacOS","has_apple_pay":false,"quantity":80,"livemode":false})");
+  EXPECT_EQ(
+      sessions[0].body.toStdString(),
+      R"({"new_email":null,"offer_uid":"offer_100","source":"CheckoutSourceHubMacOS","has_apple_pay":false,"quantity":80,"livemode":false})");
   EXPECT_EQ(Json::parse(sessions[1].body.toStdString())["new_email"], "new@example.com");
   ASSERT_EQ(env.opener->opened.size(), 2u);
   EXPECT_TRUE(env.opener->opened[0].path().startsWith("/checkout/sessions/cs_test_"));
@@ -98,11 +102,31 @@ TEST_F(CheckoutFlow, TheReturnIsAHintConfirmedByTheService) {
       {"forged: no checkout started", false, true, "vorlane://checkout?success=true&offer_uid=offer_100", {}, false},
       {"another offer", true, true, "vorlane://checkout?success=true&offer_uid=offer_999", {}, false},
       {"no offer uid", true, true, "vorlane://checkout?success=true", {}, false},
-      {"paid", true, true, "vorlane://checkout?success=true&offer_uid=offer_100", {"Purchase Completed Successfully"}, true},
-      {"claims success, unpaid", true, false, "vorlane://checkout?success=true&offer_uid=offer_100", {"Purchase Pending"}, false},
-      {"claims success, never ended", true, std::nullopt, "vorlane://checkout?success=true&offer_uid=offer_100", {"Purchase Pending"}, false},
+      {"paid",
+       true,
+       true,
+       "vorlane://checkout?success=true&offer_uid=offer_100",
+       {"Purchase Completed Successfully"},
+       true},
+      {"claims success, unpaid",
+       true,
+       false,
+       "vorlane://checkout?success=true&offer_uid=offer_100",
+       {"Purchase Pending"},
+       false},
+      {"claims success, never ended",
+       true,
+       std::nullopt,
+       "vorlane://checkout?success=true&offer_uid=offer_100",
+       {"Purchase Pending"},
+       false},
       {"cancelled", true, false, "vorlane://checkout?success=false&offer_uid=offer_100", {"Purchase Cancelled"}, false},
-      {"success not exactly true", true, std::nullopt, "vorlane://checkout?success=TRUE&offer_uid=offer_100", {"Purchase Cancelled"}, false},
+      {"success not exactly true",
+       true,
+       std::nullopt,
+       "vorlane://checkout?success=TRUE&offer_uid=offer_100",
+       {"Purchase Cancelled"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,7 +224,8 @@ TEST_F(CheckoutFlow, AServiceMessageHoldingJsonShowsItsTextOnly) {
 
 // Only https leaves the machine; plain http only to loopback while the services are there too.
 TEST(CheckoutAddress, AnAddressThatIsNotSecureOpensNothing) {
-  fakes::CreditsCloud env({}, [](ServiceConfig& services) { services.graphqlUrl = QUrl("https://graphql.example.com/graphql"); });
+  fakes::CreditsCloud env(
+      {}, [](ServiceConfig& services) { services.graphqlUrl = QUrl("https://graphql.example.com/graphql"); });
   env.authenticate();
   Checkout page(env);
   ASSERT_TRUE(page.press());

@@ -11,9 +11,13 @@ namespace {
 constexpr const char* kOffersPath = "/iap-api/v1/credits-bundle-offers";
 
 Json offer(const std::string& uid, const std::string& typeKey, bool saturated, std::int64_t tokens = 100) {
-  Json type = {{"lookup_key", "k_" + uid}, {"product_id", "prod_" + uid}, {"price_id", "price_" + uid}, {"message", nullptr}};
-  type["saturated_params"] = saturated ? Json{{"product_name", uid}, {"product_description", "d"}, {"formatted_price", "$4.99"},
-                                             {"unit_amount", 499}, {"currency", "usd"}}
+  Json type = {
+      {"lookup_key", "k_" + uid}, {"product_id", "prod_" + uid}, {"price_id", "price_" + uid}, {"message", nullptr}};
+  type["saturated_params"] = saturated ? Json{{"product_name", uid},
+                                              {"product_description", "d"},
+                                              {"formatted_price", "$4.99"},
+                                              {"unit_amount", 499},
+                                              {"currency", "usd"}}
                                        : Json();
   type["offer_type_key"] = typeKey;
   return Json{{"uid", uid},
@@ -27,7 +31,8 @@ Json offer(const std::string& uid, const std::string& typeKey, bool saturated, s
 }
 
 const CreditBundleOffersState& offersOf(fakes::CreditsCloud& env) {
-  fakes::processEventsUntil([&] { return !env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoading>(); });
+  fakes::processEventsUntil(
+      [&] { return !env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoading>(); });
   return env.c->read(creditsBundleOffersStateProvider);
 }
 
@@ -43,9 +48,10 @@ TEST(CreditOffers, TheFirstStripeOfferOrNone) {
   const std::vector<Case> cases = {
       {"empty", Json::array(), std::nullopt, "No offers found"},
       {"only unknown kinds", Json::array({offer("o1", "AppleOfferType", true)}), std::nullopt, "No offers found"},
-      {"unknown, then stripe", Json::array({offer("o1", "AppleOfferType", true), offer("o2", stripe, true, 250)}), "o2", ""},
-      {"first stripe without params", Json::array({offer("o1", stripe, false), offer("o2", stripe, true)}), std::nullopt,
-       "saturated_params"},
+      {"unknown, then stripe", Json::array({offer("o1", "AppleOfferType", true), offer("o2", stripe, true, 250)}), "o2",
+       ""},
+      {"first stripe without params", Json::array({offer("o1", stripe, false), offer("o2", stripe, true)}),
+       std::nullopt, "saturated_params"},
   };
   for (const Case& c : cases) {
     QTemporaryDir dir;

@@ -2,16 +2,16 @@
 
 #include <chrono>
 
-#include "app/state/flow/app_flow_controller.h"
 #include "app/state/auth/auth_controller.h"
-#include "tests/support/scripted_auth.h"
+#include "app/state/flow/app_flow_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
-#include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/scripted_auth.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -46,7 +46,8 @@ TEST_F(FlowFixture, EnterAuthFlowSwitchesFirstThenShrinksTheWindow) {
   time->advance(499ms);
   EXPECT_TRUE(windows->calls.empty());
   time->advance(1ms);
-  EXPECT_EQ(windows->calls, (std::vector<std::string>{"ensureInitialized", "waitUntilReadyToShow", "setSize", "center"}));
+  EXPECT_EQ(windows->calls,
+            (std::vector<std::string>{"ensureInitialized", "waitUntilReadyToShow", "setSize", "center"}));
   ASSERT_TRUE(windows->options);
   EXPECT_EQ(windows->options->size, QSize(478, 296));
   EXPECT_EQ(windows->options->minimumSize, QSize(478, 296));

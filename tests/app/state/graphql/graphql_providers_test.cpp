@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/auth/auth_controller.h"
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/graphql/graphql_providers.h"
-#include "app/state/auth/auth_controller.h"
-#include "tests/support/fake_platform.h"
-#include "tests/support/scripted_auth.h"
 #include "app/storage/box_store.h"
 #include "app/utils/logging.h"
 #include "gql/remote_config/get_remote_config_latest.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scripted_auth.h"
 
 using namespace vorlane;
 
@@ -88,11 +88,13 @@ TEST_F(GraphqlProviders, TheBoxIsGraphqlUnderTheBoxStoreFolderAndACorruptOneIsRe
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(QDir(boxes.path()).relativeFilePath(box->box().filePath()), "graphql/graphql.box");
   EXPECT_FALSE(box->box().replacedFile().isEmpty());
-  const bool severe = std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.find("moved aside") != std::string::npos; });
+  const bool severe = std::any_of(logs.begin(), logs.end(),
+                                  [](const std::string& l) { return l.find("moved aside") != std::string::npos; });
   EXPECT_TRUE(severe);
 
   // The client works on the new box: the cache is not the run's failure.
-  test::scriptedAuthOf(*container).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("u"), false, session.anonymousIdToken())));
+  test::scriptedAuthOf(*container)
+      .set(AuthState::loggedIn(test::fakeUser(QStringLiteral("u"), false, session.anonymousIdToken())));
   auto answer = fakes::nextAnswer(client()->request(remoteConfig()));
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->hasErrors()) << answer->linkException.value_or("");
@@ -100,7 +102,8 @@ TEST_F(GraphqlProviders, TheBoxIsGraphqlUnderTheBoxStoreFolderAndACorruptOneIsRe
 }
 
 TEST_F(GraphqlProviders, SigningOutEmptiesTheCacheSoTheNextAccountSeesNothingOld) {
-  test::scriptedAuthOf(*container).set(AuthState::loggedIn(test::fakeUser(QStringLiteral("a"), false, session.anonymousIdToken())));
+  test::scriptedAuthOf(*container)
+      .set(AuthState::loggedIn(test::fakeUser(QStringLiteral("a"), false, session.anonymousIdToken())));
   ASSERT_TRUE(fakes::nextAnswer(client()->request(remoteConfig())));
   auto storage = fakes::runTask(state::awaitData(*container, storageRepositoryProvider));
   ASSERT_FALSE(storage->graphqlKeys().empty());

@@ -34,7 +34,8 @@ TEST(BlenderLaunch, EachEndLeavesTheLogAndTheErrorItDeserves) {
       {"exit 1 after printing, both streams in order", "#!/bin/sh\necho one\necho two >&2\necho three\nexit 1\n",
        "blender-open failed with exit code 1", "one\ntwo\nthree\n"},
       {"silent exit 3", "#!/bin/sh\nexit 3\n", "blender-open failed with exit code 3", {}},
-      {"ended by a signal", "#!/bin/sh\necho going\nkill -TERM $$\n", "blender-open failed with exit code 143", "going\n"},
+      {"ended by a signal", "#!/bin/sh\necho going\nkill -TERM $$\n", "blender-open failed with exit code 143",
+       "going\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

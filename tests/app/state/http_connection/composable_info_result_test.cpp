@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/data_models/composables/composable_version.h"
 #include "app/data_models/common/load_source.h"
+#include "app/data_models/composables/composable_version.h"
 #include "app/state/http_connection/composable_info.h"
 #include "tests/app/data_models/composables/composable_version_fixtures.h"
 
@@ -23,16 +23,15 @@ ComposableVersion versionWith(Json status, const char* updatedAt = "2026-03-01T1
 }
 
 ComposableVersionState syncedWith(Json status) {
-  return ComposableVersionState::synced(versionWith(std::move(status)), LoadSource::network(),
-                                        Instant::fromMicros(0), true, true, false);
+  return ComposableVersionState::synced(versionWith(std::move(status)), LoadSource::network(), Instant::fromMicros(0),
+                                        true, true, false);
 }
 
-Json buildingStage(const char* stage) {
-  return {{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}};
-}
+Json buildingStage(const char* stage) { return {{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}}; }
 
 std::string resultBytes(const char* updating, const char* message, const std::string& more = "") {
-  return std::string(R"({"composable_name":"Kitchen","backend_content_version":7,"updated_at":"2026-03-01T10:00:00.000Z","updating":)") +
+  return std::string(
+             R"({"composable_name":"Kitchen","backend_content_version":7,"updated_at":"2026-03-01T10:00:00.000Z","updating":)") +
          updating + R"(,"update_message":")" + message + "\"" + more + "}";
 }
 
@@ -48,26 +47,38 @@ TEST(ComposableInfoResult, EveryStateAndStatusGivesItsTexts) {
   const std::vector<Case> cases = {
       {"default", syncedWith(defaultStatus), resultBytes("false", "Default")},
       {"deleted", syncedWith({{"status_type", "DeletedComposableVersionStatus"}}), resultBytes("false", "Deleted")},
-      {"cancelled", syncedWith({{"status_type", "CancelledComposableVersionStatus"}}), resultBytes("false", "Cancelled")},
-      {"unknown status", syncedWith({{"status_type", "ArchivedComposableVersionStatus"}}), resultBytes("false", "Unknown")},
-      {"queued", syncedWith(buildingStage("QueuedForBuildingComposableBuildingStage")), resultBytes("true", "Queued for Building")},
+      {"cancelled", syncedWith({{"status_type", "CancelledComposableVersionStatus"}}),
+       resultBytes("false", "Cancelled")},
+      {"unknown status", syncedWith({{"status_type", "ArchivedComposableVersionStatus"}}),
+       resultBytes("false", "Unknown")},
+      {"queued", syncedWith(buildingStage("QueuedForBuildingComposableBuildingStage")),
+       resultBytes("true", "Queued for Building")},
       {"testing", syncedWith(buildingStage("TestingComposableBuildingStage")), resultBytes("true", "Testing Scene")},
       {"building", syncedWith(buildingStage("BuildingComposableBuildingStage")), resultBytes("true", "Building")},
       {"queued proxy", syncedWith(buildingStage("QueuedForProxyGenerationComposableBuildingStage")),
        resultBytes("true", "Queue for Proxy Generation")},
-      {"proxy", syncedWith(buildingStage("GeneratingProxyComposableBuildingStage")), resultBytes("true", "Generating Proxy")},
+      {"proxy", syncedWith(buildingStage("GeneratingProxyComposableBuildingStage")),
+       resultBytes("true", "Generating Proxy")},
       {"queued splat", syncedWith(buildingStage("QueuedForSplatGenerationComposableBuildingStage")),
        resultBytes("true", "Queue for Splat Generation")},
-      {"splat", syncedWith(buildingStage("GeneratingSplatComposableBuildingStage")), resultBytes("true", "Generating Splat")},
+      {"splat", syncedWith(buildingStage("GeneratingSplatComposableBuildingStage")),
+       resultBytes("true", "Generating Splat")},
       {"unknown stage", syncedWith(buildingStage("PaintingComposableBuildingStage")), resultBytes("true", "-")},
-      {"failed", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "SceneBuildComposableVersionFailed"}, {"message", "no mesh"}}),
+      {"failed",
+       syncedWith({{"status_type", "FailedComposableVersionStatus"},
+                   {"error", "SceneBuildComposableVersionFailed"},
+                   {"message", "no mesh"}}),
        resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.sceneBuild(): no mesh")")},
-      {"failed without a message", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "QueueTimeoutComposableVersionFailed"}}),
+      {"failed without a message",
+       syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "QueueTimeoutComposableVersionFailed"}}),
        resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.queueTimeout(): null")")},
-      {"failed of an unknown kind", syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "Melted"}, {"message", "m"}}),
+      {"failed of an unknown kind",
+       syncedWith({{"status_type", "FailedComposableVersionStatus"}, {"error", "Melted"}, {"message", "m"}}),
        resultBytes("false", "Failed", R"(,"error_message":"ComposableVersionFailed.unknown(): m")")},
-      {"a failed local save", ComposableVersionState::synced(version, LoadSource::network(), Instant::fromMicros(0), true, true, false,
-                                                             CVFailure::updateFailure("Failed to build blend scene: Exception: disk full", Instant::fromMicros(0))),
+      {"a failed local save",
+       ComposableVersionState::synced(
+           version, LoadSource::network(), Instant::fromMicros(0), true, true, false,
+           CVFailure::updateFailure("Failed to build blend scene: Exception: disk full", Instant::fromMicros(0))),
        resultBytes("false", "Default", R"(,"error_message":"Failed to build blend scene: Exception: disk full")")},
       {"not synced", ComposableVersionState::notSynced(),
        R"({"composable_name":"Kitchen","backend_content_version":0,"updated_at":"2026-04-02T08:30:00.500Z","updating":true,"update_message":"Not Synced"})"},
@@ -76,14 +87,16 @@ TEST(ComposableInfoResult, EveryStateAndStatusGivesItsTexts) {
       {"cancelling", ComposableVersionState::cancelling(version), resultBytes("true", "Cancelling")},
       {"extracting", ComposableVersionState::extracting(version), resultBytes("true", "Extracting")},
       {"updating", ComposableVersionState::updating(0.4, version), resultBytes("true", "Updating")},
-      {"building a delta", ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", version),
+      {"building a delta",
+       ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", version),
        resultBytes("true", "Creating Delta")},
       {"deleting", ComposableVersionState::deleting(version), resultBytes("true", "Deleting")},
       {"updating details", ComposableVersionState::updatingDetails(version), resultBytes("true", "Updating")},
       {"deleted", ComposableVersionState::deleted(),
        R"({"composable_name":"Kitchen","backend_content_version":0,"updated_at":"2026-04-02T08:30:00.500Z","updating":false,"update_message":"Deleted"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(generateInfoResult("Kitchen", c.state, now).toJson().dump(), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(generateInfoResult("Kitchen", c.state, now).toJson().dump(), c.expected) << c.name;
 }
 
 TEST(ComposableInfoResult, TimesAreUtcWithMillisecondsOrMicroseconds) {
@@ -95,7 +108,8 @@ TEST(ComposableInfoResult, TimesAreUtcWithMillisecondsOrMicroseconds) {
   };
   for (const auto& [given, expected] : cases) {
     EXPECT_EQ(composableInfoTimeText(Instant::parseIso(given)), expected) << given;
-    const auto state = ComposableVersionState::extracting(versionWith({{"status_type", "DefaultComposableVersionStatus"}}, given));
+    const auto state =
+        ComposableVersionState::extracting(versionWith({{"status_type", "DefaultComposableVersionStatus"}}, given));
     EXPECT_EQ(generateInfoResult("K", state, Instant::fromMicros(0)).updatedAt, expected) << given;
   }
 }

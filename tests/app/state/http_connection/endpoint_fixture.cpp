@@ -7,7 +7,8 @@ namespace vorlane::test {
 QByteArray RawReply::header(const QByteArray& name) const {
   for (const QByteArray& line : head.split('\n')) {
     const qsizetype colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) return line.mid(colon + 1).trimmed();
+    if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+      return line.mid(colon + 1).trimmed();
   }
   return {};
 }
@@ -73,8 +74,8 @@ QByteArray rawRequest(const QByteArray& method, const QByteArray& target, const 
 }
 
 std::string connectionRequestJson(const std::string& uid, const std::string& connectionId, const std::string& port) {
-  return R"({"event":{"data":{"software_platform":{},"composable_uid":")" + uid + R"(","connection_id":")" + connectionId +
-         R"(","plugin_port":)" + port + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
+  return R"({"event":{"data":{"software_platform":{},"composable_uid":")" + uid + R"(","connection_id":")" +
+         connectionId + R"(","plugin_port":)" + port + R"(},"key":"connection_request"},"jdi_key":"ConnectionJdi"})";
 }
 
 std::string infoRequestJson() {
@@ -86,7 +87,8 @@ std::string saveRequestJson() {
 }
 
 std::string heartbeatJson(const std::string& connectionId) {
-  return R"({"event":{"data":{"connection_id":")" + connectionId + R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
+  return R"({"event":{"data":{"connection_id":")" + connectionId +
+         R"("},"key":"heartbeat_request"},"jdi_key":"ConnectionJdi"})";
 }
 
 QCoro::Task<HTTPResponse> answerOnceReleased(std::shared_ptr<bool> release, HTTPResponse response) {

@@ -33,7 +33,8 @@ struct LaunchFixture : EndpointFixture {
     if (!start(std::move(extra))) {
       return false;
     }
-    recorder = c->listen(pluginControllerProvider, [this](const PluginState&, const PluginState& next) { published.push_back(next); });
+    recorder = c->listen(pluginControllerProvider,
+                         [this](const PluginState&, const PluginState& next) { published.push_back(next); });
     return true;
   }
   ~LaunchFixture() { recorder.close(); }
@@ -71,7 +72,8 @@ struct LaunchFixture : EndpointFixture {
   bool wentConnectingThenConnected(const std::string& connectionId) {
     bool connecting = false;
     for (const PluginState& s : published) {
-      const PluginConnection* e = s.initialisedOrNull() ? s.initialisedOrNull()->connections.findId(connectionId) : nullptr;
+      const PluginConnection* e =
+          s.initialisedOrNull() ? s.initialisedOrNull()->connections.findId(connectionId) : nullptr;
       if (!e) continue;
       if (!e->connected()) connecting = true;
       if (e->connected() && connecting) return true;

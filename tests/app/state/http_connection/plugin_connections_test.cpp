@@ -66,8 +66,10 @@ TEST(PluginConnections, HeartbeatsKeepAConnectionAliveForThreeSecondsAndNoMore) 
     // A heartbeat resets the age: two silences short of the limit, one beat between them.
     fx.clock->advance(2'500ms);
     const RawReply beat = fx.post(heartbeatJson("conn-a"));
-    EXPECT_EQ(Json::parse(beat.text()),
-              Json::parse(R"({"event":{"data":{"message":":heartbeat:"},"key":"heartbeat_response"},"jdi_key":"ConnectionJdi"})"));
+    EXPECT_EQ(
+        Json::parse(beat.text()),
+        Json::parse(
+            R"({"event":{"data":{"message":":heartbeat:"},"key":"heartbeat_response"},"jdi_key":"ConnectionJdi"})"));
     fx.clock->advance(c.silence);
     fx.endpoint().checkHeartBeats();
 
@@ -105,8 +107,10 @@ TEST(PluginConnections, ConnectionsMadeAtOnceAllLand) {
   // Both are in before either is answered; each changes the table as it finds it then.
   RawClient a(QHostAddress::LocalHost, fx.port());
   RawClient b(QHostAddress::LocalHost, fx.port());
-  a.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-a", "9001")), fx.port()));
-  b.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_stone_hall", "conn-b", "9002")), fx.port()));
+  a.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-a", "9001")),
+                    fx.port()));
+  b.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_stone_hall", "conn-b", "9002")),
+                    fx.port()));
   EXPECT_EQ(a.receive().status, 200);
   EXPECT_EQ(b.receive().status, 200);
   EXPECT_EQ(fx.table(), PluginConnections({connected("conn-a", 301, 9001), connected("conn-b", 302, 9002)}));
@@ -135,13 +139,15 @@ TEST(PluginConnections, AHeartbeatIsAnsweredWhileASlowRequestWaits) {
 }
 
 TEST(PluginConnections, StateTextsNameEveryField) {
-  const PluginError error{"blender-open failed with exit code 1", Instant::fromCivil(2026, 3, 4, 5, 6, 7), "/logs/a.txt"};
+  const PluginError error{"blender-open failed with exit code 1", Instant::fromCivil(2026, 3, 4, 5, 6, 7),
+                          "/logs/a.txt"};
   EXPECT_EQ(PluginState::uninitialised().toString(), "PluginState.uninitialised()");
-  EXPECT_EQ(PluginState::initialised(error, 9123, PluginConnections({PluginConnectionConnecting{{}, "l", 3}})).toString(),
-            "PluginState.initialised(error: PluginError(message: blender-open failed with exit code 1, timestamp: " +
-                error.timestamp.toText() +
-                ", pluginLogPath: /logs/a.txt), appPort: 9123, connections: {PluginConnection.connecting(platform: "
-                "SoftwarePlatform.blender(), connectionId: l, composableId: 3)})");
+  EXPECT_EQ(
+      PluginState::initialised(error, 9123, PluginConnections({PluginConnectionConnecting{{}, "l", 3}})).toString(),
+      "PluginState.initialised(error: PluginError(message: blender-open failed with exit code 1, timestamp: " +
+          error.timestamp.toText() +
+          ", pluginLogPath: /logs/a.txt), appPort: 9123, connections: {PluginConnection.connecting(platform: "
+          "SoftwarePlatform.blender(), connectionId: l, composableId: 3)})");
   // The table is a set: order does not count, and equal tables hash alike.
   const PluginConnections ab({connected("a", 1, 1), connected("b", 2, 2)});
   const PluginConnections ba({connected("b", 2, 2), connected("a", 1, 1), connected("b", 2, 2)});

@@ -194,8 +194,11 @@ TEST(PluginEndpoint, TellsAnAddOnWhatThisBuildCannotAnswerYet) {
   dummy.replace(dummy.find("take_feed_request"), 17, "dummy_request");
   const RawReply probe = fx.post(dummy);
   EXPECT_EQ(probe.status, 200);
-  EXPECT_EQ(probe.text().rfind("unhandled message type InboundHandler.take(event: InboundTakeJdi.dummyRequest(requestData: TakeFeedRequest(", 0),
-            0u)
+  EXPECT_EQ(
+      probe.text().rfind(
+          "unhandled message type InboundHandler.take(event: InboundTakeJdi.dummyRequest(requestData: TakeFeedRequest(",
+          0),
+      0u)
       << probe.text();
 }
 
@@ -227,7 +230,8 @@ TEST(PluginEndpoint, RefusesBrowsersAndForeignHostsAndActsOnNothing) {
   }
   // What add-ons send is taken, by either name of the loopback.
   for (const QByteArray& host : {"127.0.0.1:" + port, "localhost:" + port, "LocalHost:" + port}) {
-    EXPECT_EQ(fx.exchange(rawRequest("POST", "/", connect, fx.port(), {"Host: " + host}, false)).status, 200) << host.toStdString();
+    EXPECT_EQ(fx.exchange(rawRequest("POST", "/", connect, fx.port(), {"Host: " + host}, false)).status, 200)
+        << host.toStdString();
   }
   EXPECT_EQ(fx.table().size(), 1u);
 }
@@ -244,7 +248,8 @@ TEST(PluginEndpoint, EachRefusalIsLoggedAtMostOnceASecondPerReason) {
   const auto host = [&] { return send({"Host: evil.example:" + port}); };
   const auto oversized = [&] {
     RawClient client(QHostAddress::LocalHost, fx.port());
-    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\r\n\r\n");
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                "\r\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\r\n\r\n");
     return client.receive().status;
   };
   const auto lines = [&] {
@@ -271,8 +276,12 @@ TEST(PluginEndpoint, EachRefusalIsLoggedAtMostOnceASecondPerReason) {
   EXPECT_EQ(origin(), 403);
   EXPECT_EQ(host(), 403);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return lines().size() == 5; })) << lines().size();
-  EXPECT_EQ(lines()[3], "refused a request to the add-on endpoint (403): a browser's Origin header; 3 more since the last such line");
-  EXPECT_EQ(lines()[4], "refused a request to the add-on endpoint (403): a Host header other than the endpoint's; 1 more since the last such line");
+  EXPECT_EQ(
+      lines()[3],
+      "refused a request to the add-on endpoint (403): a browser's Origin header; 3 more since the last such line");
+  EXPECT_EQ(lines()[4],
+            "refused a request to the add-on endpoint (403): a Host header other than the endpoint's; 1 more since the "
+            "last such line");
   // What add-ons send is not a refusal.
   EXPECT_EQ(send({"Host: 127.0.0.1:" + port}), 200);
   EXPECT_EQ(lines().size(), 5u);
@@ -300,7 +309,8 @@ TEST(PluginEndpoint, RefusesABodyOverOneMebibyteBeforeReadingIt) {
   {
     // Chunks without a length up front: refused once they pass the cap.
     RawClient client(QHostAddress::LocalHost, fx.port());
-    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    client.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                "\r\nTransfer-Encoding: chunked\r\n\r\n");
     const QByteArray chunk = QByteArray(64 * 1024, 'x');
     for (int i = 0; i < 17; ++i) client.send(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
     EXPECT_EQ(client.receive().status, 413);
@@ -328,10 +338,12 @@ TEST(PluginEndpoint, RefusesAHeadOverItsLimitAndClosesTheConnection) {
   };
   const Case cases[] = {
       {"a head one byte over the limit", {start + QByteArray(limit + 1 - start.size(), 'a')}, 431},
-      {"a head that never ends, in pieces", QList<QByteArray>{start} + QList<QByteArray>(25, QByteArray(8 * 1024, 'a')), 431},
+      {"a head that never ends, in pieces", QList<QByteArray>{start} + QList<QByteArray>(25, QByteArray(8 * 1024, 'a')),
+       431},
       {"a request line that never ends", {"GET /" + QByteArray(limit, 'a')}, 431},
       {"bare line feeds and a length over the cap",
-       {"POST / HTTP/1.1\n" + host + "\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\n\n{"}, 413},
+       {"POST / HTTP/1.1\n" + host + "\nContent-Length: " + QByteArray::number((1 << 20) + 1) + "\n\n{"},
+       413},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -421,7 +433,8 @@ TEST(PluginEndpoint, ANewConnectionAtTheCapClosesTheLongestIdleOne) {
     more.back()->send(halfHead);
   }
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(flood[i]->closedByPeer()) << i;
-  EXPECT_TRUE(fx.logged("refused a request to the add-on endpoint (503): too many open connections: the longest idle one closed"));
+  EXPECT_TRUE(fx.logged(
+      "refused a request to the add-on endpoint (503): too many open connections: the longest idle one closed"));
   EXPECT_TRUE(flood[3]->connected());
   addon.send(rawRequest("GET", "/health", {}, fx.port()));
   EXPECT_EQ(addon.receive().text(), "VORLANE_IS_ALIVE");
@@ -443,7 +456,8 @@ TEST(PluginEndpoint, ListensOnTheIpv4LoopbackOnly) {
 // Qt's HTTP reader sets up the TLS backend as it is made: the endpoint makes it when an add-on first
 // connects, not to listen. Only a process of its own shows what the endpoint loaded.
 TEST(PluginEndpoint, LoadsNoTlsBackendUntilAnAddOnConnects) {
-  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1) GTEST_SKIP() << "other tests of this process may load it";
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() != 1)
+    GTEST_SKIP() << "other tests of this process may load it";
   const auto tlsLoaded = [] {
     for (const std::string& file : fakes::loadedObjects()) {
       if (file.find("/plugins/tls/") != std::string::npos) return true;
@@ -454,7 +468,8 @@ TEST(PluginEndpoint, LoadsNoTlsBackendUntilAnAddOnConnects) {
   ASSERT_TRUE(fx.start());
   EXPECT_FALSE(tlsLoaded());
   // The first connection, and each after it, is read whole.
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(fx.exchange(rawRequest("GET", "/health", {}, fx.port())).text(), "VORLANE_IS_ALIVE");
 }
 
 TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
@@ -496,8 +511,9 @@ struct FloodedEndpoint {
     env.insert("VORLANE_FLOODED_ENDPOINT", "1");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start("prlimit", {"--nofile=" + QString::number(kDescriptorLimit), "--", QCoreApplication::applicationFilePath(),
-                            "--gtest_filter=PluginEndpointFloodChild.ServesUntilItsInputCloses"});
+    child.start("prlimit",
+                {"--nofile=" + QString::number(kDescriptorLimit), "--", QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=PluginEndpointFloodChild.ServesUntilItsInputCloses"});
     fakes::processEventsUntil(
         [&] {
           out += child.readAllStandardOutput();
@@ -529,7 +545,8 @@ TEST(PluginEndpointFlood, AnswersHeartbeatsWhileMoreHalfSentRequestsAreHeldThanI
   ASSERT_NE(endpoint.port, 0) << endpoint.out.toStdString();
   const quint16 port = endpoint.port;
   RawClient addon(QHostAddress::LocalHost, port);
-  addon.send(rawRequest("POST", "/", QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-flood", "9123")), port));
+  addon.send(rawRequest(
+      "POST", "/", QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-flood", "9123")), port));
   ASSERT_EQ(addon.receive().status, 200);
 
   const QByteArray halfHead = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nContent-";
@@ -541,7 +558,8 @@ TEST(PluginEndpointFlood, AnswersHeartbeatsWhileMoreHalfSentRequestsAreHeldThanI
   }
   // The endpoint has gone past its descriptors' worth of them, closing them to make room.
   const auto closed = [&] {
-    return std::count_if(flood.begin(), flood.end(), [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+    return std::count_if(flood.begin(), flood.end(),
+                         [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
   };
   ASSERT_TRUE(fakes::processEventsUntil([&] { return closed() >= kDescriptorLimit; }, 60000)) << closed();
   for (int i = 0; i < 5; ++i) {

@@ -9,8 +9,12 @@ namespace {
 // The notice's info result, as the info handler will build it: here the composable's name and
 // the state's text, enough to tell what reached whom.
 ComposableInfoResult infoResult(const std::string& name, const ComposableVersionState& s) {
-  return {.composableName = name, .backendContentVersion = 7, .updatedAt = "2026-01-01T00:00:00.000Z", .updating = true,
-          .updateMessage = s.toString(), .errorMessage = std::nullopt};
+  return {.composableName = name,
+          .backendContentVersion = 7,
+          .updatedAt = "2026-01-01T00:00:00.000Z",
+          .updating = true,
+          .updateMessage = s.toString(),
+          .errorMessage = std::nullopt};
 }
 
 struct NoticeFixture : EndpointFixture {
@@ -41,7 +45,8 @@ TEST(PluginNotices, PostTheVersionToEveryConnectedAddOnOfTheComposableOnly) {
   const std::string expected =
       R"({"event":{"data":{"info_result":{"composable_name":"Courtyard at Dusk","backend_content_version":7,)"
       R"("updated_at":"2026-01-01T00:00:00.000Z","updating":true,"update_message":")" +
-      ComposableVersionState(cv_state::NotSynced{}).toString() + R"("}},"key":"composable_version_updated_notifier"},"jdi_key":"ComposableJdi"})";
+      ComposableVersionState(cv_state::NotSynced{}).toString() +
+      R"("}},"key":"composable_version_updated_notifier"},"jdi_key":"ComposableJdi"})";
   for (const AddonListener* l : {&link, &assetPrep}) {
     const auto& r = l->requests.front();
     EXPECT_EQ(r.requestLine, "post / HTTP/1.1");
@@ -70,9 +75,14 @@ TEST(PluginNotices, AGoneOrHungAddOnIsAWarningAndKeepsItsEntry) {
 
   fx.send(301);  // returns once the posts are started
   ASSERT_TRUE(fakes::processEventsUntil([&] { return live.requests.size() == 1; }));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return fx.logged("conn-gone, composableId: 301, pluginPort: " + std::to_string(closedPort) + ") failed"); }));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return fx.logged("conn-hung, composableId: 301, pluginPort: " + std::to_string(hung.port()) + ") failed"); },
-                                        8000));
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    return fx.logged("conn-gone, composableId: 301, pluginPort: " + std::to_string(closedPort) + ") failed");
+  }));
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] {
+        return fx.logged("conn-hung, composableId: 301, pluginPort: " + std::to_string(hung.port()) + ") failed");
+      },
+      8000));
   EXPECT_EQ(hung.requests.size(), 1u);
   EXPECT_TRUE(fx.f.crashes->captured.empty());
   EXPECT_EQ(fx.table().size(), 3u);

@@ -36,7 +36,8 @@ std::string saveJson(const std::string& uid) {
 }
 
 std::string infoAnswer(const std::string& infoResult) {
-  return R"({"event":{"data":{"info_result":)" + infoResult + R"(},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})";
+  return R"({"event":{"data":{"info_result":)" + infoResult +
+         R"(},"key":"composable_info_response"},"jdi_key":"ComposableJdi"})";
 }
 
 constexpr char kSaveRefused[] =
@@ -74,7 +75,8 @@ struct RequestsFixture {
   // Every file the version needs, in the dependencies folder.
   void download(std::int64_t versionId) {
     const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(versionId));
-    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v)) fakes::touchFile(DepHelpers::depPath(r, deps), "x");
+    for (const FileDownloadRequest& r : DepHelpers::getComposableDeps(v))
+      fakes::touchFile(DepHelpers::depPath(r, deps), "x");
   }
   void markSaving(std::int64_t composableId, std::optional<std::int64_t> versionId) {
     fx.c->notifier(localBuildingComposableVersionProvider(composableId)).set(versionId);
@@ -88,24 +90,32 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
     std::function<void(RequestsFixture&)> given;
     std::string answer;
   };
-  const std::string courtyard = R"({"composable_name":"Courtyard at Dusk","backend_content_version":3,"updated_at":"2025-11-05T18:30:00.000Z",)";
-  const std::string changed = R"({"composable_name":"Courtyard at Dusk","backend_content_version":3,"updated_at":"2026-02-01T08:00:00.000Z",)";
+  const std::string courtyard =
+      R"({"composable_name":"Courtyard at Dusk","backend_content_version":3,"updated_at":"2025-11-05T18:30:00.000Z",)";
+  const std::string changed =
+      R"({"composable_name":"Courtyard at Dusk","backend_content_version":3,"updated_at":"2026-02-01T08:00:00.000Z",)";
   const std::vector<Case> cases = {
       {"current version, asked about another", "c_courtyard_dusk", nullptr,
        infoAnswer(courtyard + R"("updating":false,"update_message":"Default"})")},
       {"testing on the service", "c_courtyard_dusk",
        [](RequestsFixture& r) {
-         r.changeVersion(3101, {{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "TestingComposableBuildingStage"}}},
-                               {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
+         r.changeVersion(
+             3101, {{"status",
+                     {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "TestingComposableBuildingStage"}}},
+                    {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
        },
        infoAnswer(changed + R"("updating":true,"update_message":"Testing Scene"})")},
       {"failed on the service", "c_courtyard_dusk",
        [](RequestsFixture& r) {
-         r.changeVersion(3101, {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "SceneBuildComposableVersionFailed"}, {"message", "no camera"}}},
-                               {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
+         r.changeVersion(3101, {{"status",
+                                 {{"status_type", "FailedComposableVersionStatus"},
+                                  {"error", "SceneBuildComposableVersionFailed"},
+                                  {"message", "no camera"}}},
+                                {"updated_at", "2026-02-01T09:00:00.000+01:00"}});
        },
-       infoAnswer(changed +
-                  R"("updating":false,"update_message":"Failed","error_message":"ComposableVersionFailed.sceneBuild(): no camera"})")},
+       infoAnswer(
+           changed +
+           R"("updating":false,"update_message":"Failed","error_message":"ComposableVersionFailed.sceneBuild(): no camera"})")},
       {"an updating version", "c_stone_hall", nullptr,
        infoAnswer(R"({"composable_name":"Stone Hall","backend_content_version":3,"updated_at":")" +
                   fakes::composableSeed().version(3203)->at("updated_at").get<std::string>() +
@@ -114,7 +124,8 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
        [](RequestsFixture& r) {
          const ComposableVersion v = ComposableVersion::fromJson(*fakes::composableSeed().version(3101));
          r.fx.c->notifier(composableVersionStateControllerProvider(3101))
-             .publish(ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", v));
+             .publish(
+                 ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing project file changes...", v));
          r.markSaving(301, 3101);
        },
        infoAnswer(courtyard + R"("updating":true,"update_message":"Creating Delta"})")},
@@ -123,7 +134,8 @@ TEST(PluginRequestHandlers, InfoAnswersTheVersionBeingChangedElseUpdatingElseCur
   };
   for (const Case& c : cases) {
     RequestsFixture r;
-    const state::Subscription hold = r.fx.c->listen(composableVersionStateControllerProvider(3101), [](const auto&, const auto&) {});
+    const state::Subscription hold =
+        r.fx.c->listen(composableVersionStateControllerProvider(3101), [](const auto&, const auto&) {});
     if (c.given) c.given(r);
     const RawReply reply = r.fx.post(infoJson(c.uid));
     EXPECT_EQ(reply.status, 200) << c.name;
@@ -142,11 +154,15 @@ TEST(PluginRequestHandlers, SaveIsRefusedWithTheFixedTextAndTheReasonLogged) {
       {"not in the cache", "c_brass_lantern", nullptr, "composable c-c_brass_lantern not found"},
       {"not downloaded", "c_stone_hall", nullptr, "composable version 2 not downloaded"},
       // A standard scene has no files to rebuild a delta against.
-      {"a standard scene", "c_courtyard_dusk", [](RequestsFixture& r) { r.download(3101); }, "composable version 3 not downloaded"},
+      {"a standard scene", "c_courtyard_dusk", [](RequestsFixture& r) { r.download(3101); },
+       "composable version 3 not downloaded"},
       {"building on the service", "c_stone_hall",
        [](RequestsFixture& r) {
          r.download(3202);
-         r.changeVersion(3202, {{"status", {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "BuildingComposableBuildingStage"}}}});
+         r.changeVersion(
+             3202,
+             {{"status",
+               {{"status_type", "BuildingComposableVersionStatus"}, {"stage", "BuildingComposableBuildingStage"}}}});
        },
        "composable version is currently building"},
       {"deleted", "c_stone_hall",
@@ -183,11 +199,14 @@ TEST(PluginRequestHandlers, SaveOfAFailedVersionIsTakenOnAndAnsweredBeforeItRuns
     RequestsFixture r;
     r.download(3202);
     if (failed) {
-      r.changeVersion(3202, {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "ProxyBuildComposableVersionFailed"}}}});
+      r.changeVersion(
+          3202, {{"status",
+                  {{"status_type", "FailedComposableVersionStatus"}, {"error", "ProxyBuildComposableVersionFailed"}}}});
     }
     std::vector<std::optional<std::int64_t>> marks;
-    const state::Subscription sub = r.fx.c->listen(localBuildingComposableVersionProvider(302),
-                                                   [&](const auto&, const std::optional<std::int64_t>& v) { marks.push_back(v); });
+    const state::Subscription sub =
+        r.fx.c->listen(localBuildingComposableVersionProvider(302),
+                       [&](const auto&, const std::optional<std::int64_t>& v) { marks.push_back(v); });
     const RawReply reply = r.fx.post(saveJson("c_stone_hall"));
     EXPECT_EQ(reply.text(), kSaveTaken) << failed;
     // The save runs on its own (here without a scene folder, so it ends failed) and lifts its mark.

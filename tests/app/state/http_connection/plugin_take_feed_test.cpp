@@ -44,8 +44,9 @@ constexpr std::int64_t kCourtyard = 301;
 constexpr std::int64_t kCourtyardVersion = 3101;
 
 std::string feedRequestJson(const std::string& uid, const std::string& blendFilePath) {
-  return R"({"event":{"data":{"composable_uid":")" + uid + R"(","composable_version_uid":"cv_not_current","blend_file_path":")" +
-         blendFilePath + R"("},"key":"take_feed_request"},"jdi_key":"TakeJdi"})";
+  return R"({"event":{"data":{"composable_uid":")" + uid +
+         R"(","composable_version_uid":"cv_not_current","blend_file_path":")" + blendFilePath +
+         R"("},"key":"take_feed_request"},"jdi_key":"TakeJdi"})";
 }
 
 std::string feedAnswer(const std::string& data) {
@@ -100,13 +101,14 @@ struct FeedFixture {
     ComposableVersionAutoDownloadCheck check = noAutoDownload;
     ServiceConfig services = fakes::servicesAt(fx.f.cloud->baseUrl());
     services.graphqlUrl = QUrl(fx.f.cloud->baseUrl().toString() + "/graphql");
-    std::vector<state::Override> overrides{fakes::folderAt(depsPathProvider, deps), state::overrideWithValue(serviceConfigProvider, services),
-                                           state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check),
-                                           state::overrideWithValue(assetBundleProvider, std::shared_ptr<AssetBundle>(assets))};
+    std::vector<state::Override> overrides{
+        fakes::folderAt(depsPathProvider, deps), state::overrideWithValue(serviceConfigProvider, services),
+        state::overrideWithValue(composableVersionAutoDownloadCheckProvider, check),
+        state::overrideWithValue(assetBundleProvider, std::shared_ptr<AssetBundle>(assets))};
     if (configLoaded) {
-      overrides.push_back(state::overrideWith(remoteConfigStateProvider, []() -> std::unique_ptr<RemoteConfigController> {
-        return std::make_unique<LoadedConfig>();
-      }));
+      overrides.push_back(state::overrideWith(
+          remoteConfigStateProvider,
+          []() -> std::unique_ptr<RemoteConfigController> { return std::make_unique<LoadedConfig>(); }));
     }
     EXPECT_TRUE(fx.start(std::move(overrides)));
     fx.seedComposables();
@@ -127,12 +129,15 @@ struct FeedFixture {
     for (qint64 id : {TakeSeed::kStillTakeId, TakeSeed::kVideoTakeId, TakeSeed::kProcessingTakeId}) cache(id);
   }
   void download(qint64 id) { downloadSeededTake(seed, id, deps); }
-  ComposableVersion version(std::int64_t id) { return ComposableVersion::fromJson(*fakes::composableSeed().version(id)); }
+  ComposableVersion version(std::int64_t id) {
+    return ComposableVersion::fromJson(*fakes::composableSeed().version(id));
+  }
   QString depFile(qint64 takeId, const std::function<std::optional<QString>(const Take&)>& path) {
     return path(Take::fromJson(*seed.take(takeId))).value_or("<none>");
   }
   std::string feed(const std::string& uid = "c_courtyard_dusk", const std::string& blendFilePath = "") {
-    const RawReply reply = fx.post(feedRequestJson(uid, blendFilePath.empty() ? (blendFolder + "/scene.blend").toStdString() : blendFilePath));
+    const RawReply reply = fx.post(
+        feedRequestJson(uid, blendFilePath.empty() ? (blendFolder + "/scene.blend").toStdString() : blendFilePath));
     EXPECT_EQ(reply.status, 200);
     return reply.text();
   }
@@ -177,38 +182,44 @@ TEST(PluginTakeFeed, TheCourtyardsDownloadedTakesInSequenceOrderWithEveryMember)
 
   const std::string video = parsed["event"]["data"]["takes"][0].dump();
   const std::string still = parsed["event"]["data"]["takes"][1].dump();
-  EXPECT_EQ(video.substr(0, video.find("\"ar_sky_capture_config\"")),
-            R"({"uid":"tk_courtyard_2","frame_data_path":")" + path(7002, [&](const Take& k) { return k.getFrameData(t.deps); }) +
-                R"(","backplate_path":")" + path(7002, [&](const Take& k) { return k.getBackplatePath(t.deps); }) +
-                R"(","depth_path":")" + path(7002, [&](const Take& k) { return k.getDepthPath(t.deps, true); }) + "/frame_000000.exr" +
-                R"(","human_depth_path":")" + path(7002, [&](const Take& k) { return k.getHumanDepthPath(t.deps, true); }) +
-                "/frame_000000.exr" + R"(","human_matte_path":")" +
-                path(7002, [&](const Take& k) { return k.getHumanMattePath(t.deps); }) +
-                R"(","human_occlusion_type":{"value":"stencil"},"compositor_filepath":")" + compositor +
-                R"(","compositor_version":"VorlaneCompositing_v1_1_4","environment_hdri":")" + hdr +
-                R"(","take_type":{"value":"ar_video"},)"
-                R"("frame_settings":{"backplate_resolution":{"x":3840,"y":2160},"orientation":{"value":"landscape"},)"
-                R"("orientation_capture_direction":{"value":"down"},"aspect_ratio":{"x":16,"y":9},"animation_time_offset":0.0,)"
-                R"("frame_rate":30,"input_version":1},"sequence_number":3,)");
+  EXPECT_EQ(
+      video.substr(0, video.find("\"ar_sky_capture_config\"")),
+      R"({"uid":"tk_courtyard_2","frame_data_path":")" +
+          path(7002, [&](const Take& k) { return k.getFrameData(t.deps); }) + R"(","backplate_path":")" +
+          path(7002, [&](const Take& k) { return k.getBackplatePath(t.deps); }) + R"(","depth_path":")" +
+          path(7002, [&](const Take& k) { return k.getDepthPath(t.deps, true); }) + "/frame_000000.exr" +
+          R"(","human_depth_path":")" + path(7002, [&](const Take& k) { return k.getHumanDepthPath(t.deps, true); }) +
+          "/frame_000000.exr" + R"(","human_matte_path":")" +
+          path(7002, [&](const Take& k) { return k.getHumanMattePath(t.deps); }) +
+          R"(","human_occlusion_type":{"value":"stencil"},"compositor_filepath":")" + compositor +
+          R"(","compositor_version":"VorlaneCompositing_v1_1_4","environment_hdri":")" + hdr +
+          R"(","take_type":{"value":"ar_video"},)"
+          R"("frame_settings":{"backplate_resolution":{"x":3840,"y":2160},"orientation":{"value":"landscape"},)"
+          R"("orientation_capture_direction":{"value":"down"},"aspect_ratio":{"x":16,"y":9},"animation_time_offset":0.0,)"
+          R"("frame_rate":30,"input_version":1},"sequence_number":3,)");
   EXPECT_NE(video.find(sky + lighting.substr(0, lighting.find("\"exposure_offset\""))), std::string::npos) << video;
   EXPECT_NE(still.find(sky), std::string::npos) << still;
   EXPECT_TRUE(video.ends_with(lighting)) << video;
   EXPECT_EQ(still.substr(0, still.find("\"compositor_filepath\"")),
-            R"({"uid":"tk_courtyard_1","frame_data_path":")" + path(7001, [&](const Take& k) { return k.getFrameData(t.deps); }) +
-                R"(","backplate_path":")" + path(7001, [&](const Take& k) { return k.getBackplatePath(t.deps); }) +
-                R"(","depth_path":")" + path(7001, [&](const Take& k) { return k.getDepthPath(t.deps); }) +
-                R"(","human_depth_path":")" + path(7001, [&](const Take& k) { return k.getHumanDepthPath(t.deps); }) +
-                R"(","human_matte_path":")" + path(7001, [&](const Take& k) { return k.getHumanMattePath(t.deps); }) +
+            R"({"uid":"tk_courtyard_1","frame_data_path":")" +
+                path(7001, [&](const Take& k) { return k.getFrameData(t.deps); }) + R"(","backplate_path":")" +
+                path(7001, [&](const Take& k) { return k.getBackplatePath(t.deps); }) + R"(","depth_path":")" +
+                path(7001, [&](const Take& k) { return k.getDepthPath(t.deps); }) + R"(","human_depth_path":")" +
+                path(7001, [&](const Take& k) { return k.getHumanDepthPath(t.deps); }) + R"(","human_matte_path":")" +
+                path(7001, [&](const Take& k) { return k.getHumanMattePath(t.deps); }) +
                 R"(","human_occlusion_type":{"value":"depth"},)");
-  EXPECT_NE(still.find(R"("take_type":{"value":"ar_still"},"frame_settings":{"backplate_resolution":{"x":1080,"y":1920},"orientation":{"value":"portrait"},"orientation_capture_direction":{"value":"up"})"),
-            std::string::npos)
+  EXPECT_NE(
+      still.find(
+          R"("take_type":{"value":"ar_still"},"frame_settings":{"backplate_resolution":{"x":1080,"y":1920},"orientation":{"value":"portrait"},"orientation_capture_direction":{"value":"up"})"),
+      std::string::npos)
       << still;
   EXPECT_NE(still.find(R"("sequence_number":10,)"), std::string::npos);
   EXPECT_TRUE(still.ends_with(lighting)) << still;
   // Files of the dependencies folder, all there; a standard scene has no environment mesh nor clip
   // frame count.
   for (const Json& take : parsed["event"]["data"]["takes"]) {
-    for (const char* key : {"frame_data_path", "backplate_path", "depth_path", "human_depth_path", "human_matte_path", "compositor_filepath"}) {
+    for (const char* key : {"frame_data_path", "backplate_path", "depth_path", "human_depth_path", "human_matte_path",
+                            "compositor_filepath"}) {
       EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(take[key].get<std::string>()))) << key;
     }
     EXPECT_FALSE(take.contains("composable_version_take_clip_frame_count"));
@@ -288,8 +299,8 @@ TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
   const std::string noTakes = feedAnswer(R"({"takes":[],"downloading":false})");
   const std::string sceneFailed =
       feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch composable c_nowhere"})");
-  const std::string takesFailed =
-      feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})");
+  const std::string takesFailed = feedAnswer(
+      R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})");
   struct Case {
     const char* name;
     std::string uid;
@@ -306,28 +317,57 @@ TEST(PluginTakeFeed, LeftOutTakesAndFailuresOfEachStage) {
   };
   const std::vector<Case> cases = {
       {"no cached takes", "c_stone_hall", true, both, noTakes, {}, ""},
-      {"only a processing take", "c_courtyard_dusk", true, [](FeedFixture& t) { t.cache(TakeSeed::kProcessingTakeId); }, noTakes, {}, ""},
-      {"one take partly on disk", "c_courtyard_dusk", true,
+      {"only a processing take",
+       "c_courtyard_dusk",
+       true,
+       [](FeedFixture& t) { t.cache(TakeSeed::kProcessingTakeId); },
+       noTakes,
+       {},
+       ""},
+      {"one take partly on disk",
+       "c_courtyard_dusk",
+       true,
        [&](FeedFixture& t) {
          both(t);
          QFile::remove(t.depFile(TakeSeed::kStillTakeId, [&](const Take& k) { return k.getHumanDepthPath(t.deps); }));
        },
-       "", {"tk_courtyard_2"}, ""},
-      {"no take complete", "c_courtyard_dusk", true,
+       "",
+       {"tk_courtyard_2"},
+       ""},
+      {"no take complete",
+       "c_courtyard_dusk",
+       true,
        [](FeedFixture& t) {
          t.cacheCourtyard();
          t.download(TakeSeed::kStillTakeId);
          QFile::remove(t.depFile(TakeSeed::kStillTakeId, [&](const Take& k) { return k.getBackplatePath(t.deps); }));
        },
-       noTakes, {}, ""},
-      {"unknown scene", "c_nowhere", true, both, sceneFailed, {}, "failed to fetch composable c-c_nowhere Exception: composable not found"},
-      {"a take without a backplate address", "c_courtyard_dusk", true,
+       noTakes,
+       {},
+       ""},
+      {"unknown scene",
+       "c_nowhere",
+       true,
+       both,
+       sceneFailed,
+       {},
+       "failed to fetch composable c-c_nowhere Exception: composable not found"},
+      {"a take without a backplate address",
+       "c_courtyard_dusk",
+       true,
        [&](FeedFixture& t) {
          both(t);
          t.cache(TakeSeed::kStillTakeId, [](Json& j) { j["take_type"]["still_ar_backplate_download_url"] = nullptr; });
        },
-       takesFailed, {}, "failed to fetch takes Exception: failed to fetch frameDataPath or backplatePath"},
-      {"the compositing file not unpacked yet", "c_courtyard_dusk", false, both, takesFailed, {},
+       takesFailed,
+       {},
+       "failed to fetch takes Exception: failed to fetch frameDataPath or backplatePath"},
+      {"the compositing file not unpacked yet",
+       "c_courtyard_dusk",
+       false,
+       both,
+       takesFailed,
+       {},
        "failed to fetch takes Exception: unhandled AssetUnpackerState.unpacking()"},
   };
   for (const Case& c : cases) {
@@ -350,8 +390,10 @@ TEST(PluginTakeFeed, LightingValuesAreZeroWhileTheRemoteConfigurationIsNotIn) {
   t.cache(TakeSeed::kStillTakeId);
   t.download(TakeSeed::kStillTakeId);
   const std::string answer = t.feed();
-  EXPECT_NE(answer.find(R"("exposure_offset":0.0,"exposure_scale_value":0.0,"direction_light_intensity":0.0,"direct_sun_hdri_intensity_multiplier":0.0})"),
-            std::string::npos)
+  EXPECT_NE(
+      answer.find(
+          R"("exposure_offset":0.0,"exposure_scale_value":0.0,"direction_light_intensity":0.0,"direct_sun_hdri_intensity_multiplier":0.0})"),
+      std::string::npos)
       << answer;
 }
 
@@ -361,7 +403,10 @@ TEST(PluginTakeFeed, AFailingFetchOfTheTakesVersionFailsTheTakeStage) {
   t.download(TakeSeed::kStillTakeId);
   // A version the service does not know: its holder's fetch fails.
   t.cache(TakeSeed::kStillTakeId, [](Json& j) { j["composable_version_id"] = 999999; });
-  EXPECT_EQ(t.feed(), feedAnswer(R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})"));
+  EXPECT_EQ(
+      t.feed(),
+      feedAnswer(
+          R"({"takes":[],"downloading":false,"error_message":"Unable to fetch takes for composable c_courtyard_dusk"})"));
   EXPECT_TRUE(t.fx.logged("failed to fetch takes "));
 }
 
@@ -373,8 +418,9 @@ TEST(PluginTakeFeed, ExperimentalFeaturesAndTheOcclusionOfEachTakeKind) {
   t.download(TakeSeed::kStillTakeId);
   const Json answer = Json::parse(t.feed());
   ASSERT_EQ(answer["event"]["data"]["takes"].size(), 1u) << answer.dump();
-  EXPECT_EQ(answer["event"]["data"]["takes"][0]["experimental_features"],
-            Json::parse(R"([{"value":"human_geo_nodes"},{"value":"unknown"},{"value":"unknown"},{"value":"unknown"}])"));
+  EXPECT_EQ(
+      answer["event"]["data"]["takes"][0]["experimental_features"],
+      Json::parse(R"([{"value":"human_geo_nodes"},{"value":"unknown"},{"value":"unknown"},{"value":"unknown"}])"));
 
   struct Case {
     const char* name;

@@ -44,7 +44,8 @@ inline void downloadSeededTake(const fake_cloud::TakeSeed& seed, qint64 id, cons
   }
   const ComposableVersion version =
       ComposableVersion::fromJson(*fakes::composableSeed().version(versionId.value_or(take.composableVersionId)));
-  for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) fakes::touchFile(DepHelpers::depPath(r, deps), "hdr");
+  for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version))
+    fakes::touchFile(DepHelpers::depPath(r, deps), "hdr");
 }
 
 }  // namespace vorlane::test

@@ -66,8 +66,15 @@ struct Me : ::testing::Test {
   void putCache(const std::string& data) {
     auto& d = db();
     d.writeTxn([&] {
-      d.creatorFullWrappers().put({.id = 1001, .uid = "cr_ada_lumen", .name = std::nullopt, .username = "ada", .createdAt = {},
-                                   .updatedAt = {}, .data = data, .firebaseUid = fakes::kAdaFirebaseUid, .fullUpdatedAt = {},
+      d.creatorFullWrappers().put({.id = 1001,
+                                   .uid = "cr_ada_lumen",
+                                   .name = std::nullopt,
+                                   .username = "ada",
+                                   .createdAt = {},
+                                   .updatedAt = {},
+                                   .data = data,
+                                   .firebaseUid = fakes::kAdaFirebaseUid,
+                                   .fullUpdatedAt = {},
                                    .fullCacheStoredAt = {}});
     });
   }
@@ -175,7 +182,8 @@ TEST_F(Me, AnonymousUsersAndOtherSignInStates) {
   me().login();
   f.pump();
   ASSERT_EQ(f.crashes->captured.size(), 1u);
-  EXPECT_EQ(f.crashes->captured[0].message.rfind("unhandled AuthState.loggedOut", 0), 0u) << f.crashes->captured[0].message;
+  EXPECT_EQ(f.crashes->captured[0].message.rfind("unhandled AuthState.loggedOut", 0), 0u)
+      << f.crashes->captured[0].message;
 }
 
 TEST_F(Me, LogoutByState) {
@@ -206,7 +214,8 @@ TEST_F(Me, ALoginEndingAfterSignOutOrANewerLoginIsDropped) {
   start();
   Logger::root().setLevel(LogLevel::Fine);
   const auto dropped = [&] {
-    return std::count(logs.begin(), logs.end(), std::string("FINE me_controller: login overtaken by a sign-out or a newer login, dropped"));
+    return std::count(logs.begin(), logs.end(),
+                      std::string("FINE me_controller: login overtaken by a sign-out or a newer login, dropped"));
   };
   // The account's answer is held until the sign-out is done.
   f.cloud->holdNext(fakes::AccountFixture::kMeDetail, 1);

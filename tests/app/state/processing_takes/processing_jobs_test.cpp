@@ -67,8 +67,10 @@ TEST(ProcessingJobStateTotal, CountsTheJobsStillBeingWorkedOn) {
     expected += k.inProgress ? 1 : 0;
   }
   EXPECT_EQ(ProcessingJobState::unitialized().totalProcessingTakes(), 0);
-  EXPECT_EQ(ProcessingJobState::synced(Instant{}, all, {{"tk_new"}}, std::nullopt).totalProcessingTakes(), expected + 1);
-  EXPECT_EQ(ProcessingJobState::unitialized("Exception: gone").toString(), "ProcessingJobState.unitialized(error: Exception: gone)");
+  EXPECT_EQ(ProcessingJobState::synced(Instant{}, all, {{"tk_new"}}, std::nullopt).totalProcessingTakes(),
+            expected + 1);
+  EXPECT_EQ(ProcessingJobState::unitialized("Exception: gone").toString(),
+            "ProcessingJobState.unitialized(error: Exception: gone)");
   EXPECT_EQ(ProcessingJobState::synced(Instant::fromCivil(2024, 6, 1), {}, {}, std::nullopt).toString(),
             "ProcessingJobState.synced(latestTimestamp: " + Instant::fromCivil(2024, 6, 1).toText() +
                 ", processingJobs: [], creatingTakes: {}, latestBalance: null)");
@@ -80,7 +82,8 @@ struct ProcessingJobs : test::EventStreamFixture {
 
   void startJobs() {
     start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
-    jobsSub.emplace(c->listen(processingTakeStateProvider, [this](const auto&, const ProcessingJobState& s) { published.push_back(s); }));
+    jobsSub.emplace(c->listen(processingTakeStateProvider,
+                              [this](const auto&, const ProcessingJobState& s) { published.push_back(s); }));
   }
   const ProcessingJobState& jobs() { return c->read(processingTakeStateProvider); }
   const processing_job_state::Synced* synced() { return jobs().syncedOrNull(); }
@@ -91,7 +94,8 @@ struct ProcessingJobs : test::EventStreamFixture {
     if (!ok) {
       ADD_FAILURE() << jobs().toString() << " after " << queries() << " queries";
       for (const auto& l : logs) {
-        if (l.find("processing_jobs") != std::string::npos || l.find("graphql") != std::string::npos) ADD_FAILURE() << l;
+        if (l.find("processing_jobs") != std::string::npos || l.find("graphql") != std::string::npos)
+          ADD_FAILURE() << l;
       }
     }
     return ok;
@@ -150,7 +154,8 @@ TEST_F(ProcessingJobs, TheQueryAtSignInThenTheStreamsSnapshotsUnderTheServicesOw
   // Older than the newest snapshot: dropped with a warning. The same time with other jobs: applied.
   f.cloud->setProcessingJobs(jobsNow);
   ASSERT_EQ(f.cloud->pushJobsSnapshot("2024-06-01T09:30:30.000Z"), 1);
-  ASSERT_TRUE(settle([&] { return logged("sse data is out of order 2024-06-01 09:30:30.000Z 2024-06-01 09:31:00.000Z"); }));
+  ASSERT_TRUE(
+      settle([&] { return logged("sse data is out of order 2024-06-01 09:30:30.000Z 2024-06-01 09:31:00.000Z"); }));
   EXPECT_EQ(synced()->processingJobs.size(), 2u);
   ASSERT_EQ(f.cloud->pushJobsSnapshot("2024-06-01T09:31:00.000Z"), 1);
   ASSERT_TRUE(syncedWith(3));
@@ -198,7 +203,9 @@ TEST_F(ProcessingJobs, ARefreshRequeriesKeepsTheWalletAndAFailureShowsUntilTheNe
   // An hour without a heartbeat costs the stream an attempt, and its back-off is over too: the
   // snapshot below needs the stream that replaces it.
   f.time->advance(1h);
-  ASSERT_TRUE(settle([&] { return streamRequests() == 2 && stream().is<sse_state::Connected>() && f.cloud->eventStreamCount() == 1; }));
+  ASSERT_TRUE(settle([&] {
+    return streamRequests() == 2 && stream().is<sse_state::Connected>() && f.cloud->eventStreamCount() == 1;
+  }));
   c->notifier(processingTakeStateProvider).refresh();
   ASSERT_TRUE(syncedWith(0));
   EXPECT_EQ(synced()->latestTimestamp, f.time->now());
@@ -206,8 +213,9 @@ TEST_F(ProcessingJobs, ARefreshRequeriesKeepsTheWalletAndAFailureShowsUntilTheNe
   EXPECT_EQ(jobs().totalProcessingTakes(), 0);
   EXPECT_TRUE(logged("processing takes refreshed successfully (0)"));
 
-  const Json backendError = {{"data", nullptr},
-                             {"errors", Json::array({{{"message", Json{{"message", "Jobs are resting"}, {"code", 50301}}.dump()}}})}};
+  const Json backendError = {
+      {"data", nullptr},
+      {"errors", Json::array({{{"message", Json{{"message", "Jobs are resting"}, {"code", 50301}}.dump()}}})}};
   f.cloud->failNext("/graphql", 1, 200, QByteArray::fromStdString(backendError.dump()));
   c->notifier(processingTakeStateProvider).refresh();
   ASSERT_TRUE(settle([&] { return jobs().is<processing_job_state::Unitialized>(); }));
@@ -282,7 +290,9 @@ TEST_F(ProcessingJobs, ARefreshWhileSignedOutOnlyWarnsAndNoSignedAddressReachesT
   signIn();
   ASSERT_TRUE(connected());
   ASSERT_TRUE(syncedWith(3));
-  ASSERT_EQ(f.cloud->pushJobsSnapshot("2024-06-01T09:31:00.000Z", Json{{"balance", 1}, {"token_balances", Json::array()}}), 1);
+  ASSERT_EQ(
+      f.cloud->pushJobsSnapshot("2024-06-01T09:31:00.000Z", Json{{"balance", 1}, {"token_balances", Json::array()}}),
+      1);
   ASSERT_TRUE(settle([&] { return synced()->latestBalance->balance == 1; }));
   EXPECT_TRUE(logged("loading sseData 2024-06-01 09:31:00.000Z 3"));
   EXPECT_FALSE(logged("sig-secret-123"));
@@ -297,19 +307,24 @@ TEST_F(ProcessingJobs, TheFeedListsJobsByItsFilterAndABatchDeleteRemovesOnlyWhat
   startJobs();
   signIn();
   std::shared_ptr<api::JobsRepository> jobsRepository = c->read(jobsRepositoryProvider);
-  const gql::JobsFeedRequest request({.requestId = "jobs", .includeProcessing = true, .includeFailed = true, .includeCancelled = true});
+  const gql::JobsFeedRequest request(
+      {.requestId = "jobs", .includeProcessing = true, .includeFailed = true, .includeCancelled = true});
   auto feed = jobsRepository->getFeed(request, 0, 64, gql::FetchPolicy::NetworkOnly);
-  auto page = fakes::runTask([](auto stream) -> QCoro::Task<std::optional<FeedResponse<RecordValue<gql::GGetJobsFeedData>, RecordValue<gql::GGetJobsFeedVars>>>> {
-    while (true) {
-      auto r = co_await stream->next();
-      if (!r || r->dataSource != DataSource::None_) co_return r;
-    }
-  }(feed));
+  auto page = fakes::runTask(
+      [](auto stream)
+          -> QCoro::Task<
+              std::optional<FeedResponse<RecordValue<gql::GGetJobsFeedData>, RecordValue<gql::GGetJobsFeedVars>>>> {
+        while (true) {
+          auto r = co_await stream->next();
+          if (!r || r->dataSource != DataSource::None_) co_return r;
+        }
+      }(feed));
   ASSERT_TRUE(page && page->data) << (page && page->linkException ? *page->linkException : "");
   std::vector<std::string> uids;
   for (const auto& job : (*page->data)->getJobsFeed()) uids.push_back(job.uid());
   // In flight first, then the finished ones the filter asks for.
-  EXPECT_EQ(uids, (std::vector<std::string>{"job_tk_courtyard_2", "job_rn_courtyard_1", "job_rn_courtyard_2", "job_rn_courtyard_0"}));
+  EXPECT_EQ(uids, (std::vector<std::string>{"job_tk_courtyard_2", "job_rn_courtyard_1", "job_rn_courtyard_2",
+                                            "job_rn_courtyard_0"}));
 
   std::shared_ptr<api::TakeRepository> takes = c->read(takeRepositoryProvider);
   const std::optional<api::GraphqlResponse> deleted =

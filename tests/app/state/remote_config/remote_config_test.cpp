@@ -49,8 +49,7 @@ struct RemoteConfig : ::testing::Test {
 
   void start() {
     std::vector<state::Override> overrides{
-        state::overrideWithValue(delayProvider, time),
-        fakes::scriptedMe(),
+        state::overrideWithValue(delayProvider, time), fakes::scriptedMe(),
         state::Override{&clientProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           auto given = client;
                           return std::make_unique<state::AsyncValueHolder<api::GraphqlClientPtr>>(
@@ -58,10 +57,13 @@ struct RemoteConfig : ::testing::Test {
                         }}};
     for (auto& o : extra) overrides.push_back(o);
     c = std::make_unique<state::Container>(std::move(overrides));
-    sub.emplace(c->listen(remoteConfigStateProvider, [this](const auto&, const RemoteConfigState& s) { published.push_back(s); }));
+    sub.emplace(c->listen(remoteConfigStateProvider,
+                          [this](const auto&, const RemoteConfigState& s) { published.push_back(s); }));
   }
   RemoteConfigController& config() { return c->notifier(remoteConfigStateProvider); }
-  void signIn() { fakes::scriptedMeOf(*c).set(MeState::authenticated("cr_7", test::fakeUser(), someCreator(), false, false)); }
+  void signIn() {
+    fakes::scriptedMeOf(*c).set(MeState::authenticated("cr_7", test::fakeUser(), someCreator(), false, false));
+  }
   void signOut() { fakes::scriptedMeOf(*c).set(MeState::loggedOut(someCreator(), "cr_7")); }
   bool waitLoaded(DataSource source) {
     return fakes::processEventsUntil([&] {
@@ -69,7 +71,9 @@ struct RemoteConfig : ::testing::Test {
       return l && l->dataSource == source;
     });
   }
-  void settle() { fakes::processEventsUntil([] { return false; }, 100); }
+  void settle() {
+    fakes::processEventsUntil([] { return false; }, 100);
+  }
   int configRequests() const { return int(session.cloud.graphqlRequests("GetRemoteConfigLatest").size()); }
   bool logged(const std::string& part) const { return logs.holds(part); }
 };
@@ -128,7 +132,8 @@ TEST_F(RemoteConfig, GettersFallBackFromEntriesToDefaultsToBuiltInsAndLogWhy) {
   extra.push_back(fakes::scriptedRemoteConfig());
   start();
   auto& scripted = fakes::scriptedRemoteConfigOf(*c);
-  const RemoteConfigEntries defaults{{"exposure_offset", "0.25"}, {"mac_minimum_app_version", "3"}, {"update_message", "Update"}};
+  const RemoteConfigEntries defaults{
+      {"exposure_offset", "0.25"}, {"mac_minimum_app_version", "3"}, {"update_message", "Update"}};
   struct Case {
     RemoteConfigState state;
     double exposure;
@@ -139,13 +144,15 @@ TEST_F(RemoteConfig, GettersFallBackFromEntriesToDefaultsToBuiltInsAndLogWhy) {
   const Case cases[] = {
       {RemoteConfigState::defaultsLoaded(defaults), 0.25, 3, "Update", nullptr},
       {RemoteConfigState::defaultsLoaded({}), 0.0, 0, "", "exposure_offset not found in defaults!"},
-      {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"exposure_offset", "0.5"}}), 0.5, 3, "Update", nullptr},
+      {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"exposure_offset", "0.5"}}), 0.5, 3, "Update",
+       nullptr},
       {RemoteConfigState::loaded(9, {}, DataSource::Link, {}), 0.0, 0, "",
        "exposure_offset not found in loaded (version=9) or default!"},
-      {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"mac_minimum_app_version", "abc"}}), 0.25, 0, "Update",
-       "SEVERE remote_config_controller: error getting mac_minimum_app_version"},
-      {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"exposure_offset", 0.5}, {"update_message", nullptr}}), 0.0, 3,
-       "", "error getting exposure_offset"},
+      {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"mac_minimum_app_version", "abc"}}), 0.25, 0,
+       "Update", "SEVERE remote_config_controller: error getting mac_minimum_app_version"},
+      {RemoteConfigState::loaded(9, defaults, DataSource::Link,
+                                 {{"exposure_offset", 0.5}, {"update_message", nullptr}}),
+       0.0, 3, "", "error getting exposure_offset"},
       {RemoteConfigState::loaded(9, defaults, DataSource::Link, {{"exposure_offset", "inf"}}), 0.0, 3, "Update",
        "error getting exposure_offset"},
   };
@@ -174,19 +181,22 @@ TEST_F(RemoteConfig, CreditAndBuilderReadersLookUpTheirOwnWay) {
   const Case cases[] = {
       {RemoteConfigState::defaultsLoaded({}), 40, 2, std::nullopt, std::nullopt},
       {RemoteConfigState::defaultsLoaded(defaults), 10, 2, SemVer{2, 0, 0}, std::nullopt},
-      {RemoteConfigState::loaded(1, defaults, DataSource::Cache, {{"credits_bundle_offers_quantity_multiplier", "5"}}), 10, 5,
-       SemVer{2, 0, 0}, std::nullopt},
+      {RemoteConfigState::loaded(1, defaults, DataSource::Cache, {{"credits_bundle_offers_quantity_multiplier", "5"}}),
+       10, 5, SemVer{2, 0, 0}, std::nullopt},
       // A null entry passes the lookup on; an empty one hides the grid's version.
-      {RemoteConfigState::loaded(1, defaults, DataSource::Link, {{"credits_bundle_offers_count", nullptr}, {"target_builder_version", ""}}),
+      {RemoteConfigState::loaded(1, defaults, DataSource::Link,
+                                 {{"credits_bundle_offers_count", nullptr}, {"target_builder_version", ""}}),
        10, 2, std::nullopt, std::nullopt},
-      {RemoteConfigState::loaded(1, defaults, DataSource::Link, {{"target_builder_version", "3.1.4"}}), 10, 2, SemVer{3, 1, 4},
-       SemVer{3, 1, 4}},
+      {RemoteConfigState::loaded(1, defaults, DataSource::Link, {{"target_builder_version", "3.1.4"}}), 10, 2,
+       SemVer{3, 1, 4}, SemVer{3, 1, 4}},
       // Values that leave nothing to choose fall back to the built-in steps.
-      {RemoteConfigState::loaded(1, {}, DataSource::Link,
-                                 {{"credits_bundle_offers_count", "0"}, {"credits_bundle_offers_quantity_multiplier", "two"}}),
+      {RemoteConfigState::loaded(
+           1, {}, DataSource::Link,
+           {{"credits_bundle_offers_count", "0"}, {"credits_bundle_offers_quantity_multiplier", "two"}}),
        40, 2, std::nullopt, std::nullopt},
-      {RemoteConfigState::loaded(1, {}, DataSource::Link,
-                                 {{"credits_bundle_offers_count", "1"}, {"credits_bundle_offers_quantity_multiplier", "-3"}}),
+      {RemoteConfigState::loaded(
+           1, {}, DataSource::Link,
+           {{"credits_bundle_offers_count", "1"}, {"credits_bundle_offers_quantity_multiplier", "-3"}}),
        1, 2, std::nullopt, std::nullopt},
   };
   for (const auto& k : cases) {
@@ -213,11 +223,13 @@ TEST_F(RemoteConfig, AFailedFetchKeepsTheDefaults) {
   const std::string noEntries =
       R"({"data":{"__typename":"Query","getRemoteConfigLatest":{"__typename":"RemoteConfig","version":3,"created_at":"x","data":"{\"other\":{}}"}}})";
   const Case cases[] = {
-      {"no entries", [&](fake_cloud::FakeCloud& f) { f.failNext("/graphql", 1, 200, QByteArray::fromStdString(noEntries)); }, false,
+      {"no entries",
+       [&](fake_cloud::FakeCloud& f) { f.failNext("/graphql", 1, 200, QByteArray::fromStdString(noEntries)); }, false,
        "remote config data has no entries object"},
       {"graphql error",
        [](fake_cloud::FakeCloud& f) {
-         f.failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"{\"message\":\"nope\",\"code\":30005}"}]})");
+         f.failNext("/graphql", 1, 200,
+                    R"({"data":null,"errors":[{"message":"{\"message\":\"nope\",\"code\":30005}"}]})");
        },
        false, "error fetching remote config from network and cache, using defaults"},
       {"server error", [](fake_cloud::FakeCloud& f) { f.failNext("/graphql", 1, 500); }, false,
@@ -234,7 +246,8 @@ TEST_F(RemoteConfig, AFailedFetchKeepsTheDefaults) {
     logs.clear();
     start();
     signIn();
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(remoteConfigStateProvider).is<remote_config_state::DefaultsLoaded>(); }));
+    ASSERT_TRUE(fakes::processEventsUntil(
+        [&] { return c->read(remoteConfigStateProvider).is<remote_config_state::DefaultsLoaded>(); }));
     if (k.timeOut) {
       // The clock moves once the query is out, its answer held meanwhile.
       ASSERT_TRUE(fakes::processEventsUntil([&] { return session.cloud.heldCount() == 1; }));
@@ -264,7 +277,8 @@ TEST_F(RemoteConfig, AnAnswerAfterSignOutIsDropped) {
 }
 
 TEST_F(RemoteConfig, MissingDefaultsStopTheLoadAsAnUncaughtFailure) {
-  extra.push_back(state::overrideWithValue(assetBundleProvider, std::shared_ptr<AssetBundle>(std::make_shared<MissingAssets>())));
+  extra.push_back(
+      state::overrideWithValue(assetBundleProvider, std::shared_ptr<AssetBundle>(std::make_shared<MissingAssets>())));
   start();
   signIn();
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !session.crashes->captured.empty(); }));

@@ -42,35 +42,40 @@ inline Json renderArtifactJson(const std::string& file, const char* typeKey, Ins
 
 // A render of the seeded video take (frames 0 to 119), or a still of the seeded still take, as
 // the service sends it.
-inline Json renderJson(std::int64_t id, bool video, Instant updatedAt = kRenderUpdatedAt, Instant expire = kUrlsExpire) {
+inline Json renderJson(std::int64_t id, bool video, Instant updatedAt = kRenderUpdatedAt,
+                       Instant expire = kUrlsExpire) {
   Json artifacts = Json::array();
   if (video) {
     artifacts.push_back(renderArtifactJson("r" + std::to_string(id) + "_video.mp4", "VideoRenderArtifactType", expire));
-    artifacts.push_back(renderArtifactJson("r" + std::to_string(id) + "_hls_hq.m3u8", "HlsHqRenderArtifactType", expire));
+    artifacts.push_back(
+        renderArtifactJson("r" + std::to_string(id) + "_hls_hq.m3u8", "HlsHqRenderArtifactType", expire));
   } else {
-    artifacts.push_back(renderArtifactJson("r" + std::to_string(id) + "_1k.jpg", "BeautyPass1KRenderArtifactType", expire));
-    artifacts.push_back(renderArtifactJson("r" + std::to_string(id) + "_full.jpg", "BeautyPassOptimizedRenderArtifactType", expire));
+    artifacts.push_back(
+        renderArtifactJson("r" + std::to_string(id) + "_1k.jpg", "BeautyPass1KRenderArtifactType", expire));
+    artifacts.push_back(
+        renderArtifactJson("r" + std::to_string(id) + "_full.jpg", "BeautyPassOptimizedRenderArtifactType", expire));
   }
-  return Json{{"id", id},
-              {"uid", "rd_" + std::to_string(id)},
-              {"content_version", 1},
-              {"render_type", video ? Json{{"render_type_key", "VideoRenderType"}, {"frame_start", 0}, {"frame_end", 119}}
-                                    : Json{{"render_type_key", "StillRenderType"}, {"frame_index", 0}}},
-              {"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}},
-              {"created_at", "2026-03-02T09:00:00.000Z"},
-              {"updated_at", updatedAt.toIso()},
-              {"take_id", video ? 7002 : 7001},
-              {"artifacts", artifacts},
-              {"thumbnail_id", nullptr},
-              {"scene_name", "Courtyard at Dusk"},
-              {"renderer_settings",
-               {{"render_resolution", "RenderResolution1080"}, {"render_frame_file_format", "PngRenderBatchFrameFormatType"}}},
-              {"flow_consumed", 3},
-              {"composable_version_content_version", 1},
-              {"take_sequence_number", video ? 3 : 10},
-              {"take_name", nullptr},
-              {"composable_version_id", 3101},
-              {"aspect_ratio_as_fraction", 0.5625}};
+  return Json{
+      {"id", id},
+      {"uid", "rd_" + std::to_string(id)},
+      {"content_version", 1},
+      {"render_type", video ? Json{{"render_type_key", "VideoRenderType"}, {"frame_start", 0}, {"frame_end", 119}}
+                            : Json{{"render_type_key", "StillRenderType"}, {"frame_index", 0}}},
+      {"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}},
+      {"created_at", "2026-03-02T09:00:00.000Z"},
+      {"updated_at", updatedAt.toIso()},
+      {"take_id", video ? 7002 : 7001},
+      {"artifacts", artifacts},
+      {"thumbnail_id", nullptr},
+      {"scene_name", "Courtyard at Dusk"},
+      {"renderer_settings",
+       {{"render_resolution", "RenderResolution1080"}, {"render_frame_file_format", "PngRenderBatchFrameFormatType"}}},
+      {"flow_consumed", 3},
+      {"composable_version_content_version", 1},
+      {"take_sequence_number", video ? 3 : 10},
+      {"take_name", nullptr},
+      {"composable_version_id", 3101},
+      {"aspect_ratio_as_fraction", 0.5625}};
 }
 
 struct RenderHolders : CachedHolders<RenderStateController, RenderState> {
@@ -90,7 +95,8 @@ struct RenderHolders : CachedHolders<RenderStateController, RenderState> {
   // Where the image cache keeps an artifact's image of one kind.
   QString imageFile(const Json& artifact, const char* kind) {
     const std::shared_ptr<NetworkImageCache> cache = c->read(networkImageCacheProvider);
-    return cache->diskFileOf(cache->cacheKeyOf(QString::fromStdString(artifact["download_url"].get<std::string>()), QString::fromLatin1(kind)));
+    return cache->diskFileOf(cache->cacheKeyOf(QString::fromStdString(artifact["download_url"].get<std::string>()),
+                                               QString::fromLatin1(kind)));
   }
   void putImage(const QString& file) {
     QDir().mkpath(QFileInfo(file).path());
@@ -102,10 +108,11 @@ struct RenderHolders : CachedHolders<RenderStateController, RenderState> {
 
 inline std::string renderSource(const RenderState& s) {
   if (const auto* n = s.as<render_state::NotSynced>()) return n->error ? "failed" : "notSynced";
-  return s.as<render_state::Synced>()->loadSource.match([](const LoadSourceNetwork&) { return std::string("network"); },
-                                                       [](const LoadSourceCache&) { return std::string("cache"); },
-                                                       [](const LoadSourceWebsocketDeltaUpdate&) { return std::string("delta"); },
-                                                       [](const LoadSourceWebsocketFullUpdate&) { return std::string("full"); });
+  return s.as<render_state::Synced>()->loadSource.match(
+      [](const LoadSourceNetwork&) { return std::string("network"); },
+      [](const LoadSourceCache&) { return std::string("cache"); },
+      [](const LoadSourceWebsocketDeltaUpdate&) { return std::string("delta"); },
+      [](const LoadSourceWebsocketFullUpdate&) { return std::string("full"); });
 }
 
 }  // namespace vorlane::test

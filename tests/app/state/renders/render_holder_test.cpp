@@ -14,7 +14,8 @@ namespace {
 using RenderHolder = test::RenderHolders;
 
 LoadBehaviour eagerLoad(std::optional<Instant> peek) {
-  return LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .peekUpdatedAt = peek, .minTimeSinceLoad = 60s});
+  return LoadBehaviour::networkFirstWebsocketEager(
+      {.feedDataSource = DataSource::Link, .peekUpdatedAt = peek, .minTimeSinceLoad = 60s});
 }
 
 struct RefreshRow {
@@ -27,9 +28,11 @@ struct RefreshRow {
 };
 
 const RefreshRow kRefreshRows[] = {
-    {"still, both images cached, addresses expired", false, true, true, true, false, "r-8102 eager websocket load [cache]"},
+    {"still, both images cached, addresses expired", false, true, true, true, false,
+     "r-8102 eager websocket load [cache]"},
     {"still, the square missing, addresses expired", false, true, false, true, true, " does not exist"},
-    {"still, nothing cached, addresses still good", false, false, false, false, false, "r-8102 eager websocket load [cache]"},
+    {"still, nothing cached, addresses still good", false, false, false, false, false,
+     "r-8102 eager websocket load [cache]"},
     {"video, stream expired", true, true, true, true, true, "r-8101 RenderArtifactType.hlsHq() needs refreshing"},
     {"video, stream still good", true, false, false, false, false, "r-8101 eager websocket load [cache]"},
 };
@@ -44,7 +47,8 @@ TEST_F(RenderHolder, PreviewImagesOnDiskAndTheStreamAddressDecideARefresh) {
     putCache(data, f.time->now() - 1s);
     // The still's images are its 1K preview and its full image, each in two sizes.
     for (const Json& artifact : data["artifacts"]) {
-      for (const auto& [kind, cachedNow] : {std::pair{"render_thumbnail", row.thumbnailCached}, std::pair{"render_square", row.squareCached}}) {
+      for (const auto& [kind, cachedNow] :
+           {std::pair{"render_thumbnail", row.thumbnailCached}, std::pair{"render_square", row.squareCached}}) {
         const QString file = imageFile(artifact, kind);
         QFile::remove(file);
         if (cachedNow) putImage(file);
@@ -69,7 +73,11 @@ TEST_F(RenderHolder, PartialUpdatesWaitTenMillisecondsAndFullUpdatesYieldToANewe
   fakes::runTask(holder(id).fetchLatestData());
   ASSERT_EQ(test::renderSource(state(id)), "network");
 
-  Json diff = {{"status", {{"status_type", "RenderingRenderStatus"}, {"rendered_frames", 12}, {"total_frames", 120}, {"message", nullptr}}},
+  Json diff = {{"status",
+                {{"status_type", "RenderingRenderStatus"},
+                 {"rendered_frames", 12},
+                 {"total_frames", 120},
+                 {"message", nullptr}}},
                {"progress_note", "kept in the cache"}};
   holder(id).deltaUpdate(RenderDeltaUpdate{"run", id, diff});
   fakes::processEventsUntil([] { return false; }, 50);

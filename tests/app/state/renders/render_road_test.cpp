@@ -24,8 +24,10 @@ struct RenderRoad : test::EventStreamFixture {
 
 TEST_F(RenderRoad, CreatedRendersAreCachedAndTheCardFollowsTheServicesProgress) {
   f.time->set(Instant::parseIso("2026-03-02T12:00:00.000Z"));
-  ASSERT_TRUE(f.cloud->control("render-api/records", Json{{"renders", {test::renderJson(test::kVideoRender, true),
-                                                                       test::renderJson(test::kStillRender, false)}}})
+  ASSERT_TRUE(f.cloud
+                  ->control("render-api/records", Json{{"renders",
+                                                        {test::renderJson(test::kVideoRender, true),
+                                                         test::renderJson(test::kStillRender, false)}}})
                   .value("ok", false));
   start();
   signIn();
@@ -33,16 +35,18 @@ TEST_F(RenderRoad, CreatedRendersAreCachedAndTheCardFollowsTheServicesProgress) 
   std::shared_ptr<RenderApiClient> api = c->read(renderApiClientProvider);
 
   // The dialog gives the video take's frame count minus one.
-  const Render video = fakes::runTask(RenderStateController::createVideoRender(
-      7002, 3101, 239, RendererResolutionKey::renderResolution4k(), RendererFrameFileFormat::openExr(),
-      db(), api, f.time->now()));
-  EXPECT_EQ(sentBody("/render-api/v2/renders/create-video").dump(),
-            R"({"take_id":7002,"composable_version_id":3101,"frame_start":0,"frame_end":239,"render_resolution":"RenderResolution4k","render_frame_file_format":"OpenExrRenderBatchFrameFormatType"})");
-  const Render still = fakes::runTask(RenderStateController::createStillRender(
-      7001, 3101, RendererResolutionKey::renderResolution1080(), RendererFrameFileFormat::png(),
-      db(), api, f.time->now()));
-  EXPECT_EQ(sentBody("/render-api/v2/renders/create-still").dump(),
-            R"({"take_id":7001,"composable_version_id":3101,"frame_start":0,"render_resolution":"RenderResolution1080","render_frame_file_format":"PngRenderBatchFrameFormatType"})");
+  const Render video = fakes::runTask(
+      RenderStateController::createVideoRender(7002, 3101, 239, RendererResolutionKey::renderResolution4k(),
+                                               RendererFrameFileFormat::openExr(), db(), api, f.time->now()));
+  EXPECT_EQ(
+      sentBody("/render-api/v2/renders/create-video").dump(),
+      R"({"take_id":7002,"composable_version_id":3101,"frame_start":0,"frame_end":239,"render_resolution":"RenderResolution4k","render_frame_file_format":"OpenExrRenderBatchFrameFormatType"})");
+  const Render still = fakes::runTask(
+      RenderStateController::createStillRender(7001, 3101, RendererResolutionKey::renderResolution1080(),
+                                               RendererFrameFileFormat::png(), db(), api, f.time->now()));
+  EXPECT_EQ(
+      sentBody("/render-api/v2/renders/create-still").dump(),
+      R"({"take_id":7001,"composable_version_id":3101,"frame_start":0,"render_resolution":"RenderResolution1080","render_frame_file_format":"PngRenderBatchFrameFormatType"})");
   for (const Render* created : {&video, &still}) {
     const std::optional<RenderWrapper> cached = db()->renderWrappers().get(created->id);
     ASSERT_TRUE(cached);
@@ -52,9 +56,8 @@ TEST_F(RenderRoad, CreatedRendersAreCachedAndTheCardFollowsTheServicesProgress) 
   EXPECT_TRUE(logged("render_state_controller: done creating render for t-7002"));
   // A failure carries the service's user text.
   try {
-    fakes::runTask(RenderStateController::createStillRender(
-        999, 3101, RendererResolutionKey::renderResolution1080(), RendererFrameFileFormat::png(),
-        db(), api, f.time->now()));
+    fakes::runTask(RenderStateController::createStillRender(999, 3101, RendererResolutionKey::renderResolution1080(),
+                                                            RendererFrameFileFormat::png(), db(), api, f.time->now()));
     ADD_FAILURE() << "created a render of an unknown take";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), getErrorMessage2(Json{{"message", "Take not found"}, {"code", 40406}}));
@@ -63,12 +66,18 @@ TEST_F(RenderRoad, CreatedRendersAreCachedAndTheCardFollowsTheServicesProgress) 
   // The card of the new render shows the cached copy, then the service's progress.
   auto watch = c->listen(renderStateControllerProvider(video.id), [](const auto&, const auto&) {});
   c->notifier(renderStateControllerProvider(video.id))
-      .load(LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = DataSource::Link, .peekUpdatedAt = video.updatedAt}));
+      .load(LoadBehaviour::websockets(
+          {.alwaysRefresh = false, .feedDataSource = DataSource::Link, .peekUpdatedAt = video.updatedAt}));
   ASSERT_TRUE(until([&] { return render(video.id).is<render_state::Synced>(); }));
   EXPECT_EQ(test::renderSource(render(video.id)), "cache");
-  const Json progress = {{"status", {{"status_type", "RenderingRenderStatus"}, {"rendered_frames", 60}, {"total_frames", 240}, {"message", nullptr}}},
+  const Json progress = {{"status",
+                          {{"status_type", "RenderingRenderStatus"},
+                           {"rendered_frames", 60},
+                           {"total_frames", 240},
+                           {"message", nullptr}}},
                          {"updated_at", (video.updatedAt + 30s).toIso()}};
-  const Json answer = f.cloud->control("render-api/update", Json{{"render_id", video.id}, {"diff", progress}, {"push", "delta"}});
+  const Json answer =
+      f.cloud->control("render-api/update", Json{{"render_id", video.id}, {"diff", progress}, {"push", "delta"}});
   ASSERT_EQ(answer.value("reached", 0), 1) << answer.dump();
   ASSERT_TRUE(until([&] {
     const Render* r = render(video.id).dataOrNull();

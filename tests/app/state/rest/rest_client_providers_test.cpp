@@ -39,13 +39,16 @@ TEST(RestClientProvidersTest, EveryClientOfARunSendsTheRunsOneCorrelationId) {
     using Call = std::function<QCoro::Task<RestReply>(state::Container&)>;
     const std::vector<Call> calls = {
         [](state::Container& c) {
-          return c.read(creatorApiClientProvider)->post("/creator-api/v2/creators/me-detail", std::nullopt, RequestKind::Read);
+          return c.read(creatorApiClientProvider)
+              ->post("/creator-api/v2/creators/me-detail", std::nullopt, RequestKind::Read);
         },
         [](state::Container& c) {
-          return c.read(workspaceApiClientProvider)->post("/workspace-api/v1/workspaces/detail/1", std::nullopt, RequestKind::Read);
+          return c.read(workspaceApiClientProvider)
+              ->post("/workspace-api/v1/workspaces/detail/1", std::nullopt, RequestKind::Read);
         },
         [](state::Container& c) {
-          return c.read(iapApiClientProvider)->post("/iap-api/v1/credits-bundle-offers", Json::object(), RequestKind::Read);
+          return c.read(iapApiClientProvider)
+              ->post("/iap-api/v1/credits-bundle-offers", Json::object(), RequestKind::Read);
         },
     };
     for (const Call& call : calls) {
@@ -57,7 +60,8 @@ TEST(RestClientProvidersTest, EveryClientOfARunSendsTheRunsOneCorrelationId) {
   const QString first = runOnce();
   const QString second = runOnce();
 
-  const QRegularExpression uuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+  const QRegularExpression uuidV4(
+      QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
   EXPECT_TRUE(uuidV4.match(first).hasMatch()) << first.toStdString();
   EXPECT_NE(first, second);
   const auto sent = cloud.requests();
@@ -104,8 +108,10 @@ TEST(RestClientProvidersTest, ATokenTheServiceRefusesIsRenewedOnceForTheCall) {
   };
   const std::vector<Case> cases = {
       {"the service's clock an hour ahead", [](fake_cloud::FakeCloud& cloud) { cloud.advanceClock(3601); }, true},
-      {"the ID tokens revoked", [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/id-tokens/revoke")); }, true},
-      {"the sign-in ended", [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/sessions/revoke")); }, false},
+      {"the ID tokens revoked",
+       [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/id-tokens/revoke")); }, true},
+      {"the sign-in ended", [](fake_cloud::FakeCloud& cloud) { cloud.control(QStringLiteral("auth/sessions/revoke")); },
+       false},
   };
   const QString refreshPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
   for (const Case& c : cases) {

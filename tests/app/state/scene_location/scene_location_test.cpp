@@ -50,7 +50,8 @@ TEST_F(SceneFixture, FirstStartIsTheAutomaticFolderWhichExists) {
   start();
   EXPECT_EQ(location(), (SceneLocationState{SceneLocationState::Kind::auto_, autoFolder.toStdString()}));
   EXPECT_TRUE(QDir(autoFolder).exists());
-  EXPECT_EQ(location().toString(), "SceneLocationState.auto(defaultSceneLocationPath: " + autoFolder.toStdString() + ")");
+  EXPECT_EQ(location().toString(),
+            "SceneLocationState.auto(defaultSceneLocationPath: " + autoFolder.toStdString() + ")");
 }
 
 TEST_F(SceneFixture, ManualChoiceSurvivesARestartEvenIfTheFolderIsGone) {
@@ -60,7 +61,8 @@ TEST_F(SceneFixture, ManualChoiceSurvivesARestartEvenIfTheFolderIsGone) {
   fakes::processEventsUntil([&] { return location().kind == SceneLocationState::Kind::userSelected; });
   EXPECT_EQ(location().defaultSceneLocationPath, dir.filePath("mine").toStdString());
   start();
-  EXPECT_EQ(location(), (SceneLocationState{SceneLocationState::Kind::userSelected, dir.filePath("mine").toStdString()}));
+  EXPECT_EQ(location(),
+            (SceneLocationState{SceneLocationState::Kind::userSelected, dir.filePath("mine").toStdString()}));
 }
 
 TEST_F(SceneFixture, CancelledPickerAndDismissedDialogChangeNothing) {

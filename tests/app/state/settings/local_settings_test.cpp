@@ -106,13 +106,12 @@ TEST_F(SettingsFixture, WritesSevenKeysInOrderWithNulls) {
 }
 
 TEST_F(SettingsFixture, UnreadableStoredTextIsKeptAsideAndDefaultsLoad) {
-  for (const char* bad : {R"({"runtimeType":"default","blender_executable_version":"4.4"})",
-                          R"({"runtimeType":"default","force_stripe_livemode":"yes"})", "not json",
-                          R"({"runtimeType":"nope"})",
-                          // Holds no settings: kept, it would refuse every change on every run.
-                          R"({"runtimeType":"uninitialized"})",
-                          R"({"initialized":false,"runtimeType":"uninitialized"})",
-                          R"({"initialized":true,"runtimeType":"uninitialized"})"}) {
+  for (const char* bad :
+       {R"({"runtimeType":"default","blender_executable_version":"4.4"})",
+        R"({"runtimeType":"default","force_stripe_livemode":"yes"})", "not json", R"({"runtimeType":"nope"})",
+        // Holds no settings: kept, it would refuse every change on every run.
+        R"({"runtimeType":"uninitialized"})", R"({"initialized":false,"runtimeType":"uninitialized"})",
+        R"({"initialized":true,"runtimeType":"uninitialized"})"}) {
     crashes->captured.clear();
     crashes->breadcrumbs.clear();
     start(std::string(bad));

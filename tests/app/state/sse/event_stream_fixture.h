@@ -29,7 +29,8 @@ inline constexpr const char* kStreamPath = "/_rig/v1/connection/sse";
 
 inline Json streamSubscriptionsOf(const fake_cloud::RecordedRequest& request) {
   const QUrlQuery query(QString::fromLatin1(request.rawQuery));
-  return Json::parse(query.queryItemValue(QStringLiteral("subscriptions"), QUrl::FullyDecoded).toStdString(), nullptr, false);
+  return Json::parse(query.queryItemValue(QStringLiteral("subscriptions"), QUrl::FullyDecoded).toStdString(), nullptr,
+                     false);
 }
 
 // A seed record of the fake cloud by id, from one of its data files.
@@ -50,8 +51,9 @@ inline Json samplePayload(const std::string& type) {
     const QString dir = fake_cloud::FakeCloud::defaultDataDir();
     QString error;
     EXPECT_TRUE(s.loadSeed(dir, &error)) << error.toStdString();
-    for (auto [list, name] : {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
-                              std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
+    for (auto [list, name] :
+         {std::pair{&s.composables, "composables.json"}, std::pair{&s.composableVersions, "composable_versions.json"},
+          std::pair{&s.takes, "takes.json"}, std::pair{&s.renders, "renders.json"}}) {
       QFile file(dir + "/" + name);
       EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
       *list = Json::parse(file.readAll().toStdString()).get<std::vector<Json>>();
@@ -84,8 +86,12 @@ struct EventStreamFixture : ::testing::Test {
   MeController& me() { return c->notifier(meProvider); }
 
   // Spins the loop without moving the clock.
-  bool settle(const std::function<bool()>& done, int ms = fakes::kPatienceMs) { return fakes::processEventsUntil(done, ms); }
-  void idle(int ms = 60) { fakes::processEventsUntil([] { return false; }, ms); }
+  bool settle(const std::function<bool()>& done, int ms = fakes::kPatienceMs) {
+    return fakes::processEventsUntil(done, ms);
+  }
+  void idle(int ms = 60) {
+    fakes::processEventsUntil([] { return false; }, ms);
+  }
 
   void signIn(const char* firebaseUid = fakes::kAdaFirebaseUid) {
     f.signIn(firebaseUid);
@@ -95,7 +101,9 @@ struct EventStreamFixture : ::testing::Test {
       return a && !a->isCache;
     }));
   }
-  bool connected() { return settle([&] { return stream().is<sse_state::Connected>(); }); }
+  bool connected() {
+    return settle([&] { return stream().is<sse_state::Connected>(); });
+  }
   int streamRequests() const { return f.cloud->requestCount(kStreamPath); }
   Json lastSubscriptions() const {
     const auto requests = f.cloud->requests(kStreamPath);

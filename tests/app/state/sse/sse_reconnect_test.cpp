@@ -17,10 +17,10 @@ struct ReconnectRig {
   std::shared_ptr<ManualTime> time = std::make_shared<ManualTime>();
   double factor = 1.0;
   std::vector<std::string> fired;
-  SseReconnect policy{time, time, [this] { return factor; },
-                      SseReconnect::Hooks{[this] { fired.push_back("noFirstHeartbeat"); },
-                                          [this] { fired.push_back("heartbeatMissing"); },
-                                          [this] { fired.push_back("retry"); }}};
+  SseReconnect policy{
+      time, time, [this] { return factor; },
+      SseReconnect::Hooks{[this] { fired.push_back("noFirstHeartbeat"); },
+                          [this] { fired.push_back("heartbeatMissing"); }, [this] { fired.push_back("retry"); }}};
 
   void advance(Duration by) {
     time->advance(by);

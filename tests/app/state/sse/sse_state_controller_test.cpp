@@ -19,12 +19,12 @@
 #include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/workspace/workspace_state_controller.h"
+#include "tests/app/state/sse/event_stream_fixture.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/gateway_controls.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/threads.h"
-#include "tests/app/state/sse/event_stream_fixture.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -35,7 +35,9 @@ using EventStream = test::EventStreamFixture;
 
 // Sends a heartbeat and waits until the holder has taken it in, so that the clock moves on only after it.
 bool heartbeatTaken(EventStream& t) {
-  const auto taken = [&t] { return std::count(t.logs.begin(), t.logs.end(), std::string("sse_controller: sse heartbeat received")); };
+  const auto taken = [&t] {
+    return std::count(t.logs.begin(), t.logs.end(), std::string("sse_controller: sse heartbeat received"));
+  };
   const auto before = taken();
   t.f.cloud->sendHeartbeat();
   return t.settle([&] { return taken() > before; });
@@ -84,7 +86,8 @@ TEST_F(EventStream, TheThirteenSubscriptionsWithoutWithAndAfterSwitchingTheWorks
     const char* name;
     std::optional<std::int64_t> ws;
   };
-  const Case cases[] = {{"no workspace", std::nullopt}, {"workspace 501", 501}, {"switched to 502", 502}, {"cleared", std::nullopt}};
+  const Case cases[] = {
+      {"no workspace", std::nullopt}, {"workspace 501", 501}, {"switched to 502", 502}, {"cleared", std::nullopt}};
   bool first = true;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -130,7 +133,8 @@ TEST_F(EventStream, SixFailuresWaitWithinTheJitterBoundsThenTheLastIsFinalAndNot
     idle(200);
     EXPECT_EQ(streamRequests(), base + 6);
     EXPECT_TRUE(logged("Max attempts reached (5). error=bad status code 503 from SSE provider. "));
-    EXPECT_TRUE(logged("Attempt (1/5) failed. Retrying in " + std::to_string(static_cast<int>(200 * factor)) + " ms. error="));
+    EXPECT_TRUE(
+        logged("Attempt (1/5) failed. Retrying in " + std::to_string(static_cast<int>(200 * factor)) + " ms. error="));
     f.signOut();
     me().logout();
     settle([&] { return c->read(meProvider).isLoggedOut(); });
@@ -205,8 +209,10 @@ TEST_F(EventStream, AFailedIdTokenFetchIsAFailedAttempt) {
 // attempt opens with a renewed one and the stream is back, without the reconnect dialog.
 TEST_F(EventStream, ARefusedTokenIsRenewedForTheNextAttempt) {
   start();
-  RestIdentityService identity(f.cloud->baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), f.time);
-  const IdentityUserPtr user = fakes::runTask(identity.signInWithCustomToken(f.cloud->customToken(fakes::kAdaFirebaseUid)));
+  RestIdentityService identity(f.cloud->baseUrl(), QStringLiteral("fake-api-key"),
+                               std::make_shared<MemorySecretStore>(), f.time);
+  const IdentityUserPtr user =
+      fakes::runTask(identity.signInWithCustomToken(f.cloud->customToken(fakes::kAdaFirebaseUid)));
   ASSERT_TRUE(user);
   f.tokens->token = fakes::runTask(user->idToken(false));
   f.auth->set(AuthState::loggedIn(user));
@@ -259,9 +265,10 @@ TEST_F(EventStream, SignOutClosesTheStreamAndTheNextHolderWaitsUnstarted) {
   ASSERT_TRUE(settle([&] { return f.cloud->eventStreamCount() == 0; }));
   EXPECT_EQ(stream(), SSEState::uninitialized());
   // Nothing of the account reaches anyone now.
-  EXPECT_EQ(f.cloud->pushEvent("take-delta-update", {{"correlation_id", "x"}, {"take_id", 4242}, {"result_diff", {{"a", 1}}}},
-                                {{"owner_id", 1001}}),
-            0);
+  EXPECT_EQ(
+      f.cloud->pushEvent("take-delta-update", {{"correlation_id", "x"}, {"take_id", 4242}, {"result_diff", {{"a", 1}}}},
+                         {{"owner_id", 1001}}),
+      0);
   f.time->advance(10min);
   idle();
   EXPECT_EQ(streamRequests(), 1);
@@ -303,7 +310,9 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
     ASSERT_TRUE(data.is_object());
     // A real number for an id is cut to an integer key.
     if (k.idKey) data[k.idKey] = data[k.idKey].get<double>() + 0.7;
-    const std::int64_t key = k.nested ? data[k.nested]["id"].get<std::int64_t>() : k.idKey ? static_cast<std::int64_t>(data[k.idKey].get<double>()) : 0;
+    const std::int64_t key = k.nested  ? data[k.nested]["id"].get<std::int64_t>()
+                             : k.idKey ? static_cast<std::int64_t>(data[k.idKey].get<double>())
+                                       : 0;
     ASSERT_EQ(f.cloud->pushEvent(k.type, data, {{"owner_id", 1001}}), 1);
     const std::string line = k.holderLine + std::to_string(key);
     // The clock moves: a render's partial update waits before it applies.
@@ -313,7 +322,9 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
   ASSERT_EQ(f.cloud->pushEvent("jobs-full-update", test::samplePayload("jobs-full-update"), {{"owner_id", 1001}}), 1);
   ASSERT_TRUE(settle([&] { return c->read(processingTakeStateProvider).isSynced(); }));
   // The account and workspace holders: a creator delta, and workspace updates keyed by the nested id.
-  ASSERT_EQ(f.cloud->pushEvent("creator-delta-update", {{"owner_id", 1001}, {"result_diff", {{"bio", "from the stream"}}}}), 1);
+  ASSERT_EQ(
+      f.cloud->pushEvent("creator-delta-update", {{"owner_id", 1001}, {"result_diff", {{"bio", "from the stream"}}}}),
+      1);
   ASSERT_TRUE(settle([&] {
     const CreatorFull* d = c->read(meProvider).backendDataOrNull();
     return d && d->bio == "from the stream";
@@ -332,7 +343,8 @@ TEST_F(EventStream, EachKindReachesItsReceiverUnderItsKey) {
   }));
   // Kinds that are not this stream's change nothing and report nothing.
   const std::size_t reports = f.crashes->captured.size();
-  f.cloud->pushEvent("login-token-update", {{"correlation_id", "lt"}, {"uid", "lt"}, {"verified", true}}, Json::object());
+  f.cloud->pushEvent("login-token-update", {{"correlation_id", "lt"}, {"uid", "lt"}, {"verified", true}},
+                     Json::object());
   idle();
   EXPECT_EQ(f.crashes->captured.size(), reports);
   EXPECT_TRUE(stream().is<sse_state::Connected>());
@@ -358,12 +370,17 @@ TEST_F(EventStream, ForeignRecordsAreDroppedWithAWarningAndTheRunIdIsRenewedAtEa
   };
   // As if the gateway leaked them: matched to ada's filters, owned by bo.
   const Case cases[] = {
-      {"creator-delta-update", {{"owner_id", 1002}, {"result_diff", {{"bio", "bo's"}}}}, "dropped a creator-delta-update of another account"},
-      {"workspace-full-update", {{"workspace_id", 503}, {"owner_id", 1002}, {"workspace", foreignWs}},
+      {"creator-delta-update",
+       {{"owner_id", 1002}, {"result_diff", {{"bio", "bo's"}}}},
+       "dropped a creator-delta-update of another account"},
+      {"workspace-full-update",
+       {{"workspace_id", 503}, {"owner_id", 1002}, {"workspace", foreignWs}},
        "dropped a workspace-full-update outside the account's workspaces: ws-503"},
-      {"workspace-delta-update", {{"workspace_id", 503}, {"owner_id", 1002}, {"result_diff", {{"name", "x"}}}},
+      {"workspace-delta-update",
+       {{"workspace_id", 503}, {"owner_id", 1002}, {"result_diff", {{"name", "x"}}}},
        "dropped a workspace-delta-update outside the account's workspaces: ws-503"},
-      {"composable-full-update", foreignComposable, "dropped a composable-full-update of another account's composable: "},
+      {"composable-full-update", foreignComposable,
+       "dropped a composable-full-update of another account's composable: "},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.type);
@@ -391,9 +408,11 @@ TEST_F(EventStream, BadEventsCostOneEventAndOneReportPerKindAndConnection) {
   const std::size_t before = f.crashes->captured.size();
   for (int i = 0; i < 3; ++i) f.cloud->sendMalformedEvent();
   // Invalid UTF-8 and data that is no object: dropped like text that is no JSON.
-  test::gateway::sendRaw(*f.cloud, "event: take-delta-update\ndata: {\"type\": \"take-delta-update\", \"id\": \"\xff\xfe\"}\n\n");
+  test::gateway::sendRaw(*f.cloud,
+                         "event: take-delta-update\ndata: {\"type\": \"take-delta-update\", \"id\": \"\xff\xfe\"}\n\n");
   test::gateway::sendRaw(*f.cloud, "event: take-delta-update\ndata: [1, 2]\n\n");
-  f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", "not a number"}, {"result_diff", Json::object()}},
+  f.cloud->pushEvent("take-delta-update",
+                     {{"correlation_id", "c"}, {"take_id", "not a number"}, {"result_diff", Json::object()}},
                      {{"owner_id", 1001}});
   f.cloud->pushEvent("take-delta-update", {{"correlation_id", "c"}, {"take_id", 7}, {"result_diff", Json::object()}},
                      {{"owner_id", 1001}});
@@ -455,8 +474,11 @@ TEST_F(EventStream, AChangeMadeWhileTheStreamWasDownShowsOnceItIsBack) {
     const CreatorFull* me = c->read(meProvider).backendDataOrNull();
     const auto* ws = c->read(workspaceStateControllerProvider(501)).dataOrNull();
     return me && me->bio == "changed while down" && ws && ws->name == "Renamed while down";
-  })) << "me: " << (c->read(meProvider).backendDataOrNull() ? c->read(meProvider).backendDataOrNull()->bio.value_or("(none)") : "-")
-      << ", workspace: " << c->read(workspaceStateControllerProvider(501)).toString() << "\n" << [&] {
+  })) << "me: "
+      << (c->read(meProvider).backendDataOrNull() ? c->read(meProvider).backendDataOrNull()->bio.value_or("(none)")
+                                                  : "-")
+      << ", workspace: " << c->read(workspaceStateControllerProvider(501)).toString() << "\n"
+      << [&] {
            std::string all;
            for (const std::string& l : logs) all += l + "\n";
            return all;
@@ -498,37 +520,51 @@ TEST_F(EventStream, ComposableAndVersionUpdatesReachTheirHoldersAndTheCacheAndAC
     SCOPED_TRACE(p.as);
     const std::string scene = std::string("Courtyard, ") + p.name;
     const std::string version = std::string("Hall, ") + p.name;
-    const Json sceneNow = f.cloud->control("composables/update", {{"composable_id", kScene}, {"changes", {{"name", scene}}}, {"as", "none"}});
-    const Json versionNow = f.cloud->control("composable-versions/update",
-                                             {{"composable_version_id", kVersion}, {"diff", {{"name", version}}}, {"push", "none"}});
+    const Json sceneNow = f.cloud->control("composables/update",
+                                           {{"composable_id", kScene}, {"changes", {{"name", scene}}}, {"as", "none"}});
+    const Json versionNow =
+        f.cloud->control("composable-versions/update",
+                         {{"composable_version_id", kVersion}, {"diff", {{"name", version}}}, {"push", "none"}});
     const bool whole = std::string(p.as) == "full";
     // Sent as the gateway sends the account's records: matched by owner.
     const Json owner = {{"owner_id", 1001}};
-    ASSERT_EQ(f.cloud->pushEvent(whole ? "composable-full-update" : "composable-delta-update",
-                                 whole ? Json{{"correlation_id", "-"}, {"composable", sceneNow["composable"]}}
-                                       : Json{{"correlation_id", "-"}, {"composable_id", kScene},
-                                              {"result_diff", {{"name", scene}, {"updated_at", sceneNow["composable"]["updated_at"]}}}},
-                                 owner),
-              1);
-    ASSERT_EQ(f.cloud->pushEvent(whole ? "composable-version-full-update" : "composable-version-delta-update",
-                                 whole ? Json{{"correlation_id", "-"}, {"composable_version", versionNow["composable_version"]}}
-                                       : Json{{"correlation_id", "-"}, {"composable_version_id", kVersion},
-                                              {"result_diff", {{"name", version}, {"updated_at", versionNow["composable_version"]["updated_at"]}}}},
-                                 owner),
+    ASSERT_EQ(
+        f.cloud->pushEvent(
+            whole ? "composable-full-update" : "composable-delta-update",
+            whole ? Json{{"correlation_id", "-"}, {"composable", sceneNow["composable"]}}
+                  : Json{{"correlation_id", "-"},
+                         {"composable_id", kScene},
+                         {"result_diff", {{"name", scene}, {"updated_at", sceneNow["composable"]["updated_at"]}}}},
+            owner),
+        1);
+    ASSERT_EQ(f.cloud->pushEvent(
+                  whole ? "composable-version-full-update" : "composable-version-delta-update",
+                  whole ? Json{{"correlation_id", "-"}, {"composable_version", versionNow["composable_version"]}}
+                        : Json{{"correlation_id", "-"},
+                               {"composable_version_id", kVersion},
+                               {"result_diff",
+                                {{"name", version}, {"updated_at", versionNow["composable_version"]["updated_at"]}}}},
+                  owner),
               1);
     ASSERT_TRUE(f.pumpUntil([&] { return sceneName() == scene && versionName() == version; }));
-    ASSERT_TRUE(f.pumpUntil([&] { return cachedJson(false).value("name", "") == scene && cachedJson(true).value("name", "") == version; }));
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return cachedJson(false).value("name", "") == scene && cachedJson(true).value("name", "") == version; }));
   }
   // Changed while the stream is down: only the refetch after the gap brings it.
   f.cloud->cutEventStreams();
   ASSERT_TRUE(settle([&] { return stream() == SSEState::error(false); }));
   f.time->advance(6s);  // past the freshness window of the pushed copies
-  ASSERT_EQ(f.cloud->control("composables/update", {{"composable_id", kScene}, {"changes", {{"name", "Courtyard, while down"}}}, {"as", "none"}})["reached"], 0);
-  ASSERT_EQ(f.cloud->control("composable-versions/update",
-                             {{"composable_version_id", kVersion}, {"diff", {{"name", "Hall, while down"}}}, {"push", "none"}})["reached"],
+  ASSERT_EQ(f.cloud->control("composables/update", {{"composable_id", kScene},
+                                                    {"changes", {{"name", "Courtyard, while down"}}},
+                                                    {"as", "none"}})["reached"],
+            0);
+  ASSERT_EQ(f.cloud->control("composable-versions/update", {{"composable_version_id", kVersion},
+                                                            {"diff", {{"name", "Hall, while down"}}},
+                                                            {"push", "none"}})["reached"],
             0);
   ASSERT_TRUE(connected());
-  ASSERT_TRUE(f.pumpUntil([&] { return sceneName() == "Courtyard, while down" && versionName() == "Hall, while down"; }));
+  ASSERT_TRUE(
+      f.pumpUntil([&] { return sceneName() == "Courtyard, while down" && versionName() == "Hall, while down"; }));
   EXPECT_TRUE(logged("stream back after a gap"));
   EXPECT_EQ(cachedJson(true).value("name", ""), "Hall, while down");
 }
@@ -545,7 +581,8 @@ TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
       state::overrideWithValue(serviceConfigProvider, fakes::servicesAt(f.cloud->baseUrl())),
       state::overrideWithValue(restIdTokenSourceProvider, std::shared_ptr<IdTokenSource>(boTokens)),
       state::overrideWithValue(localDatabaseDirectoryProvider, boDb.path()),
-      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(boDb.filePath("p.ini")))),
+      state::overrideWithValue(preferencesProvider, std::shared_ptr<PreferencesStore>(
+                                                        std::make_shared<QtPreferencesStore>(boDb.filePath("p.ini")))),
       state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(f.time)),
       state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(f.time)), fakes::scriptedAuth(boAuth)});
   auto boStream = bo->listen(sseStateProvider, [](const auto&, const auto&) {});
@@ -575,13 +612,17 @@ TEST_F(EventStream, TwoAccountsNeverReceiveEachOthersRecords) {
     ASSERT_TRUE(f.pumpUntil([&] { return logged(line); }));
     idle();
     EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [&](const std::string& l) { return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0; }),
+                            [&](const std::string& l) {
+                              return l.size() >= line.size() &&
+                                     l.compare(l.size() - line.size(), line.size(), line) == 0;
+                            }),
               1);
   }
   EXPECT_EQ(bo->read(meProvider).backendDataOrNull()->bio.value_or(""), boBio);
   // Bo's sign-in renewed nothing of ada's: each stream names its own run id.
   const auto requests = f.cloud->requests(test::kStreamPath);
-  EXPECT_NE(test::streamSubscriptionsOf(requests.front())[1]["oneOf"][0], test::streamSubscriptionsOf(requests.back())[1]["oneOf"][0]);
+  EXPECT_NE(test::streamSubscriptionsOf(requests.front())[1]["oneOf"][0],
+            test::streamSubscriptionsOf(requests.back())[1]["oneOf"][0]);
   boStream.close();
   bo.reset();
 }
@@ -603,8 +644,10 @@ TEST_F(EventStream, NoTokenInAnyLogBreadcrumbOrReport) {
     EXPECT_EQ(line.find(token), std::string::npos) << line;
     EXPECT_EQ(line.find("subscriptions="), std::string::npos) << line;
   }
-  for (const auto& crumb : f.crashes->breadcrumbs) EXPECT_EQ(crumb.message.find(token), std::string::npos) << crumb.message;
-  for (const auto& report : f.crashes->captured) EXPECT_EQ(report.message.find(token), std::string::npos) << report.message;
+  for (const auto& crumb : f.crashes->breadcrumbs)
+    EXPECT_EQ(crumb.message.find(token), std::string::npos) << crumb.message;
+  for (const auto& report : f.crashes->captured)
+    EXPECT_EQ(report.message.find(token), std::string::npos) << report.message;
 }
 
 TEST(EventStreamUrl, TheListIsOneQueryComponentSoReservedCharactersArriveIntact) {

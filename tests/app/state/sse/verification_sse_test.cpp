@@ -23,7 +23,8 @@ using VerificationStream = test::SignInFixture;
 
 Json subscriptionsOf(const fake_cloud::RecordedRequest& request) {
   const QUrlQuery query(QString::fromLatin1(request.rawQuery));
-  return Json::parse(query.queryItemValue(QStringLiteral("subscriptions"), QUrl::FullyDecoded).toStdString(), nullptr, false);
+  return Json::parse(query.queryItemValue(QStringLiteral("subscriptions"), QUrl::FullyDecoded).toStdString(), nullptr,
+                     false);
 }
 
 // The heartbeats the holder has taken in, from their log line (at the finest level, raised while
@@ -31,7 +32,8 @@ Json subscriptionsOf(const fake_cloud::RecordedRequest& request) {
 class HeartbeatsTaken {
  public:
   int count() const {
-    return static_cast<int>(std::count(log_.begin(), log_.end(), std::string("verification_sse_controller: sse heartbeat received")));
+    return static_cast<int>(
+        std::count(log_.begin(), log_.end(), std::string("verification_sse_controller: sse heartbeat received")));
   }
 
  private:
@@ -43,10 +45,12 @@ TEST_F(VerificationStream, TheWaitOpensOneStreamForTheTokenAndHeadersAsTheGatewa
   const auto waiting = waitForCode();
   const auto requests = cloud->requests(test::kEventStreamPath);
   ASSERT_EQ(requests.size(), 1);
-  EXPECT_EQ(subscriptionsOf(requests[0]).dump(),
-            Json::array({{{"eventType", "login-token-update"},
-                          {"oneOf", Json::array({{{"correlation_id", waiting.loginTokenUid}, {"login_token", waiting.loginToken}}})}}})
-                .dump());
+  EXPECT_EQ(
+      subscriptionsOf(requests[0]).dump(),
+      Json::array({{{"eventType", "login-token-update"},
+                    {"oneOf",
+                     Json::array({{{"correlation_id", waiting.loginTokenUid}, {"login_token", waiting.loginToken}}})}}})
+          .dump());
   bool accept = false, noCache = false;
   for (const auto& [name, value] : requests[0].headers) {
     accept = accept || (name == "accept" && value == "text/event-stream");
@@ -59,7 +63,8 @@ TEST_F(VerificationStream, TheWaitOpensOneStreamForTheTokenAndHeadersAsTheGatewa
   ASSERT_TRUE(untilState<LoggedIn>());
   EXPECT_EQ(verificationStream(), SSEState::uninitialized());
   ASSERT_TRUE(until([&] {
-    return cloud->eventStreamCount() == 0 && !c->exists(verificationSseStateProvider({waiting.loginTokenUid, waiting.loginToken}));
+    return cloud->eventStreamCount() == 0 &&
+           !c->exists(verificationSseStateProvider({waiting.loginTokenUid, waiting.loginToken}));
   }));
   EXPECT_EQ(cloud->requests(test::kEventStreamPath).size(), 1);
   // The logs show the gateway's host, never the query.
@@ -76,19 +81,26 @@ TEST_F(VerificationStream, OnlyAnUpdateFromTheWatchedTokenMovesSignInOnAndOtherK
     std::function<void()> send;
     bool reported;
   };
-  auto update = [&](Json data) { return [this, data, match] { ASSERT_EQ(cloud->pushEvent("login-token-update", data, match), 1); }; };
+  auto update = [&](Json data) {
+    return [this, data, match] { ASSERT_EQ(cloud->pushEvent("login-token-update", data, match), 1); };
+  };
   const Case cases[] = {
       {"another token's uid", update({{"correlation_id", "lt-other"}, {"uid", "lt-other"}, {"verified", true}}), false},
       {"the uid right, the correlation id not",
        update({{"correlation_id", "lt-other"}, {"uid", waiting.loginTokenUid}, {"verified", true}}), false},
       {"an event whose data does not read", [this] { cloud->sendMalformedEvent(); }, true},
       // One report per kind and connection: the next such event is only logged.
-      {"invalid UTF-8 in the data", [this] { test::gateway::sendRaw(*cloud, QByteArray("event: login-token-update\ndata: {\"data\": \"\xff\"}\n\n")); },
+      {"invalid UTF-8 in the data",
+       [this] {
+         test::gateway::sendRaw(*cloud, QByteArray("event: login-token-update\ndata: {\"data\": \"\xff\"}\n\n"));
+       },
        false},
       {"a kind nobody subscribed to here",
        [this] {
-         test::gateway::sendRaw(*cloud, "event: render-full-update\ndata: {\"data\": {\"correlation_id\": \"r\", \"render\": {\"id\": 7}}, "
-                                        "\"id\": \"e1\", \"source\": \"s\", \"specversion\": \"0.2\", \"type\": \"render-full-update\"}\n\n");
+         test::gateway::sendRaw(
+             *cloud,
+             "event: render-full-update\ndata: {\"data\": {\"correlation_id\": \"r\", \"render\": {\"id\": 7}}, "
+             "\"id\": \"e1\", \"source\": \"s\", \"specversion\": \"0.2\", \"type\": \"render-full-update\"}\n\n");
        },
        true},
   };
@@ -99,7 +111,8 @@ TEST_F(VerificationStream, OnlyAnUpdateFromTheWatchedTokenMovesSignInOnAndOtherK
     c.send();
     ASSERT_TRUE(until([&] {
       for (std::size_t i = logsBefore; i < logs.size(); ++i) {
-        if (logs[i].find("dropped") != std::string::npos || logs[i].find("unhandled ") != std::string::npos) return true;
+        if (logs[i].find("dropped") != std::string::npos || logs[i].find("unhandled ") != std::string::npos)
+          return true;
       }
       return false;
     }));
@@ -116,7 +129,8 @@ TEST_F(VerificationStream, FailuresBackOffThenTheLastIsFinalAndThirtySecondsLate
     double factor;
     std::vector<int> waits;
   };
-  const Case cases[] = {{1.0, {200, 400, 800, 1600, 3200}}, {0.5, {100, 200, 400, 800, 1600}}, {0.75, {150, 300, 600, 1200, 2400}}};
+  const Case cases[] = {
+      {1.0, {200, 400, 800, 1600, 3200}}, {0.5, {100, 200, 400, 800, 1600}}, {0.75, {150, 300, 600, 1200, 2400}}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.factor);
     jitter = k.factor;
@@ -162,7 +176,9 @@ TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOp
   time->advance(std::chrono::seconds(1));
   ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   time->advance(std::chrono::milliseconds(200));
-  ASSERT_TRUE(until([&] { return cloud->requestCount(test::kEventStreamPath) == 2 && verificationStream().is<sse_state::Connected>(); }));
+  ASSERT_TRUE(until([&] {
+    return cloud->requestCount(test::kEventStreamPath) == 2 && verificationStream().is<sse_state::Connected>();
+  }));
 
   // Heartbeats keep it; their silence replaces the holder, which asks for the same token.
   cloud->sendHeartbeat();
@@ -171,8 +187,10 @@ TEST_F(VerificationStream, ASilentStreamCostsAnAttemptAndAHeartbeatThenSilenceOp
   until([] { return false; }, 100);
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 2);
   time->advance(std::chrono::seconds(1));
-  ASSERT_TRUE(until([&] { return cloud->requestCount(test::kEventStreamPath) == 3 && cloud->eventStreamCount() == 1; }));
-  EXPECT_EQ(subscriptionsOf(cloud->requests(test::kEventStreamPath)[2])[0]["oneOf"][0]["login_token"], waiting.loginToken);
+  ASSERT_TRUE(
+      until([&] { return cloud->requestCount(test::kEventStreamPath) == 3 && cloud->eventStreamCount() == 1; }));
+  EXPECT_EQ(subscriptionsOf(cloud->requests(test::kEventStreamPath)[2])[0]["oneOf"][0]["login_token"],
+            waiting.loginToken);
   bool missing = false;
   for (const auto& line : logs) missing = missing || line.find("heart beat missing") != std::string::npos;
   EXPECT_TRUE(missing);
@@ -214,7 +232,8 @@ TEST_F(VerificationStream, ARejectedCodeLeadsToExactlyOneNewStreamForTheNewCode)
   })) << auth().toString();
   const auto requests = cloud->requests(test::kEventStreamPath);
   ASSERT_EQ(requests.size(), 2);
-  EXPECT_EQ(subscriptionsOf(requests[1])[0]["oneOf"][0]["login_token"], auth().as<WaitingForVerification>()->loginToken);
+  EXPECT_EQ(subscriptionsOf(requests[1])[0]["oneOf"][0]["login_token"],
+            auth().as<WaitingForVerification>()->loginToken);
   ASSERT_TRUE(until([&] { return cloud->eventStreamCount() == 1; }));
   // The code on screen was the rejected one until the new one came.
   bool expiredShown = false;
@@ -232,7 +251,8 @@ TEST_F(VerificationStream, ARejectedCodeLeadsToExactlyOneNewStreamForTheNewCode)
 TEST_F(VerificationStream, ReservedCharactersOfTheUidAndTokenArriveIntact) {
   startRun({test::scriptedAuth()});
   const std::string uid = "lt&+=%#1 ?/", token = "tok&+=%#=&x%20+";
-  test::scriptedAuthOf(*c).set(WaitingForVerification{test::fakeUser(QStringLiteral("anon-1"), true), token, uid, std::nullopt});
+  test::scriptedAuthOf(*c).set(
+      WaitingForVerification{test::fakeUser(QStringLiteral("anon-1"), true), token, uid, std::nullopt});
   ASSERT_TRUE(until([&] { return verificationStream().is<sse_state::Connected>(); }));
   // The gateway matches by what it decoded: one stream hears it only if both texts came intact.
   ASSERT_EQ(cloud->pushEvent("login-token-update", Json{{"correlation_id", uid}, {"uid", uid}, {"verified", true}},
@@ -245,7 +265,8 @@ TEST_F(VerificationStream, ReservedCharactersOfTheUidAndTokenArriveIntact) {
 
 TEST_F(VerificationStream, TheApprovalReadsInEveryFramingTheGatewayMayUse) {
   using test::gateway::LineEnd;
-  const std::pair<LineEnd, bool> framings[] = {{LineEnd::CrLf, false}, {LineEnd::Cr, false}, {LineEnd::CrLf, true}, {LineEnd::Cr, true}};
+  const std::pair<LineEnd, bool> framings[] = {
+      {LineEnd::CrLf, false}, {LineEnd::Cr, false}, {LineEnd::CrLf, true}, {LineEnd::Cr, true}};
   for (const auto& [lineEnd, byteWrites] : framings) {
     SCOPED_TRACE(std::to_string(int(lineEnd)) + (byteWrites ? ", a byte a write" : ""));
     secrets = std::make_shared<MemorySecretStore>();

@@ -20,19 +20,20 @@ namespace {
 struct CacheDatabaseHandle : ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<PreferencesStore> prefs = std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"));
-  std::unique_ptr<state::Container> c = std::make_unique<state::Container>(std::vector<state::Override>{
-      state::overrideWithValue(localDatabaseDirectoryProvider, dir.filePath("database")),
-      state::overrideWithValue(preferencesProvider, prefs)});
+  std::unique_ptr<state::Container> c = std::make_unique<state::Container>(
+      std::vector<state::Override>{state::overrideWithValue(localDatabaseDirectoryProvider, dir.filePath("database")),
+                                   state::overrideWithValue(preferencesProvider, prefs)});
 };
 
 TEST_F(CacheDatabaseHandle, OpensOnceForEveryWaiterAndRecordsTheSchemaVersion) {
-  for (std::optional<std::int64_t> stored : {std::optional<std::int64_t>(), std::optional<std::int64_t>(3), std::optional<std::int64_t>(9)}) {
+  for (std::optional<std::int64_t> stored :
+       {std::optional<std::int64_t>(), std::optional<std::int64_t>(3), std::optional<std::int64_t>(9)}) {
     SCOPED_TRACE(stored ? std::to_string(*stored) : "none");
     QDir().mkpath(dir.filePath("database"));
     if (stored) prefs->setInt(kCacheDatabaseVersionKey, *stored);
-    c = std::make_unique<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(localDatabaseDirectoryProvider, dir.filePath("database")),
-        state::overrideWithValue(preferencesProvider, prefs)});
+    c = std::make_unique<state::Container>(
+        std::vector<state::Override>{state::overrideWithValue(localDatabaseDirectoryProvider, dir.filePath("database")),
+                                     state::overrideWithValue(preferencesProvider, prefs)});
     std::shared_ptr<LocalCacheDatabase> first, second;
     auto wait = [](state::Container* container, std::shared_ptr<LocalCacheDatabase>* out) -> QCoro::Task<> {
       *out = co_await state::awaitData(*container, cacheDatabaseProvider);

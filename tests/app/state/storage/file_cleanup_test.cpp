@@ -166,12 +166,13 @@ TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
   };
   std::vector<Line> lines;
   // What is on disk when each deletion is logged.
-  const test::LogCapture log({.logger = "file_cleanup", .onRecord = [&](const LogRecord& r) {
-                                const std::string suffix = " corrupted, deleting...";
-                                if (r.message.size() <= suffix.size() || !r.message.ends_with(suffix)) return;
-                                const QString name = QString::fromStdString(r.message.substr(0, r.message.size() - suffix.size()));
-                                lines.push_back({r.message, r.level, QFile::exists(deps + name), QDir(deps + md5("zip")).exists()});
-                              }});
+  const test::LogCapture log(
+      {.logger = "file_cleanup", .onRecord = [&](const LogRecord& r) {
+         const std::string suffix = " corrupted, deleting...";
+         if (r.message.size() <= suffix.size() || !r.message.ends_with(suffix)) return;
+         const QString name = QString::fromStdString(r.message.substr(0, r.message.size() - suffix.size()));
+         lines.push_back({r.message, r.level, QFile::exists(deps + name), QDir(deps + md5("zip")).exists()});
+       }});
   const auto report = check(deps, QDateTime::currentDateTimeUtc().addSecs(5));
 
   ASSERT_EQ(lines.size(), std::size(cases));
@@ -241,9 +242,9 @@ TEST(WorkFolderSweep, TheStartRemovesLeftoversInTheDependencyAndScenesFolders) {
   write(scenes + "/Clients/Hall/scene.blend", "whole");
   const WorkFolder held(scenes, kUnpackWorkPrefix);
 
-  state::Container c({state::overrideWithValue(preferencesProvider,
-                                               std::make_shared<QtPreferencesStore>(root.filePath("prefs.ini"))),
-                      fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes)});
+  state::Container c(
+      {state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(root.filePath("prefs.ini"))),
+       fakes::folderAt(depsPathProvider, deps), fakes::folderAt(scenesFolderProvider, scenes)});
   const state::Subscription keep = c.listen(fileCleanupControllerProvider, [](const auto&, const auto&) {});
   c.read(localSettingsStateProvider);
   ASSERT_TRUE(fakes::processEventsUntil([&] {

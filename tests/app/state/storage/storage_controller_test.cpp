@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/state/directories/directory_providers.h"
-#include "app/state/graphql/graphql_providers.h"
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
+#include "app/state/directories/directory_providers.h"
+#include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
-#include "tests/support/memory_storage_repository.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/storage/clear_local_cache.h"
 #include "app/state/storage/deps_folder_generation.h"
@@ -25,6 +24,7 @@
 #include "app/utils/async.h"
 #include "app/utils/text_form.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/memory_storage_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
 
@@ -45,7 +45,9 @@ class FlakyRepository final : public StorageRepository {
   std::vector<std::string> graphqlKeys() const override { return inner.graphqlKeys(); }
   Json graphqlRecord(const std::string& key) const override { return inner.graphqlRecord(key); }
   const Json* findGraphqlRecord(const std::string& key) const override { return inner.findGraphqlRecord(key); }
-  void putGraphqlRecord(const std::string& key, Json record) override { inner.putGraphqlRecord(key, std::move(record)); }
+  void putGraphqlRecord(const std::string& key, Json record) override {
+    inner.putGraphqlRecord(key, std::move(record));
+  }
   QCoro::Task<> clearAllBoxes() override {
     if (failures > 0) {
       --failures;
@@ -79,7 +81,8 @@ struct Storage : ::testing::Test {
   void SetUp() override {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(depsPathProvider, deps),
-        state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+        state::Override{&storageRepositoryProvider,
+                        [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
                               [repo = box](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
                                 co_return std::shared_ptr<StorageRepository>(repo);
@@ -89,7 +92,8 @@ struct Storage : ::testing::Test {
 
   template <typename P>
   state::Subscription watchStates(const P& provider) {
-    return c->listen(provider, [this](const StorageState&, const StorageState& next) { seen.push_back(next.toString()); });
+    return c->listen(provider,
+                     [this](const StorageState&, const StorageState& next) { seen.push_back(next.toString()); });
   }
   template <typename P>
   void waitLoaded(const P& provider) {
@@ -145,8 +149,10 @@ TEST_F(Storage, DepsSizeWithAFolderThatCannotBeReadIsUnknown) {
   fakes::makeUnreadableFolder(deps + "/unpacked");
   {
     auto sub = watchStates(depsStorageControllerProvider);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(depsStorageControllerProvider).is<StorageStateError>(); }));
-    EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()", "StorageState.error(error: Error getting storage sizes)"}));
+    ASSERT_TRUE(
+        fakes::processEventsUntil([&] { return c->read(depsStorageControllerProvider).is<StorageStateError>(); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.loading()",
+                                              "StorageState.error(error: Error getting storage sizes)"}));
   }
   c->collectUnobserved();
   fs::remove_all((deps + "/unpacked").toStdString());
@@ -193,7 +199,7 @@ TEST_F(Storage, QueryCacheEstimateAndClear) {
                                                        {R"({"r":1e21})", "{r: 1e+21}"}};
   for (const auto& [json, text] : reals) EXPECT_EQ(queryCacheRecordText(Json::parse(json)), text) << json;
   box->putGraphqlRecord("k1", Json{{"t", std::string(1048571, 'z')}});  // {t: ...} adds 5 characters
-  box->putGraphqlRecord("k2", Json{{"t", "é"}});                           // 6 characters: é is one
+  box->putGraphqlRecord("k2", Json{{"t", "é"}});                        // 6 characters: é is one
   auto sub = watchStates(networkStorageControllerProvider);
   waitLoaded(networkStorageControllerProvider);
   EXPECT_DOUBLE_EQ(size(networkStorageControllerProvider), (1048576.0 + 6) / 1048576.0);
@@ -214,10 +220,9 @@ TEST_F(Storage, FailedClearShowsErrorThenMeasuresAgain) {
   seen.clear();
   fakes::runTask(c->notifier(networkStorageControllerProvider).clearStorage());
   waitLoaded(networkStorageControllerProvider);
-  EXPECT_EQ(seen, (std::vector<std::string>{"StorageState.clearing()",
-                                            "StorageState.error(error: Error getting storage sizes)",
-                                            "StorageState.loading()", "StorageState.loaded(size: " +
-                                                                          text::of(6 / 1048576.0) + ")"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "StorageState.clearing()", "StorageState.error(error: Error getting storage sizes)",
+                      "StorageState.loading()", "StorageState.loaded(size: " + text::of(6 / 1048576.0) + ")"}));
   ASSERT_EQ(crashes->captured.size(), 1u);
   EXPECT_EQ(crashes->captured[0].message, "box is locked");
   EXPECT_EQ(box->graphqlKeys().size(), 1u);
@@ -284,14 +289,14 @@ TEST_F(Storage, MeasurementOvertakenByAClearIsDropped) {
 TEST_F(Storage, QueryCacheMeasurementWaitingForTheBoxDoesNotOutliveAClear) {
   box->putGraphqlRecord("k", Json{{"a", "b"}});
   SizeGate boxOpens;
-  c = std::make_unique<state::Container>(std::vector<state::Override>{
-      state::Override{&storageRepositoryProvider, [&](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
-                        return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
-                            [&](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
-                              co_await boxOpens.wait();
-                              co_return std::shared_ptr<StorageRepository>(box);  // a copy: co_return moves from lvalues
-                            });
-                      }}});
+  c = std::make_unique<state::Container>(std::vector<state::Override>{state::Override{
+      &storageRepositoryProvider, [&](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+        return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
+            [&](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
+              co_await boxOpens.wait();
+              co_return std::shared_ptr<StorageRepository>(box);  // a copy: co_return moves from lvalues
+            });
+      }}});
   auto sub = watchStates(networkStorageControllerProvider);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !seen.empty(); }));
   ASSERT_TRUE(boxOpens.waiting);
@@ -307,7 +312,8 @@ TEST(LocalCacheClear, EmptiesEveryCollectionOfTheOpenDatabaseWhichStaysUsable) {
   QTemporaryDir dir;
   state::Container c({state::overrideWithValue(localDatabaseDirectoryProvider, dir.path()),
                       state::overrideWithValue(preferencesProvider,
-                                               std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))))});
+                                               std::shared_ptr<PreferencesStore>(
+                                                   std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))))});
   auto db = fakes::runTask(state::awaitData(c, cacheDatabaseProvider));
   db->writeTxn([&] {
     db->creatorFullWrappers().put({.id = 1, .uid = "cr_1", .username = "one", .data = "{}", .firebaseUid = "fb-1"});
@@ -336,7 +342,8 @@ TEST(LocalCacheClear, EmptiesEveryCollectionOfTheOpenDatabaseWhichStaysUsable) {
 
   fakes::runTask(clearLocalCache(c));
   EXPECT_EQ(rowsLeft(), 0);
-  db->writeTxn([&] { db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"}); });
+  db->writeTxn(
+      [&] { db->workspaceWrappers().put({.id = 5, .uid = "ws_5", .name = "Five", .ownerId = 1, .data = "{}"}); });
   EXPECT_TRUE(db->workspaceWrappers().get(5));
 }
 

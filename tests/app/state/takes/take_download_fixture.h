@@ -104,15 +104,17 @@ struct TakeDownloadFixture {
   }
   // The run completed: the holder replaced itself with a fresh one.
   bool completed() {
-    return logged("download t-" + std::to_string(takeId) + " complete") && state() == TakeDownloadState::notDownloading() &&
-           !seen.empty() && seen.back() == TakeDownloadState::notDownloading();
+    return logged("download t-" + std::to_string(takeId) + " complete") &&
+           state() == TakeDownloadState::notDownloading() && !seen.empty() &&
+           seen.back() == TakeDownloadState::notDownloading();
   }
   std::optional<DownloadError> error() {
     const auto* n = state().notDownloadingOrNull();
     return n ? n->error : std::nullopt;
   }
   bool logged(const std::string& part) const {
-    return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
   }
   fake_cloud::Json control(const std::string& action, const fake_cloud::Json& body) {
     return f.cloud->control(QString::fromStdString(action), body);

@@ -41,7 +41,8 @@ class ScriptedTakeDownloader final : public FileDownloader {
 
 TEST(TakeDownloadProgress, OnlyFractionsStrictlyInsideCountAndOnlyTheCheckCompletes) {
   auto downloader = std::make_shared<ScriptedTakeDownloader>();
-  TakeDownloadFixture d({state::overrideWithValue(fileDownloaderProvider, std::shared_ptr<FileDownloader>(downloader))});
+  TakeDownloadFixture d(
+      {state::overrideWithValue(fileDownloaderProvider, std::shared_ptr<FileDownloader>(downloader))});
   const QByteArray a = takeBytes("A", 1000, 1);
   const QByteArray b = takeBytes("B", 1000, 2);
   const std::vector<FileDownloadRequest> requests = {d.serve("takes/a.png", a, FileDownloadType::png()),
@@ -57,12 +58,12 @@ TEST(TakeDownloadProgress, OnlyFractionsStrictlyInsideCountAndOnlyTheCheckComple
     double overall;  // the published mean after the report
   };
   const Report reports[] = {
-      {0, 50, 100, 0.25},    // (0.5 + 0) / 2
-      {0, 0, 100, 0.25},     // exactly 0: ignored
-      {0, 100, 100, 0.25},   // exactly 1: waits for the checksum
-      {0, 30, -1, 0.25},     // no length
-      {0, 30, 0, 0.25},      // an empty length
-      {1, 25, 100, 0.375},   // (0.5 + 0.25) / 2
+      {0, 50, 100, 0.25},   // (0.5 + 0) / 2
+      {0, 0, 100, 0.25},    // exactly 0: ignored
+      {0, 100, 100, 0.25},  // exactly 1: waits for the checksum
+      {0, 30, -1, 0.25},    // no length
+      {0, 30, 0, 0.25},     // an empty length
+      {1, 25, 100, 0.375},  // (0.5 + 0.25) / 2
   };
   for (const Report& r : reports) {
     downloader->tasks[r.task].onProgress(r.received, r.total);
@@ -79,7 +80,8 @@ TEST(TakeDownloadProgress, OnlyFractionsStrictlyInsideCountAndOnlyTheCheckComple
   // B fails its check: every transfer is stopped, and later reports change nothing.
   downloader->finish(1, "not b");
   ASSERT_TRUE(d.f.pumpUntil([&] { return d.error().has_value(); }));
-  EXPECT_EQ(d.error()->message, "Checksum mismatch for " + requests[1].checksum + "!=" + fakes::md5Base64("not b") + " ");
+  EXPECT_EQ(d.error()->message,
+            "Checksum mismatch for " + requests[1].checksum + "!=" + fakes::md5Base64("not b") + " ");
   for (const auto& h : downloader->handles) EXPECT_TRUE(h->cancelled);
   const TakeDownloadState failed = d.state();
   downloader->tasks[1].onProgress(60, 100);

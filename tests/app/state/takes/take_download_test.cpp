@@ -15,12 +15,12 @@
 
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/takes/take_state_controller.h"
+#include "app/storage/archive/archive_extractor.h"
 #include "app/storage/dep_files.h"
 #include "app/utils/async.h"
+#include "tests/app/state/takes/take_download_fixture.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/run_task.h"
-#include "app/storage/archive/archive_extractor.h"
-#include "tests/app/state/takes/take_download_fixture.h"
 
 namespace vorlane::test {
 namespace {
@@ -58,9 +58,17 @@ QByteArray depthZip(const QString& path, int seed) {
 // The files of a video take: matte video, frame data, backplate video, audio, depth and human depth
 // archives, then the sky capture.
 std::vector<FileDownloadRequest> videoTake(TakeDownloadFixture& d) {
-  return {d.serve("takes/video/matte.mp4", takeBytes("\0\0\0\x18" "ftyp", 150'000, 6), FileDownloadType::mp4()),
+  return {d.serve("takes/video/matte.mp4",
+                  takeBytes("\0\0\0\x18"
+                            "ftyp",
+                            150'000, 6),
+                  FileDownloadType::mp4()),
           d.serve("takes/video/frame.json", R"({"frames":[{"t":0},{"t":1}]})", FileDownloadType::json()),
-          d.serve("takes/video/backplate.mp4", takeBytes("\0\0\0\x18" "ftyp", 200'000, 7), FileDownloadType::mp4()),
+          d.serve("takes/video/backplate.mp4",
+                  takeBytes("\0\0\0\x18"
+                            "ftyp",
+                            200'000, 7),
+                  FileDownloadType::mp4()),
           d.serve("takes/video/audio.wav", takeBytes("RIFF", 50'000, 8), FileDownloadType::wav()),
           d.serve("takes/video/depth.zip", depthZip(d.files.filePath("depth.zip"), 1), FileDownloadType::zip()),
           d.serve("takes/video/human_depth.zip", depthZip(d.files.filePath("hd.zip"), 2), FileDownloadType::zip()),
@@ -199,7 +207,8 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
     }
     // The others trickle, so they are still running when the fault ends the download.
     for (const char* key : {"matte.mp4", "depth.zip", "human_depth.zip"}) {
-      d.control("downloads/faults", {{"key", std::string("takes/video/") + key}, {"slow", {{"chunk_bytes", 4096}, {"interval_ms", 50}}}});
+      d.control("downloads/faults",
+                {{"key", std::string("takes/video/") + key}, {"slow", {{"chunk_bytes", 4096}, {"interval_ms", 50}}}});
     }
     const Instant started = d.f.time->now();
     ASSERT_TRUE(d.download(requests, [&] { return d.error().has_value(); }));
@@ -260,7 +269,8 @@ TEST(TakeDownload, CancelAndTheClearOfTheDependencyFolderStopEveryTransfer) {
     EXPECT_TRUE(d.logged("cancelling download 7001"));
 
     const std::vector<FileDownloadRequest> requests = stillTake(d);
-    d.control("downloads/faults", {{"key", "takes/"}, {"count", 6}, {"slow", {{"chunk_bytes", 2048}, {"interval_ms", 50}}}});
+    d.control("downloads/faults",
+              {{"key", "takes/"}, {"count", 6}, {"slow", {{"chunk_bytes", 2048}, {"interval_ms", 50}}}});
     ASSERT_TRUE(d.download(requests, [&] {
       const auto* dl = d.state().downloadingOrNull();
       return dl && dl->progress > 0 && fakes::folderEntries(d.downloads).size() == 6;
@@ -309,11 +319,13 @@ TEST(TakeDownload, ArchivesUnpackOnlyInsideTheirFolder) {
   QFile hostile(hostilePath);
   ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
   const FileDownloadRequest archive = d.serve("takes/video/depth.zip", hostile.readAll(), FileDownloadType::zip());
-  const FileDownloadRequest broken = d.serve("takes/video/human_depth.zip", "PK\x03\x04 not really", FileDownloadType::zip());
+  const FileDownloadRequest broken =
+      d.serve("takes/video/human_depth.zip", "PK\x03\x04 not really", FileDownloadType::zip());
 
   ASSERT_TRUE(d.download({archive}, [&] { return d.completed(); }));
   const QString folder = QString::fromStdString(*archive.extractZipPath);
-  EXPECT_EQ(folderSnapshot(folder), (std::map<QString, QByteArray>{{"frames", "<dir>"}, {"frames/1000.exr", "inside"}}));
+  EXPECT_EQ(folderSnapshot(folder),
+            (std::map<QString, QByteArray>{{"frames", "<dir>"}, {"frames/1000.exr", "inside"}}));
   QStringList expected{QFileInfo(d.depOf(archive)).fileName(), QFileInfo(folder).fileName()};
   expected.sort();
   EXPECT_EQ(fakes::folderEntries(d.deps), expected);
@@ -397,7 +409,8 @@ TEST(TakeDownload, TheAccountsOwnScenesTakesAndSkyDownloadAsServed) {
     d.takeId = id;
     const Take take = Take::fromJson(Json::parse(d.f.cloud->seededTake(id).dump()));
     ASSERT_EQ(take.composableVersionId, 3112);
-    const ComposableVersion version = ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+    const ComposableVersion version =
+        ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
     std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);
     const std::vector<FileDownloadRequest> sky = DepHelpers::getTakeCvDeps(version);
     ASSERT_EQ(sky.size(), 1u);
@@ -412,20 +425,21 @@ TEST(TakeDownload, TheAccountsOwnScenesTakesAndSkyDownloadAsServed) {
   }
 }
 
-
 // Two takes of one capture name the same files, archives included. Shown together, both fetch at
 // once and their transfers end together; each must end downloaded, without an error, its files
 // once in the dependency folder.
 TEST(TakeDownload, TakesNamingTheSameFilesDownloadAtOnce) {
   TakeDownloadFixture d;
-  const ComposableVersion version = ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+  const ComposableVersion version =
+      ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
   const std::vector<std::int64_t> ids = {7011, 7013};
   std::vector<Take> takes;
   for (const std::int64_t id : ids) takes.push_back(Take::fromJson(Json::parse(d.f.cloud->seededTake(id).dump())));
   std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(takes[0], d.deps);
   for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
   ASSERT_EQ(DepHelpers::getTakeDeps(takes[1], d.deps), DepHelpers::getTakeDeps(takes[0], d.deps));
-  ASSERT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.extractZipPath.has_value(); }));
+  ASSERT_TRUE(
+      std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.extractZipPath.has_value(); }));
 
   // Both holders' archives held until every other file of both has passed its check, then
   // answered together: both downloads end at once.
@@ -445,9 +459,12 @@ TEST(TakeDownload, TakesNamingTheSameFilesDownloadAtOnce) {
            std::all_of(dl->downloadingFiles.begin(), dl->downloadingFiles.end(),
                        [](const DownloadingFile& f) { return f.extractZipPath || f.progress == 1.0; });
   };
-  ASSERT_TRUE(d.f.pumpUntil([&] {
-    return d.f.cloud->heldCount() == 2 * static_cast<int>(archives.size()) && othersVerified(ids[0]) && othersVerified(ids[1]);
-  }, 2000));
+  ASSERT_TRUE(d.f.pumpUntil(
+      [&] {
+        return d.f.cloud->heldCount() == 2 * static_cast<int>(archives.size()) && othersVerified(ids[0]) &&
+               othersVerified(ids[1]);
+      },
+      2000));
   d.f.cloud->releaseHeld();
 
   const auto ended = [&](std::int64_t id) {

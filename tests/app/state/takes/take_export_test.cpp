@@ -22,11 +22,11 @@ TEST(TakeExport, CopiesLandWholeOrNotAtAll) {
   // An older export of the same name is replaced, not kept beside.
   fakes::touchFile(chosen.filePath("K_Take-1-backplate.png"), "old");
 
-  const TakeFileCopyOutcome outcome = copyTakeFiles(
-      {{"Backplate", source.fileName(), "K_Take-1-backplate.png"},
-       {"Depth", deps.filePath("never-downloaded.zip"), "K_Take-1-depth.zip"},
-       {"Frame Data", std::nullopt, QString()}},
-      chosen.path());
+  const TakeFileCopyOutcome outcome =
+      copyTakeFiles({{"Backplate", source.fileName(), "K_Take-1-backplate.png"},
+                     {"Depth", deps.filePath("never-downloaded.zip"), "K_Take-1-depth.zip"},
+                     {"Frame Data", std::nullopt, QString()}},
+                    chosen.path());
   EXPECT_EQ(outcome.landed, 1);
   EXPECT_EQ(outcome.problems, (QStringList{"Depth: not downloaded", "Frame Data: the take has no such file"}));
   EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -50,19 +50,23 @@ TEST(TakeExport, TheDialogsHolderShowsTheCopyAndItsOutcome) {
   fakes::touchFile(deps.filePath("matte.png"), "m");
   state::Container c;
   std::vector<TakeExportState> seen;
-  state::Subscription sub = c.listen(takeExportProvider("dialog-1"), [&](const auto&, const TakeExportState& s) { seen.push_back(s); });
+  state::Subscription sub =
+      c.listen(takeExportProvider("dialog-1"), [&](const auto&, const TakeExportState& s) { seen.push_back(s); });
   TakeExportController& holder = c.notifier(takeExportProvider("dialog-1"));
 
-  QCoro::Task<TakeFileCopyOutcome> first = holder.exportFiles(chosen.path(), {{"Matte", deps.filePath("matte.png"), "K-matte.png"}});
+  QCoro::Task<TakeFileCopyOutcome> first =
+      holder.exportFiles(chosen.path(), {{"Matte", deps.filePath("matte.png"), "K-matte.png"}});
   EXPECT_TRUE(c.read(takeExportProvider("dialog-1")).copying);
-  EXPECT_EQ(fakes::runTask(holder.exportFiles(chosen.path(), {{"Matte", deps.filePath("matte.png"), "again.png"}})), TakeFileCopyOutcome{});
+  EXPECT_EQ(fakes::runTask(holder.exportFiles(chosen.path(), {{"Matte", deps.filePath("matte.png"), "again.png"}})),
+            TakeFileCopyOutcome{});
   const TakeFileCopyOutcome outcome = fakes::runTask(std::move(first));
 
   EXPECT_EQ(outcome, (TakeFileCopyOutcome{1, {}}));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[0].copying);
   EXPECT_EQ(seen[1], (TakeExportState{false, outcome}));
-  EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"K-matte.png"});
+  EXPECT_EQ(QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"K-matte.png"});
   EXPECT_FALSE(c.read(takeExportProvider("dialog-2")).outcome) << "another dialog starts idle";
 }
 

@@ -26,11 +26,13 @@ TEST_F(TakeFetch, AFailedFetchPublishesItsTextAndRaises) {
   };
   const Json backendError = {{"message", "Take is being processed"}, {"code", 40906}};
   const Case cases[] = {
-      {"a backend error record", [&] { f.cloud->failNext(detail, 1, 409, QByteArray::fromStdString(backendError.dump())); },
+      {"a backend error record",
+       [&] { f.cloud->failNext(detail, 1, 409, QByteArray::fromStdString(backendError.dump())); },
        getErrorMessage2(backendError)},
       // Reads are tried again after a lost connection: every try is lost.
       {"no reply at all", [&] { f.cloud->dropNext(detail, 20); }, getErrorMessage2(std::nullopt)},
-      {"a reply that is no take", [&] { f.cloud->failNext(detail, 1, 200, "{\"id\": 7101}"); }, "An unknown error occurred"},
+      {"a reply that is no take", [&] { f.cloud->failNext(detail, 1, 200, "{\"id\": 7101}"); },
+       "An unknown error occurred"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -84,11 +86,13 @@ TEST_F(TakeFetch, GetDataAnswersFromTheStateTheCacheOrTheServiceAndLeavesAQueued
   // Without a copy: the service, directly, while a queued fetch of the same take is under way.
   db().clearAll();
   f.cloud->holdNext(detail, 1);
-  holder(id).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
+  holder(id).load(
+      LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
   ASSERT_TRUE(f.pumpUntil([&] { return work().fetch.running() == 1 && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(fakes::runTask(holder(id).getData()).sequenceNumber, 1);
   EXPECT_EQ(work().fetching.count(id), 1u);
-  holder(id).load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
+  holder(id).load(
+      LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .minTimeSinceLoad = 60s}));
   ASSERT_TRUE(f.pumpUntil([&] { return logged("t-7101 already in fetch queue ws=false"); }));
   EXPECT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(settle());

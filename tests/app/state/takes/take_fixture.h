@@ -49,17 +49,19 @@ struct TakeHolders : CachedHolders<TakeStateController, TakeState> {
   // update would (no store time).
   void putCache(const Json& data, std::optional<Instant> storedAt) {
     const Take take = Take::fromJson(data);
-    TakeStateController::writeToCache(take, db(), storedAt ? std::optional(take.updatedAt) : std::nullopt, storedAt.value_or(Instant()));
+    TakeStateController::writeToCache(take, db(), storedAt ? std::optional(take.updatedAt) : std::nullopt,
+                                      storedAt.value_or(Instant()));
   }
 };
 
 // Where a synced state's record came from, in short; "notSynced" or "failed" otherwise.
 inline std::string takeSource(const TakeState& s) {
   if (const auto* n = s.as<take_state::NotSynced>()) return n->error ? "failed" : "notSynced";
-  return s.as<take_state::Synced>()->loadSource.match([](const LoadSourceNetwork&) { return std::string("network"); },
-                                                     [](const LoadSourceCache&) { return std::string("cache"); },
-                                                     [](const LoadSourceWebsocketDeltaUpdate&) { return std::string("delta"); },
-                                                     [](const LoadSourceWebsocketFullUpdate&) { return std::string("full"); });
+  return s.as<take_state::Synced>()->loadSource.match(
+      [](const LoadSourceNetwork&) { return std::string("network"); },
+      [](const LoadSourceCache&) { return std::string("cache"); },
+      [](const LoadSourceWebsocketDeltaUpdate&) { return std::string("delta"); },
+      [](const LoadSourceWebsocketFullUpdate&) { return std::string("full"); });
 }
 
 }  // namespace vorlane::test

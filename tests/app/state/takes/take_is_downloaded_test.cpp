@@ -60,13 +60,16 @@ struct TakeIsDownloadedFixture : TakeDownloadFixture {
     return v && *v == expected;
   }
   const Take* takeRecord() { return c->read(takeStateControllerProvider(takeId)).dataOrNull(); }
-  const ComposableVersion* versionRecord() { return c->read(composableVersionStateControllerProvider(kVersion)).data(); }
+  const ComposableVersion* versionRecord() {
+    return c->read(composableVersionStateControllerProvider(kVersion)).data();
+  }
   // The take and its version loaded, and the disk checked for them.
   bool loaded() { return takeRecord() && versionRecord() && value().hasData(); }
 
   std::string trail() {
-    std::string out = value().isLoading() ? "loading\n" : value().hasError() ? "error: " + value().errorOrNull()->message + "\n"
-                                                                            : "downloaded: " + std::to_string(value().valueOrNull()->downloaded) + "\n";
+    std::string out = value().isLoading()  ? "loading\n"
+                      : value().hasError() ? "error: " + value().errorOrNull()->message + "\n"
+                                           : "downloaded: " + std::to_string(value().valueOrNull()->downloaded) + "\n";
     for (std::size_t i = logs.size() > 15 ? logs.size() - 15 : 0; i < logs.size(); ++i) out += logs[i] + "\n";
     return out;
   }

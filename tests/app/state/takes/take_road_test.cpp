@@ -19,7 +19,8 @@ struct TakeRoad : test::EventStreamFixture {
     ASSERT_TRUE(f.cloud->control("render-api/records", Json{{"takes", takes}}).value("ok", false));
   }
   void watch(std::int64_t id) {
-    takeSub.emplace(c->listen(takeStateControllerProvider(id), [this](const auto&, const TakeState& s) { seen.push_back(s); }));
+    takeSub.emplace(
+        c->listen(takeStateControllerProvider(id), [this](const auto&, const TakeState& s) { seen.push_back(s); }));
   }
   const TakeState& take(std::int64_t id) { return c->read(takeStateControllerProvider(id)); }
   std::optional<TakeWrapper> cached(std::int64_t id) {
@@ -37,7 +38,8 @@ TEST_F(TakeRoad, DetailByTheStreamIsShownAndCachedThenAPartialUpdateChangesIt) {
   signIn();
   ASSERT_TRUE(connected());
   watch(id);
-  c->notifier(takeStateControllerProvider(id)).load(LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = DataSource::Link}));
+  c->notifier(takeStateControllerProvider(id))
+      .load(LoadBehaviour::websockets({.alwaysRefresh = false, .feedDataSource = DataSource::Link}));
   ASSERT_TRUE(until([&] { return take(id).is<take_state::Synced>(); }));
   EXPECT_EQ(f.cloud->requestCount(test::kTakeDetailWs + QString::number(id)), 1);
   EXPECT_EQ(f.cloud->requestCount(test::kTakeDetail), 0);
@@ -49,7 +51,8 @@ TEST_F(TakeRoad, DetailByTheStreamIsShownAndCachedThenAPartialUpdateChangesIt) {
   // The service changes the take and pushes the change alone.
   const Instant later = test::kTakeUpdatedAt + 1h;
   const Json answer = f.cloud->control(
-      "render-api/update", Json{{"take_id", id}, {"diff", {{"sequence_number", 12}, {"updated_at", later.toIso()}}}, {"push", "delta"}});
+      "render-api/update",
+      Json{{"take_id", id}, {"diff", {{"sequence_number", 12}, {"updated_at", later.toIso()}}}, {"push", "delta"}});
   ASSERT_EQ(answer.value("reached", 0), 1) << answer.dump();
   ASSERT_TRUE(until([&] {
     const Take* t = take(id).dataOrNull();
@@ -71,7 +74,8 @@ TEST_F(TakeRoad, DetailByTheStreamIsShownAndCachedThenAPartialUpdateChangesIt) {
   ASSERT_TRUE(connected());
   watch(id);
   c->notifier(takeStateControllerProvider(id))
-      .load(LoadBehaviour::networkFirstWebsocketEager({.feedDataSource = DataSource::Link, .peekUpdatedAt = later, .minTimeSinceLoad = 60s}));
+      .load(LoadBehaviour::networkFirstWebsocketEager(
+          {.feedDataSource = DataSource::Link, .peekUpdatedAt = later, .minTimeSinceLoad = 60s}));
   ASSERT_TRUE(until([&] { return f.cloud->requestCount(test::kTakeDetailWs) == 2; }));
   // The pushed copy replaces the record; the shown state keeps where it first came from.
   ASSERT_TRUE(until([&] { return cached(id) && cached(id)->fullCacheStoredAt.has_value(); }));

@@ -19,12 +19,12 @@ struct TakeRows : TakeDownloadFixture, ::testing::Test {
   std::optional<state::Subscription> row;
 
   TakeRows() { f.signIn(fakes::kAdaFirebaseUid); }
-  ~TakeRows() override {
-    row.reset();
-  }
+  ~TakeRows() override { row.reset(); }
 
   gql::TakeFeedRequest request() { return sceneDetailTakeFeedRequest(*c, "c_courtyard_dusk"); }
-  void showRow(std::int64_t id) { row = c->listen(takeRowProvider({request(), id}), [](const auto&, const auto&) {}); }
+  void showRow(std::int64_t id) {
+    row = c->listen(takeRowProvider({request(), id}), [](const auto&, const auto&) {});
+  }
   const TakeRow& rowOf(std::int64_t id) { return c->read(takeRowProvider({request(), id})); }
 };
 
@@ -32,7 +32,8 @@ struct TakeRows : TakeDownloadFixture, ::testing::Test {
 // that stays for the row to show.
 TEST_F(TakeRows, AShownRowClearsAnEarlierDownloadFailure) {
   // Served with another checksum than its bytes have: the download fails.
-  FileDownloadRequest mismatched = serve("takes/row/matte.png", takeBytes("\x89PNG", 4'000, 1), FileDownloadType::png());
+  FileDownloadRequest mismatched =
+      serve("takes/row/matte.png", takeBytes("\x89PNG", 4'000, 1), FileDownloadType::png());
   mismatched.checksum = fakes::md5Base64(takeBytes("\x89PNG", 4'000, 2));
   ASSERT_TRUE(download({mismatched}, [&] { return error().has_value(); }));
 

@@ -50,12 +50,14 @@ TEST_F(TakeUpdates, PartialUpdatesYieldToTheCacheAndFullUpdatesAlwaysApply) {
     const Instant updatedAt = test::kTakeUpdatedAt + row.shift;
     const Instant handedAt = f.time->now();
     if (row.kind == Kind::delta) {
-      holder(id).deltaUpdate(TakeDeltaUpdate{"run", id, Json{{"updated_at", updatedAt.toIso()}, {"sequence_number", 9}}});
+      holder(id).deltaUpdate(
+          TakeDeltaUpdate{"run", id, Json{{"updated_at", updatedAt.toIso()}, {"sequence_number", 9}}});
     } else {
       holder(id).fullUpdate(Take::fromJson(test::takeJson(id, updatedAt, 9)));
     }
     // Applied at once: the clock does not move.
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return work().update.running() == 0 && work().update.waiting() == 0; }));
+    ASSERT_TRUE(
+        fakes::processEventsUntil([&] { return work().update.running() == 0 && work().update.waiting() == 0; }));
     const std::optional<TakeWrapper> after = cached(id);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->sequenceNumber, row.applied ? 9 : 1);
@@ -85,7 +87,8 @@ TEST_F(TakeUpdates, PartialUpdatesWithoutACopyOrNotMakingATakeAreDroppedAndADisc
   EXPECT_FALSE(cached(id));
 
   putCache(test::takeJson(id), f.time->now());
-  holder(id).deltaUpdate(TakeDeltaUpdate{"run", id, Json{{"sequence_number", "nine"}, {"uid", "tk_signed?Signature=abc"}}});
+  holder(id).deltaUpdate(
+      TakeDeltaUpdate{"run", id, Json{{"sequence_number", "nine"}, {"uid", "tk_signed?Signature=abc"}}});
   ASSERT_TRUE(settle());
   EXPECT_TRUE(logged("WARNING take_state_controller: failed to parse updatedMap: "));
   // The keys are logged, never the values.
@@ -97,8 +100,10 @@ TEST_F(TakeUpdates, PartialUpdatesWithoutACopyOrNotMakingATakeAreDroppedAndADisc
   // Handed over by the stream to a holder nobody watches, which is gone before its turn.
   c->notifier(takeStateControllerProvider(id + 1));
   putCache(test::takeJson(id + 1), f.time->now());
-  c->notifier(takeStateControllerProvider(id + 1)).deltaUpdate(TakeDeltaUpdate{"run", id + 1, Json{{"sequence_number", 5}}});
-  c->notifier(takeStateControllerProvider(id + 1)).fullUpdate(Take::fromJson(test::takeJson(id + 1, test::kTakeUpdatedAt + 1s, 6)));
+  c->notifier(takeStateControllerProvider(id + 1))
+      .deltaUpdate(TakeDeltaUpdate{"run", id + 1, Json{{"sequence_number", 5}}});
+  c->notifier(takeStateControllerProvider(id + 1))
+      .fullUpdate(Take::fromJson(test::takeJson(id + 1, test::kTakeUpdatedAt + 1s, 6)));
   c->collectUnobserved();
   ASSERT_TRUE(settle());
   EXPECT_EQ(cached(id + 1)->sequenceNumber, 6);

@@ -61,7 +61,8 @@ struct UpdaterFixture : ::testing::Test {
     time->advance(1999ms);
     EXPECT_EQ(requests, 0);
     time->advance(1ms);
-    ASSERT_TRUE(fakes::processEventsUntil([&] { return !updater->calls.empty() || !crashes->captured.empty() || saidNoUpdate(); }));
+    ASSERT_TRUE(fakes::processEventsUntil(
+        [&] { return !updater->calls.empty() || !crashes->captured.empty() || saidNoUpdate(); }));
   }
 };
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -78,10 +77,12 @@ TEST_F(SlotUploaderTest, PutsTheFileIntoASlotOfItsClassWithProgress) {
   const QString path = cloud.writeFile("chair.glb", 3 * 1024 * 1024 + 17);
   const QByteArray content = fakes::UploadCloud::contentOf(path);
   SlotReportLog log;
-  const UploadSlot slot = runTask(uploader.upload({path, gql::GFileClass::asset_glb, kSlotRequestUnknownError, log.reports()}));
+  const UploadSlot slot =
+      runTask(uploader.upload({path, gql::GFileClass::asset_glb, kSlotRequestUnknownError, log.reports()}));
 
   ASSERT_EQ(slotRequests().size(), 1u);
-  EXPECT_EQ(slotRequests()[0].dump(), R"({"upload_slot_in":{"checksum":")" + fakes::md5Base64(content) + R"(","file_class":"asset_glb"}})");
+  EXPECT_EQ(slotRequests()[0].dump(),
+            R"({"upload_slot_in":{"checksum":")" + fakes::md5Base64(content) + R"(","file_class":"asset_glb"}})");
   EXPECT_EQ(stored(slot.uid), content);
   EXPECT_EQ(log.slotUids, std::vector<std::string>{slot.uid});
   ASSERT_FALSE(log.progress.empty());
@@ -102,7 +103,8 @@ TEST_F(SlotUploaderTest, FailuresCarryTheirTextsAndStatus) {
   EXPECT_EQ(std::string(refused->what()), "Slots are off (77)");
 
   fake.failNext("/graphql", 1, 200, R"({"data":null,"errors":[{"message":"boom"}]})");
-  const auto unexplained = failureOf<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
+  const auto unexplained =
+      failureOf<SlotRequestError>(uploader.upload({path, gql::GFileClass::asset_thumbnail, custom}));
   ASSERT_TRUE(unexplained);
   EXPECT_EQ(std::string(unexplained->what()), custom);
 
@@ -123,8 +125,8 @@ TEST_F(SlotUploaderTest, FailuresCarryTheirTextsAndStatus) {
   EXPECT_EQ(std::string(dropped->what()).rfind("Upload failed: ", 0), 0u) << dropped->what();
 
   const std::size_t before = slotRequests().size();
-  const auto unreadable =
-      failureOf<SlotTransferError>(uploader.upload({cloud.files.filePath("missing.png"), gql::GFileClass::asset_thumbnail}));
+  const auto unreadable = failureOf<SlotTransferError>(
+      uploader.upload({cloud.files.filePath("missing.png"), gql::GFileClass::asset_thumbnail}));
   ASSERT_TRUE(unreadable);
   EXPECT_NE(std::string(unreadable->what()).find("missing.png"), std::string::npos) << unreadable->what();
   EXPECT_EQ(slotRequests().size(), before);
@@ -138,7 +140,8 @@ TEST_F(SlotUploaderTest, ANewerUploadAbortsTheOlderMidBodyAndDropsItsReports) {
   SlotUploadReports olderReports = older.reports();
   olderReports.onProgress = [&](double p) {
     older.progress.push_back(p);
-    if (!second && p < 1.0) second.emplace(uploader.upload({small, gql::GFileClass::asset_blend, kSlotRequestUnknownError, newer.reports()}));
+    if (!second && p < 1.0)
+      second.emplace(uploader.upload({small, gql::GFileClass::asset_blend, kSlotRequestUnknownError, newer.reports()}));
   };
   auto first = uploader.upload({big, gql::GFileClass::asset_blend, kSlotRequestUnknownError, olderReports});
   EXPECT_TRUE(failureOf<UploadAborted>(std::move(first)));

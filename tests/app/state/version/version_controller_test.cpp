@@ -3,12 +3,12 @@
 #include <QTemporaryDir>
 
 #include "app/platform/preferences_store.h"
-#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/graphql/graphql_providers.h"
-#include "tests/support/memory_storage_repository.h"
 #include "app/state/platform/preferences_store_provider.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/version/version_controller.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/memory_storage_repository.h"
 #include "tests/support/scripted_account.h"
 
 using namespace vorlane;
@@ -29,7 +29,8 @@ struct VersionFixture : ::testing::Test {
         state::overrideWithValue(preferencesProvider, prefs),
         fakes::scriptedRemoteConfig(),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", build}),
-        state::Override{&storageRepositoryProvider, [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
+        state::Override{&storageRepositoryProvider,
+                        [this](const state::ArgBase*) -> std::unique_ptr<state::HolderBase> {
                           auto s = std::shared_ptr<StorageRepository>(storage);
                           return std::make_unique<state::AsyncValueHolder<std::shared_ptr<StorageRepository>>>(
                               [s](state::Ref&) -> QCoro::Task<std::shared_ptr<StorageRepository>> { co_return s; });

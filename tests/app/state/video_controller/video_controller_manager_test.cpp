@@ -39,8 +39,9 @@ struct VideoManagerFixture : ::testing::Test {
   test::LogCapture logs{{.logger = "video_controller_manager",
                          .form = test::LogCapture::Form::message,
                          .levels = {{"", LogLevel::Finest}}}};
-  state::Subscription sub = c->listen(videoControllerManagerProvider,
-                                      [this](const VideoControllerState&, const VideoControllerState& next) { published.push_back(next); });
+  state::Subscription sub =
+      c->listen(videoControllerManagerProvider,
+                [this](const VideoControllerState&, const VideoControllerState& next) { published.push_back(next); });
 
   ~VideoManagerFixture() override {
     sub = {};
@@ -154,13 +155,39 @@ TEST_F(VideoManagerFixture, InitializedComes250msAfterAWidthAndMoreThanOneSecond
     bool initialized;
   };
   const std::vector<Case> cases = {
-      {"exactly 1 s buffered is not enough", [](auto& p) { p.sendWidth(320); p.sendBuffered(1s); }, false},
-      {"1 s and 1 us after the width", [](auto& p) { p.sendWidth(320); p.sendBuffered(1s + 1us); }, true},
-      {"width after the buffer", [](auto& p) { p.sendBuffered(2s); p.sendWidth(320); }, true},
+      {"exactly 1 s buffered is not enough",
+       [](auto& p) {
+         p.sendWidth(320);
+         p.sendBuffered(1s);
+       },
+       false},
+      {"1 s and 1 us after the width",
+       [](auto& p) {
+         p.sendWidth(320);
+         p.sendBuffered(1s + 1us);
+       },
+       true},
+      {"width after the buffer",
+       [](auto& p) {
+         p.sendBuffered(2s);
+         p.sendWidth(320);
+       },
+       true},
       {"buffer without a width", [](auto& p) { p.sendBuffered(5s); }, false},
-      {"width gone before the buffer", [](auto& p) { p.sendWidth(320); p.sendWidth(std::nullopt); p.sendBuffered(5s); }, false},
+      {"width gone before the buffer",
+       [](auto& p) {
+         p.sendWidth(320);
+         p.sendWidth(std::nullopt);
+         p.sendBuffered(5s);
+       },
+       false},
       {"a width before 1 s, completed by the buffer",
-       [](auto& p) { p.sendWidth(320); p.sendBuffered(500ms); p.sendBuffered(1500ms); }, true},
+       [](auto& p) {
+         p.sendWidth(320);
+         p.sendBuffered(500ms);
+         p.sendBuffered(1500ms);
+       },
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

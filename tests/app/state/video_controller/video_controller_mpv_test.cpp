@@ -49,9 +49,11 @@ struct VideoMpvFixture : ::testing::Test {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(serviceConfigProvider, services),
         state::overrideWithValue(mediaPlayerFactoryProvider, std::shared_ptr<MediaPlayerFactory>(players))});
-    sub = c->listen(videoControllerManagerProvider, [this](const VideoControllerState&, const VideoControllerState& next) {
-      if (const auto it = next.controllers.find("scene-detail"); it != next.controllers.end()) seen.push_back(it->second.state);
-    });
+    sub = c->listen(videoControllerManagerProvider,
+                    [this](const VideoControllerState&, const VideoControllerState& next) {
+                      if (const auto it = next.controllers.find("scene-detail"); it != next.controllers.end())
+                        seen.push_back(it->second.state);
+                    });
   }
   ~VideoMpvFixture() override {
     sub = {};
@@ -60,7 +62,8 @@ struct VideoMpvFixture : ::testing::Test {
   }
 
   void SetUp() override {
-    if (!cloud->storedFile(media::kVideoKey)) GTEST_SKIP() << "the fake cloud has no render videos (no ffmpeg at build time)";
+    if (!cloud->storedFile(media::kVideoKey))
+      GTEST_SKIP() << "the fake cloud has no render videos (no ffmpeg at build time)";
   }
 
   VideoControllerManager& manager() { return c->notifier(videoControllerManagerProvider); }
@@ -98,7 +101,8 @@ TEST_F(VideoMpvFixture, MpvSeededRenderHlsArtifactBecomesInitialized) {
   ASSERT_TRUE(render.is_object());
   std::string url;
   for (const Json& artifact : render["artifacts"]) {
-    if (artifact["artifact_type"]["type_key"] == "HlsHqRenderArtifactType") url = artifact["download_url"].get<std::string>();
+    if (artifact["artifact_type"]["type_key"] == "HlsHqRenderArtifactType")
+      url = artifact["download_url"].get<std::string>();
   }
   ASSERT_FALSE(url.empty());
   fakes::runTask(manager().createPlayer("render-9101", url));
@@ -112,12 +116,13 @@ TEST_F(VideoMpvFixture, MpvSeededRenderHlsArtifactBecomesInitialized) {
 TEST_F(VideoMpvFixture, MpvPlayerRemovedFromItsOwnEventGoesQuietly) {
   const QString url = cloud->signedFolderUrl(media::kHlsFolder, media::kHlsMasterKey);
   bool removed = false;
-  state::Subscription remover = c->listen(videoControllerManagerProvider, [&](const VideoControllerState&, const VideoControllerState& next) {
-    const auto it = next.controllers.find("scene-detail");
-    if (removed || it == next.controllers.end() || !it->second.state.playing) return;
-    removed = true;
-    manager().removeController();
-  });
+  state::Subscription remover =
+      c->listen(videoControllerManagerProvider, [&](const VideoControllerState&, const VideoControllerState& next) {
+        const auto it = next.controllers.find("scene-detail");
+        if (removed || it == next.controllers.end() || !it->second.state.playing) return;
+        removed = true;
+        manager().removeController();
+      });
   std::weak_ptr<MediaPlayer> player = fakes::runTask(manager().createPlayer("render-hls", url.toStdString())).second;
   ASSERT_TRUE(fakes::processEventsUntil([&] { return removed && player.expired(); }));
   EXPECT_TRUE(c->read(videoControllerManagerProvider).controllers.empty());

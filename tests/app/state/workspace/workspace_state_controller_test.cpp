@@ -45,15 +45,23 @@ struct Workspaces : ::testing::Test {
   LocalCacheDatabase& db() { return *fakes::runTask(state::awaitData(*c, cacheDatabaseProvider)); }
   int detailRequests() const { return f.requests(kDetail); }
   bool synced(std::int64_t id) {
-    return f.pumpUntil([&] { return state(id).dataOrNull() != nullptr && c->read(workspaceWorkProvider)->fetching.empty(); });
+    return f.pumpUntil(
+        [&] { return state(id).dataOrNull() != nullptr && c->read(workspaceWorkProvider)->fetching.empty(); });
   }
   bool logged(const std::string& part) const { return logs.holds(part); }
   // A cached copy of workspace 501 with the given JSON and update time.
   void putCache(const std::string& data, Instant updatedAt = Instant::parseIso("2024-05-20T10:00:00.000Z")) {
     auto& d = db();
     d.writeTxn([&] {
-      d.workspaceWrappers().put({.id = 501, .uid = "ws_studio_north", .name = "cached", .ownerId = 1001, .createdAt = {},
-                                 .updatedAt = updatedAt, .data = data, .fullUpdatedAt = {}, .fullCacheStoredAt = {}});
+      d.workspaceWrappers().put({.id = 501,
+                                 .uid = "ws_studio_north",
+                                 .name = "cached",
+                                 .ownerId = 1001,
+                                 .createdAt = {},
+                                 .updatedAt = updatedAt,
+                                 .data = data,
+                                 .fullUpdatedAt = {},
+                                 .fullCacheStoredAt = {}});
     });
   }
   Workspace fetchedStudioNorth() {

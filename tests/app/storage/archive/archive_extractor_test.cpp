@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <clocale>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <clocale>
+#include <csignal>
 
 #include "app/storage/archive/archive_extractor.h"
 #include "app/storage/archive/work_folders.h"
@@ -81,7 +81,8 @@ TEST(ArchiveExtractor, NormalisesNamesByWholeComponents) {
 TEST(ArchiveExtractor, HostileArchiveWritesNothingOutsideAndNothingThroughLinks) {
   ExtractorFixture f;
   // Links planted in the folder before the extraction: to a folder and to a file outside.
-  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/planted").constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/planted").constData()),
+            0);
   ASSERT_EQ(::symlink(QFile::encodeName(f.outside + "/victim.txt").constData(),
                       QFile::encodeName(f.scene + "/victim.txt").constData()),
             0);
@@ -159,10 +160,9 @@ TEST(ArchiveExtractor, NothingIsWrittenForALinkNorBelowItsName) {
         if (format == ArchiveWriter::Format::tar) w.hardlink("hl", "real/kept.txt").file("hl/below.txt", "x");
       }
       const ArchiveExtraction result = ArchiveExtractor::extract(f.archive, f.scene, {.createFolders = folders});
-      EXPECT_EQ(folderSnapshot(f.scene), (std::map<QString, QByteArray>{{"lnx", "<dir>"},
-                                                                       {"lnx/kept.txt", "kept"},
-                                                                       {"real", "<dir>"},
-                                                                       {"real/kept.txt", "kept"}}));
+      EXPECT_EQ(folderSnapshot(f.scene),
+                (std::map<QString, QByteArray>{
+                    {"lnx", "<dir>"}, {"lnx/kept.txt", "kept"}, {"real", "<dir>"}, {"real/kept.txt", "kept"}}));
       std::vector<std::string> below;
       for (const auto& s : result.skipped) {
         if (s.reason == "below a link") below.push_back(s.name);
@@ -220,7 +220,9 @@ TEST(ArchiveExtractor, NamesOutsideAsciiUnpackUnderTheCLocale) {
     std::setlocale(LC_CTYPE, before.c_str());
     const std::map<QString, QByteArray> expected = {{"Grüße", "<dir>"}, {"Grüße/ä.png", "x"}};
     EXPECT_EQ(folderSnapshot(f.scene), expected) << (format == ArchiveWriter::Format::zip ? "zip" : "tar");
-    EXPECT_EQ(result.skippedCount, 0) << (result.skipped.empty() ? "" : result.skipped[0].name + ": " + result.skipped[0].reason);
+    EXPECT_EQ(result.skippedCount, 0) << (result.skipped.empty()
+                                              ? ""
+                                              : result.skipped[0].name + ": " + result.skipped[0].reason);
   }
 }
 
@@ -269,9 +271,12 @@ TEST(ArchiveExtractor, CopyIfMissingKeepsWhatIsThereAndStaysInside) {
   ExtractorFixture::put(f.root + "/deps/mesh.glb", "mesh");
   EXPECT_TRUE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "environment_captures/mesh.glb"));
   ExtractorFixture::put(f.root + "/deps/mesh.glb", "newer mesh");
-  EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "environment_captures/mesh.glb"));
+  EXPECT_FALSE(
+      ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "environment_captures/mesh.glb"));
   EXPECT_EQ(folderSnapshot(f.scene).at("environment_captures/mesh.glb"), "mesh");
-  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/light_captures").constData()), 0);
+  ASSERT_EQ(
+      ::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(f.scene + "/light_captures").constData()),
+      0);
   const auto before = f.everythingBut(f.scene);
   EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "light_captures/sky.hdr"));
   EXPECT_FALSE(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/mesh.glb", f.scene, "../outside/sky.hdr"));
@@ -279,7 +284,9 @@ TEST(ArchiveExtractor, CopyIfMissingKeepsWhatIsThereAndStaysInside) {
   EXPECT_THROW(ArchiveExtractor::copyFileIfMissing(f.root + "/deps/none.glb", f.scene, "x.glb"), FileSystemError);
 }
 
-QByteArray killTestContent(int i) { return QByteArray(256 * 1024, static_cast<char>('a' + i % 26)) + QByteArray::number(i); }
+QByteArray killTestContent(int i) {
+  return QByteArray(256 * 1024, static_cast<char>('a' + i % 26)) + QByteArray::number(i);
+}
 
 TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
   ExtractorFixture f;
@@ -320,7 +327,8 @@ TEST(ArchiveExtractor, KilledExtractionLeavesOldFilesAndOnlyWholeNewOnes) {
   const auto done = folderSnapshot(f.scene);
   EXPECT_EQ(done.at("part/7.bin"), "user's part");
   EXPECT_EQ(done.at("part/599.bin"), killTestContent(599));
-  for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+  for (const auto& [path, content] : folderSnapshot(f.root))
+    EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
 }
 
 // libarchive is opened with the first archive, not at start: a program whose copy is damaged runs,
@@ -335,7 +343,8 @@ TEST(ArchiveExtractor, AnUnloadableLibarchiveFailsTheExtractionWithTheReasonAndW
   const auto before = folderSnapshot(f.root);
   QTemporaryDir broken;
   ASSERT_TRUE(broken.isValid());
-  for (const char* name : {"libarchive.so.13", "libarchive.so"}) ExtractorFixture::put(QDir(broken.path()).filePath(name), "not a library");
+  for (const char* name : {"libarchive.so.13", "libarchive.so"})
+    ExtractorFixture::put(QDir(broken.path()).filePath(name), "not a library");
 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -363,7 +372,9 @@ TEST(ArchiveExtractor, LeftoverWorkFoldersBesideTheFolderGoAtTheNextExtraction) 
                       QFile::encodeName(scenes + "/.vorlane-unpack-k1Ll3d/to-outside").constData()),
             0);
   // A link that bears the name is no folder of ours.
-  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(), QFile::encodeName(scenes + "/.vorlane-unpack-link").constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(f.outside).constData(),
+                      QFile::encodeName(scenes + "/.vorlane-unpack-link").constData()),
+            0);
   ExtractorFixture::put(scenes + "/.vorlane-notes/mine.txt", "the user's");
   ExtractorFixture::put(scenes + "/.vorlane-unpack-file", "a file, not a folder");
   const WorkFolder live(scenes, kExtractingWorkPrefix, QStringLiteral("Other"));
@@ -374,8 +385,8 @@ TEST(ArchiveExtractor, LeftoverWorkFoldersBesideTheFolderGoAtTheNextExtraction) 
 
   QStringList hidden = QDir(scenes).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   hidden.sort();
-  QStringList expected{"A", "AB", ".vorlane-notes", ".vorlane-unpack-file", ".vorlane-unpack-link",
-                       QFileInfo(live.path()).fileName()};
+  QStringList expected{
+      "A", "AB", ".vorlane-notes", ".vorlane-unpack-file", ".vorlane-unpack-link", QFileInfo(live.path()).fileName()};
   expected.sort();
   EXPECT_EQ(hidden, expected);
   EXPECT_EQ(folderSnapshot(live.path()), (std::map<QString, QByteArray>{{"scene.blend", "being filled"}}));
@@ -418,11 +429,16 @@ TEST(ArchiveExtractor, AnArchiveThatWouldNotFitIsRefusedBeforeAnythingIsWritten)
   };
   const QByteArray head(4096, 'h');
   const Case cases[] = {
-      {"a 10 KB archive of one terabyte", [&](ArchiveWriter& w) { w.file("a.txt", "a").sparseFile("holes.bin", std::int64_t{1} << 40, head); }, true},
+      {"a 10 KB archive of one terabyte",
+       [&](ArchiveWriter& w) { w.file("a.txt", "a").sparseFile("holes.bin", std::int64_t{1} << 40, head); }, true},
       // Over by more than the other tests running beside this one can free meanwhile.
       {"two halves, each under the limit, a gigabyte over it together",
-       [&](ArchiveWriter& w) { w.sparseFile("one.bin", limit / 2 + kHalfGiB, head).sparseFile("two.bin", limit / 2 + kHalfGiB, head); }, true},
-      {"over the ceiling, whatever the disk", [&](ArchiveWriter& w) { w.sparseFile("big.bin", ArchiveLimits::kCeiling + 1, head); }, true},
+       [&](ArchiveWriter& w) {
+         w.sparseFile("one.bin", limit / 2 + kHalfGiB, head).sparseFile("two.bin", limit / 2 + kHalfGiB, head);
+       },
+       true},
+      {"over the ceiling, whatever the disk",
+       [&](ArchiveWriter& w) { w.sparseFile("big.bin", ArchiveLimits::kCeiling + 1, head); }, true},
       // Kept files write nothing, so they do not count.
       {"over the limit only in a file already there",
        [&](ArchiveWriter& w) { w.file("b.txt", "b").sparseFile("present.bin", limit + 1, head); }, false},
@@ -439,14 +455,16 @@ TEST(ArchiveExtractor, AnArchiveThatWouldNotFitIsRefusedBeforeAnythingIsWritten)
     const auto before = folderSnapshot(g.root);
     if (!c.refused) {
       ArchiveExtractor::extract(g.archive, g.scene);
-      EXPECT_EQ(folderSnapshot(g.scene), (std::map<QString, QByteArray>{{"b.txt", "b"}, {"present.bin", "already here"}}));
+      EXPECT_EQ(folderSnapshot(g.scene),
+                (std::map<QString, QByteArray>{{"b.txt", "b"}, {"present.bin", "already here"}}));
       continue;
     }
     try {
       ArchiveExtractor::extract(g.archive, g.scene);
       ADD_FAILURE() << "extracted";
     } catch (const ArchiveError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Not enough room to unpack " + g.archive.toStdString() + ": ", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Not enough room to unpack " + g.archive.toStdString() + ": ", 0), 0u)
+          << e.what();
     }
     EXPECT_EQ(folderSnapshot(g.root), before);
   }
@@ -460,8 +478,8 @@ TEST(ArchiveExtractor, LimitsCreateFoldersAndCapTheUnpackedSize) {
     bool fails;
     std::map<QString, QByteArray> expected;
   };
-  const std::map<QString, QByteArray> files = {{"frames", "<dir>"}, {"frames/1.exr", QByteArray(600, 'a')},
-                                               {"frames/2.exr", QByteArray(400, 'b')}};
+  const std::map<QString, QByteArray> files = {
+      {"frames", "<dir>"}, {"frames/1.exr", QByteArray(600, 'a')}, {"frames/2.exr", QByteArray(400, 'b')}};
   std::map<QString, QByteArray> withFolders = files;
   withFolders["empty"] = "<dir>";
   withFolders["nested"] = "<dir>";
@@ -484,7 +502,8 @@ TEST(ArchiveExtractor, LimitsCreateFoldersAndCapTheUnpackedSize) {
       if (c.fails) {
         EXPECT_THROW(ArchiveExtractor::extract(f.archive, f.scene, c.limits), ArchiveError);
         // What was placed before stays whole; no temporary file is left.
-        for (const auto& [path, content] : folderSnapshot(f.root)) EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
+        for (const auto& [path, content] : folderSnapshot(f.root))
+          EXPECT_FALSE(path.contains(".vorlane-")) << path.toStdString();
         EXPECT_FALSE(QFile::exists(f.scene + "/frames/2.exr"));
         continue;
       }

@@ -10,10 +10,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <clocale>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <clocale>
 
 #include <map>
 #include <string>
@@ -92,10 +92,18 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
     bool kept;
   };
   const std::vector<Case> cases = {
-      {".DS_Store", false},           {".git/config", false},        {".git/objects/ab/cd", false},
-      {"scene.blend1", false},        {"scene.blend", true},         {"textures/.hidden.png", true},
-      {"textures/old.blend12", false}, {"textures/old.blend1x", true}, {"blend1", true},
-      {"sub/.cache/x.bin", true},     {"Grüße/ä.png", true},          {"notes.blend", true},
+      {".DS_Store", false},
+      {".git/config", false},
+      {".git/objects/ab/cd", false},
+      {"scene.blend1", false},
+      {"scene.blend", true},
+      {"textures/.hidden.png", true},
+      {"textures/old.blend12", false},
+      {"textures/old.blend1x", true},
+      {"blend1", true},
+      {"sub/.cache/x.bin", true},
+      {"Grüße/ä.png", true},
+      {"notes.blend", true},
       {"textures/a folder name long enough to need more than the hundred bytes of a plain tar header/wood.png", true},
   };
   for (const Case& c : cases) fakes::touchFile(scene + "/" + c.path, QByteArray("content of ") + c.path);
@@ -105,9 +113,10 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
   const std::vector<TarRead> entries = readTar(tar);
   // Names of each folder in byte order; folders get no entries of their own.
   EXPECT_EQ(namesOf(entries),
-            (std::vector<std::string>{"Grüße/ä.png", "blend1", "notes.blend", "scene.blend", "sub/.cache/x.bin", "textures/.hidden.png",
-                                      "textures/a folder name long enough to need more than the hundred bytes of a plain tar header/wood.png",
-                                      "textures/old.blend1x"}));
+            (std::vector<std::string>{
+                "Grüße/ä.png", "blend1", "notes.blend", "scene.blend", "sub/.cache/x.bin", "textures/.hidden.png",
+                "textures/a folder name long enough to need more than the hundred bytes of a plain tar header/wood.png",
+                "textures/old.blend1x"}));
   for (const TarRead& e : entries) {
     EXPECT_EQ(e.content, QByteArray("content of ") + e.name.c_str()) << e.name;
     // Names a plain header cannot hold travel in a pax extended header.

@@ -2,12 +2,12 @@
 
 #include <QColor>
 #include <QDir>
+#include <QDragLeaveEvent>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QDragLeaveEvent>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,9 +33,9 @@
 #include "app/ui/common/toast_stack_model.h"
 #include "app/utils/json.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/upload_cloud.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -72,8 +72,9 @@ struct AssetPages : ::testing::Test, fakes::ScreenView {
   QTemporaryDir home;
   std::shared_ptr<QueuedFilePicker> picker = std::make_shared<QueuedFilePicker>();
   fakes::UploadCloud cloud{{
-      state::overrideWithValue(preferencesProvider,
-                               std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
+      state::overrideWithValue(
+          preferencesProvider,
+          std::shared_ptr<PreferencesStore>(std::make_shared<QtPreferencesStore>(home.filePath("prefs.ini")))),
       fakes::folderAt(localDatabaseDirectoryProvider, home.filePath("local_database")),
       state::overrideWithValue(filePickerProvider, std::shared_ptr<FilePicker>(picker)),
   }};
@@ -149,7 +150,9 @@ struct AssetPages : ::testing::Test, fakes::ScreenView {
     QByteArray json = R"({"asset":{"version":"2.0"}})";
     while (json.size() % 4) json.append(' ');
     QByteArray out;
-    auto u32 = [&out](quint32 v) { for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF)); };
+    auto u32 = [&out](quint32 v) {
+      for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xFF));
+    };
     u32(0x46546C67);
     u32(2);
     u32(12 + 8 + json.size());
@@ -233,7 +236,8 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   picker->queue.push_back(writeGlb("model.glb"));
   click("modelDropZone");
-  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor(
+      [&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
   EXPECT_EQ(picker->titles.back(), "Choose a 3D model to upload");
   shot("new_asset_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
@@ -333,7 +337,8 @@ TEST_F(AssetPages, LeavingTheNewAssetPageStopsItsUpload) {
   auto* m = model<NewAssetPageModel>();
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->loadModel(writeGlb("late.glb"), view->rootObject());
-  ASSERT_TRUE(waitFor([&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(waitFor(
+      [&] { return m->state().srcState == NewAssetPageModel::SrcState::Uploading && fake().heldCount() == 1; }));
   QSignalSpy finished(view->rootObject(), SIGNAL(finished(bool)));
   click("cancelButton");
   ASSERT_EQ(finished.size(), 1);
@@ -365,7 +370,8 @@ TEST_F(AssetPages, AThumbnailUpdateRunsFromOneDropAndClosesASecondAfter) {
   fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
   picker->queue.push_back(writePng("new.png", qRgb(96, 120, 136)));
   click("thumbnailDropBox");
-  ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
   shot("thumbnail_update_updating");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updated; }));
@@ -410,7 +416,8 @@ TEST_F(AssetPages, ASourceUpdateUploadsOnceAndRetryOnlyAsksAgain) {
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   fake().failNext(QStringLiteral("/composable-api/v2/composable-versions/create"), 1, 500);
   m->drop(QUrl::fromLocalFile(writeGlb("chair.glb")).toString());
-  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
   shot("source_update_uploading");
   ASSERT_EQ(fake().releaseHeld(), 1);
   ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::SrcUploadComplete; }));
@@ -437,7 +444,8 @@ TEST_F(AssetPages, ClosingTheSourcePageEndsItsUpload) {
   auto* m = model<SourceUpdatePageModel>();
   fake().holdNext(QStringLiteral("/_storage/upload"), 1);
   m->drop(writeGlb("chair.glb"));
-  ASSERT_TRUE(waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
+  ASSERT_TRUE(
+      waitFor([&] { return m->state().kind == SourceUpdatePageModel::State::Uploading && fake().heldCount() == 1; }));
   view.reset();
   ASSERT_TRUE(waitFor([&] { return c().read(assetUploadProvider).is<asset_upload_state::Uninitialized>(); }));
   // The upload's connection closes: no answer can come that a version would follow.
@@ -515,7 +523,8 @@ TEST_F(AssetPages, FilesDroppedOnTheUpdatePagesAreTakenByKind) {
 
     fake().holdNext(QStringLiteral("/graphql#UpdateComposableVersion"), 1);
     EXPECT_TRUE(fakes::dropFileOn(view.get(), box, writePng("new.png", qRgb(96, 120, 136))));
-    ASSERT_TRUE(waitFor([&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return m->state().kind == ThumbnailUpdatePageModel::State::Updating && fake().heldCount() == 1; }));
     // Busy: the box takes no second drop.
     EXPECT_FALSE(fakes::dropFileOn(view.get(), box, writePng("second.png", qRgb(10, 20, 30))));
     ASSERT_EQ(fake().releaseHeld(), 1);

@@ -23,7 +23,9 @@ ComposableVersion versionWith(ComposableVersionStatus status, std::string builde
   return v;
 }
 
-ComposableVersionStatus building(BuildingStage stage) { return ComposableVersionStatus::buildingStatus(std::move(stage)); }
+ComposableVersionStatus building(BuildingStage stage) {
+  return ComposableVersionStatus::buildingStatus(std::move(stage));
+}
 ComposableVersionStatus failed(ComposableVersionFailed kind) {
   return ComposableVersionStatus::failed(std::move(kind), std::string("broke"), std::nullopt);
 }
@@ -62,7 +64,11 @@ TEST(AssetCardBadge, ByStatusStageAndBuilderVersion) {
       {"generating proxy", building(BuildingStage::generatingProxy()), kTarget, "1.0.0", {K::building, 0.8}},
       {"queued for splat", building(BuildingStage::queuedForSplatGeneration()), kTarget, "1.0.0", {K::building, 0}},
       {"generating splat", building(BuildingStage::generatingSplat()), kTarget, "1.0.0", {K::building, 0.5}},
-      {"unknown stage", building(BuildingStage::buildStageFromString("NewStage")), kTarget, "1.0.0", {K::building, 0.5}},
+      {"unknown stage",
+       building(BuildingStage::buildStageFromString("NewStage")),
+       kTarget,
+       "1.0.0",
+       {K::building, 0.5}},
       {"cancelled", ComposableVersionStatus::cancelled(), kTarget, "1.0.0", {K::cancelled, 0}},
       {"scene build failure", failed(ComposableVersionFailed::sceneBuild()), kTarget, "1.0.0", {K::none, 0}},
       {"queue timeout", failed(ComposableVersionFailed::queueTimeout()), kTarget, "1.0.0", {K::failed, 0}},
@@ -99,15 +105,25 @@ TEST(AssetCardMenu, ItemsByStatusAndRole) {
        plus({"Reprocess", "Copy UID", "-", "Delete"})},
       {"owner, builder text no version", versionWith(ComposableVersionStatus::defaultStatus(), "x"), false, kTarget,
        plus({"Copy UID", "-", "Delete"})},
-      {"super creator without a target", versionWith(ComposableVersionStatus::defaultStatus(), "1.3.0"), true, std::nullopt,
-       plus({"Reprocess", "-", "Generate Studio Preview", "-", "Copy UID", "-", "Delete"})},
+      {"super creator without a target", versionWith(ComposableVersionStatus::defaultStatus(), "1.3.0"), true,
+       std::nullopt, plus({"Reprocess", "-", "Generate Studio Preview", "-", "Copy UID", "-", "Delete"})},
       {"super creator, splat made", withSplat, true, kTarget,
        plus({"Reprocess", "-", "Regenerate Studio Preview", "-", "Copy UID", "-", "Delete"})},
       {"building", versionWith(building(BuildingStage::testing())), true, kTarget, {"Cancel", "Copy UID"}},
-      {"cancelled", versionWith(ComposableVersionStatus::cancelled()), false, kTarget, {"Reprocess", "Copy UID", "-", "Delete"}},
-      {"splat failure", versionWith(failed(ComposableVersionFailed::splatGeneration())), false, kTarget,
+      {"cancelled",
+       versionWith(ComposableVersionStatus::cancelled()),
+       false,
+       kTarget,
+       {"Reprocess", "Copy UID", "-", "Delete"}},
+      {"splat failure",
+       versionWith(failed(ComposableVersionFailed::splatGeneration())),
+       false,
+       kTarget,
        {"Retry Studio Preview", "Reprocess", "Copy UID", "-", "Delete"}},
-      {"build failure", versionWith(failed(ComposableVersionFailed::assetBuild())), false, kTarget,
+      {"build failure",
+       versionWith(failed(ComposableVersionFailed::assetBuild())),
+       false,
+       kTarget,
        {"Open Full Error", "Update Source file", "Reprocess", "Copy UID", "Delete"}},
       {"deleted", versionWith(ComposableVersionStatus::deletedStatus()), true, kTarget, {}, false},
       {"unknown", versionWith(ComposableVersionStatus::unknown()), true, kTarget, {}, false},

@@ -12,8 +12,8 @@
 #include "app/utils/async.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/service_config_fixture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -39,11 +39,13 @@ TEST(AssetFeedFilter, RequestIdAndNameMatchBySearchText) {
     EXPECT_EQ(r.nameMatch(), c.nameMatch) << c.name;
   }
   // What is sent for a page: the owned assets, private and published, newest first.
-  const auto page = gql::composableFeedPageReq(assetFeedFilter(std::string("red chair")), 32, 32, gql::FetchPolicy::NetworkOnly);
+  const auto page =
+      gql::composableFeedPageReq(assetFeedFilter(std::string("red chair")), 32, 32, gql::FetchPolicy::NetworkOnly);
   EXPECT_EQ(page->requestId(), "scene-feed-global-red chair-32-32");
-  EXPECT_EQ(page->execRequest().variables.dump(),
-            R"({"feed_filter_in":{"feed_scope":"owned","status_types":["PrivateComposableStatus","PublishedComposableStatus"],)"
-            R"("composable_types":["AssetComposableType"],"ordering":"descending","name_match":"red chair"},"skip":32,"limit":32})");
+  EXPECT_EQ(
+      page->execRequest().variables.dump(),
+      R"({"feed_filter_in":{"feed_scope":"owned","status_types":["PrivateComposableStatus","PublishedComposableStatus"],)"
+      R"("composable_types":["AssetComposableType"],"ordering":"descending","name_match":"red chair"},"skip":32,"limit":32})");
 }
 
 namespace {
@@ -72,7 +74,8 @@ struct AssetFeedOverHttp : ::testing::Test {
   }
 
   void seed(int count, const std::string& prefix, bool replace) {
-    const Json answer = f.cloud->control("assets/seed", {{"count", count}, {"name_prefix", prefix}, {"replace", replace}});
+    const Json answer =
+        f.cloud->control("assets/seed", {{"count", count}, {"name_prefix", prefix}, {"replace", replace}});
     ASSERT_TRUE(answer.contains("composable_ids")) << answer.dump();
   }
   AssetFeed& feed(const std::optional<std::string>& search = std::nullopt) {
@@ -84,7 +87,8 @@ struct AssetFeedOverHttp : ::testing::Test {
     auto task = feed.load(key, kAssetFeedPageSize);
     std::optional<AssetFeed::Rows> out;
     bool done = false;
-    auto wrap = [](QCoro::Task<std::optional<AssetFeed::Rows>> t, std::optional<AssetFeed::Rows>* out, bool* done) -> QCoro::Task<> {
+    auto wrap = [](QCoro::Task<std::optional<AssetFeed::Rows>> t, std::optional<AssetFeed::Rows>* out,
+                   bool* done) -> QCoro::Task<> {
       *out = co_await std::move(t);
       *done = true;
     };
@@ -152,8 +156,8 @@ TEST_F(AssetFeedOverHttp, DeletedAssetLeavesTheRowsAndTheCachedPage) {
 
   std::shared_ptr<api::NormalizedCache> cache = fakes::runTask(state::awaitData(*c, cacheProvider));
   ASSERT_TRUE(f.pumpUntil([&] {
-    auto page = std::dynamic_pointer_cast<const gql::GGetComposableFeedPeekData>(cache->readQuery(*row.operationRequest.request.get()));
+    auto page = std::dynamic_pointer_cast<const gql::GGetComposableFeedPeekData>(
+        cache->readQuery(*row.operationRequest.request.get()));
     return page && page->getComposablesPeekFeed().size() == 4;
   }));
-
 }

@@ -36,9 +36,9 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/enum_key.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -56,7 +56,10 @@ const Json kPrivate = {{"status_type", "PrivateComposableStatus"}};
 Json published(Json license) { return {{"status_type", "PublishedComposableStatus"}, {"license", std::move(license)}}; }
 Json buildingAt(const char* stage) { return {{"status_type", "BuildingComposableVersionStatus"}, {"stage", stage}}; }
 Json failedWith(const char* kind) {
-  return {{"status_type", "FailedComposableVersionStatus"}, {"error", kind}, {"message", "The build broke."}, {"stack_trace", "Traceback"}};
+  return {{"status_type", "FailedComposableVersionStatus"},
+          {"error", kind},
+          {"message", "The build broke."},
+          {"stack_trace", "Traceback"}};
 }
 
 struct AssetScreens : ::testing::Test, fakes::ScreenView {
@@ -113,22 +116,28 @@ struct AssetScreens : ::testing::Test, fakes::ScreenView {
   void seedEveryLook() {
     // Addresses without files: the kit's image cache crashes now and then while many images decode
     // at once (left open), so these cards show their gradient only.
-    const auto url = [&](int i, QColor) { return f.cloud->signedDownloadUrl(QStringLiteral("thumbs/missing-%1.png").arg(i)).toStdString(); };
+    const auto url = [&](int i, QColor) {
+      return f.cloud->signedDownloadUrl(QStringLiteral("thumbs/missing-%1.png").arg(i)).toStdString();
+    };
     const QColor red(200, 60, 60), green(60, 160, 90);
     seed({{"count", 10},
           {"statuses", Json::array({kDefault, kDefault, buildingAt("TestingComposableBuildingStage"),
                                     buildingAt("QueuedForBuildingComposableBuildingStage"),
-                                    Json{{"status_type", "CancelledComposableVersionStatus"}}, failedWith("QueueTimeoutComposableVersionFailed"),
+                                    Json{{"status_type", "CancelledComposableVersionStatus"}},
+                                    failedWith("QueueTimeoutComposableVersionFailed"),
                                     failedWith("SceneBuildComposableVersionFailed"), kDefault, kDefault, kDefault})},
-          {"builder_versions", Json::array({"3.4.1", "0.9.0", "3.4.1", "3.4.1", "3.4.1", "3.4.1", "3.4.1", "not-a-version", "3.4.1", "3.4.1"})},
-          {"thumbnail_urls", Json::array({url(0, red), nullptr, url(2, green), nullptr, url(4, red), nullptr, url(6, green),
-                                          url(7, red), nullptr, url(9, green)})},
-          {"background_hexes", Json::array({"#3A2F1C", nullptr, "#203040", "#zzz", "#3A2F1C", "#402020", nullptr, "#3A2F1C", "#102030", "#"})},
+          {"builder_versions", Json::array({"3.4.1", "0.9.0", "3.4.1", "3.4.1", "3.4.1", "3.4.1", "3.4.1",
+                                            "not-a-version", "3.4.1", "3.4.1"})},
+          {"thumbnail_urls", Json::array({url(0, red), nullptr, url(2, green), nullptr, url(4, red), nullptr,
+                                          url(6, green), url(7, red), nullptr, url(9, green)})},
+          {"background_hexes", Json::array({"#3A2F1C", nullptr, "#203040", "#zzz", "#3A2F1C", "#402020", nullptr,
+                                            "#3A2F1C", "#102030", "#"})},
           {"composable_statuses", Json::array({published({{"license_type", "CC0"}}), kPrivate,
-                                               published({{"license_type", "CCBY4"}, {"original_creator_name", "Mira Stone"},
+                                               published({{"license_type", "CCBY4"},
+                                                          {"original_creator_name", "Mira Stone"},
                                                           {"original_asset_url", "https://assets.example.org/lamp"}}),
-                                               kPrivate, published({{"license_type", "Editorial"}}), kPrivate, kPrivate, kPrivate,
-                                               published({{"license_type", "AfterMarketCC0"}}), kPrivate})}});
+                                               kPrivate, published({{"license_type", "Editorial"}}), kPrivate, kPrivate,
+                                               kPrivate, published({{"license_type", "AfterMarketCC0"}}), kPrivate})}});
   }
 
   void show(int width = 1300, int height = 800) {
@@ -141,18 +150,25 @@ struct AssetScreens : ::testing::Test, fakes::ScreenView {
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     // The controls of the window (menus among them) draw from the theme, as under the root view.
     QQmlComponent theme(view->engine());
-    theme.setData("import QtQuick\nimport Vorlane.Common\nQtObject { readonly property var colours: Theme.controlsPalette }",
-                  QUrl());
+    theme.setData(
+        "import QtQuick\nimport Vorlane.Common\nQtObject { readonly property var colours: Theme.controlsPalette }",
+        QUrl());
     std::unique_ptr<QObject> reader(theme.create());
     ASSERT_TRUE(reader) << theme.errorString().toStdString();
     ASSERT_TRUE(view->setProperty("palette", reader->property("colours")));
     view->show();
     f.pump(20);
   }
-  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) {
+    return fakes::findInWindow(view.get(), name, visibleOnly);
+  }
   std::vector<QQuickItem*> cards() { return fakes::findAllInWindow(view.get(), "assetCard"); }
-  AssetCardModel* modelOf(QQuickItem* card) { return qobject_cast<AssetCardModel*>(card->property("model").value<QObject*>()); }
-  AssetsGridModel* grid() { return qobject_cast<AssetsGridModel*>(find("assetsTab")->property("model").value<QObject*>()); }
+  AssetCardModel* modelOf(QQuickItem* card) {
+    return qobject_cast<AssetCardModel*>(card->property("model").value<QObject*>());
+  }
+  AssetsGridModel* grid() {
+    return qobject_cast<AssetsGridModel*>(find("assetsTab")->property("model").value<QObject*>());
+  }
   QQuickItem* cardNamed(const QString& name) {
     for (QQuickItem* card : cards()) {
       if (modelOf(card)->state().name == name) return card;
@@ -249,7 +265,9 @@ struct AssetScreens : ::testing::Test, fakes::ScreenView {
   }
 
   QTemporaryDir files;
-  std::int64_t versionIdOf(int i) { return seeded["composable_version_ids"][static_cast<size_t>(i)].get<std::int64_t>(); }
+  std::int64_t versionIdOf(int i) {
+    return seeded["composable_version_ids"][static_cast<size_t>(i)].get<std::int64_t>();
+  }
   std::int64_t composableIdOf(int i) { return seeded["composable_ids"][static_cast<size_t>(i)].get<std::int64_t>(); }
 };
 
@@ -278,9 +296,9 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
       {"Asset 4", B::Building, false, false},  // "#zzz" falls back to the surface colour
       {"Asset 5", B::Cancelled, true, true},
       {"Asset 6", B::Failed, false, true},
-      {"Asset 7", B::None, true, false},       // a scene-build failure shows no badge
-      {"Asset 8", B::None, true, true},        // a builder version that is no version: no overlay
-      {"Asset 10", B::None, true, false},      // "#" alone is no colour
+      {"Asset 7", B::None, true, false},   // a scene-build failure shows no badge
+      {"Asset 8", B::None, true, true},    // a builder version that is no version: no overlay
+      {"Asset 10", B::None, true, false},  // "#" alone is no colour
   };
   for (const Look& l : looks) {
     QQuickItem* card = cardNamed(l.name);
@@ -294,10 +312,14 @@ TEST_F(AssetScreens, GridShowsEveryBadgeAtFiveAndFourColumns) {
   EXPECT_EQ(modelOf(cardNamed("Asset 3"))->state().progress, 0.4);
   // Licence marks for published assets whose licence has one; the images load from the resources.
   using Mark = AssetCardModel::LicenseMark;
-  const std::pair<const char*, Mark> licences[] = {
-      {"Asset 1", Mark::CcZero}, {"Asset 2", Mark::Unmarked}, {"Asset 3", Mark::Cc}, {"Asset 5", Mark::Unmarked}, {"Asset 9", Mark::CcZero}};
+  const std::pair<const char*, Mark> licences[] = {{"Asset 1", Mark::CcZero},
+                                                   {"Asset 2", Mark::Unmarked},
+                                                   {"Asset 3", Mark::Cc},
+                                                   {"Asset 5", Mark::Unmarked},
+                                                   {"Asset 9", Mark::CcZero}};
   for (const auto& [name, mark] : licences) {
-    EXPECT_EQ(modelOf(cardNamed(name))->state().licenseMark, mark) << name << ": " << fakes::enumKey(modelOf(cardNamed(name))->state().licenseMark);
+    EXPECT_EQ(modelOf(cardNamed(name))->state().licenseMark, mark)
+        << name << ": " << fakes::enumKey(modelOf(cardNamed(name))->state().licenseMark);
   }
   for (const char* mark : {"assetLicenseIcon", "assetAnimationIcon", "assetAudioIcon"}) {
     const auto shown = fakes::findAllInWindow(view.get(), mark);
@@ -334,7 +356,8 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
     urls.push_back(f.cloud->signedDownloadUrl(QStringLiteral("thumbs/own-%1.png").arg(i)).toStdString());
   }
   // Every third asset builds: its card carries the ring, the others none.
-  seed({{"count", kCount}, {"thumbnail_urls", urls},
+  seed({{"count", kCount},
+        {"thumbnail_urls", urls},
         {"statuses", Json::array({kDefault, kDefault, buildingAt("BuildingComposableBuildingStage")})}});
   show(1300, 800);
   ASSERT_TRUE(settleCards(10));
@@ -363,8 +386,10 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
       const int i = card->property("rowIndex").toInt();
       AssetCardModel* m = modelOf(card);
       EXPECT_EQ(m->state().name, QStringLiteral("Asset %1").arg(i + 1)) << where << " row " << i;
-      EXPECT_TRUE(m->state().thumbnailUrl.contains(QStringLiteral("thumbs/own-%1.png").arg(i))) << where << " row " << i;
-      EXPECT_EQ(m->state().badge, i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None) << where << " row " << i;
+      EXPECT_TRUE(m->state().thumbnailUrl.contains(QStringLiteral("thumbs/own-%1.png").arg(i)))
+          << where << " row " << i;
+      EXPECT_EQ(m->state().badge, i % 3 == 2 ? AssetCardModel::Badge::Building : AssetCardModel::Badge::None)
+          << where << " row " << i;
     }
     // A card taken again for a row measures itself in its new place; one put away counts as out of view.
     for (QQuickItem* card : fakes::findAllInWindow(view.get(), "assetCard", false)) {
@@ -404,7 +429,8 @@ TEST_F(AssetScreens, CardsScrolledFarAndBackShowTheirOwnAsset) {
   scrollToEnd(feedGrid, kCount);
   ASSERT_EQ(feedGrid->property("count").toInt(), kCount);
   expectOwnAssets("at the end");
-  EXPECT_LT(fakes::findAllInWindow(view.get(), "assetCard", false).size(), 40u) << "cards are reused, not built per asset";
+  EXPECT_LT(fakes::findAllInWindow(view.get(), "assetCard", false).size(), 40u)
+      << "cards are reused, not built per asset";
   scrollToTop(feedGrid);
   expectOwnAssets("back at the top");
   // The reused cards draw their icons where they are now: no stray hammer over the header, each
@@ -473,10 +499,12 @@ TEST_F(AssetScreens, AnOpenCardMenuClosesWhenItsCardLeavesTheView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(f.pumpUntil([&] {
-      QQuickItem* card = cardNamed(c.asset);
-      return card && modelOf(card)->state().menuAllowed;
-    }, 3000));
+    ASSERT_TRUE(f.pumpUntil(
+        [&] {
+          QQuickItem* card = cardNamed(c.asset);
+          return card && modelOf(card)->state().menuAllowed;
+        },
+        3000));
     const QPointer<QQuickItem> card = cardNamed(c.asset);
     QQuickItem* button = card->findChild<QQuickItem*>("assetVersionedCard");
     ASSERT_TRUE(button);
@@ -507,7 +535,8 @@ TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
   f.cloud->holdNext("/graphql#GetComposableFeedPeek", 1);
   show();
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
-  ASSERT_TRUE(f.pumpUntil([&] { return find("feedSpinner", false) != nullptr; })) << "the spinner, once its delay is past";
+  ASSERT_TRUE(f.pumpUntil([&] { return find("feedSpinner", false) != nullptr; }))
+      << "the spinner, once its delay is past";
   shot("assets_grid_loading", {.accepting = {"feedSpinner"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
   ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::NoItemsFound; }, 2000));
@@ -515,7 +544,8 @@ TEST_F(AssetScreens, LoadingEmptyAndErrorPanels) {
 
   f.cloud->failNext("/graphql#GetComposableFeedPeek", 2, 500);
   grid()->submitSearch("lamp");
-  ASSERT_TRUE(f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::FirstPageError; }, 2000));
+  ASSERT_TRUE(
+      f.pumpUntil([&] { return grid()->feed()->status() == PagedFeedModel::FeedStatus::FirstPageError; }, 2000));
   shot("assets_grid_error");
 }
 
@@ -620,8 +650,10 @@ TEST_F(AssetScreens, StudioPreviewFailureSaysSo) {
   f.cloud->failNext("/graphql#GenerateSplat", 1, 500);
   act(card, scenes::MenuAction::GenerateStudioPreview);
   ASSERT_TRUE(f.pumpUntil([&] { return toasts(card) == 1; }, 2000));
-  EXPECT_TRUE(ToastStackModel::forContext(card)->message(ToastStackModel::forContext(card)->data(
-                  ToastStackModel::forContext(card)->index(0), ToastStackModel::HandleRole).toInt())
+  EXPECT_TRUE(ToastStackModel::forContext(card)
+                  ->message(ToastStackModel::forContext(card)
+                                ->data(ToastStackModel::forContext(card)->index(0), ToastStackModel::HandleRole)
+                                .toInt())
                   .startsWith("Failed to generate splat"));
 }
 
@@ -634,11 +666,15 @@ TEST_F(AssetScreens, VersionFailingWhileShownRaisesOneToast) {
   EXPECT_EQ(toasts(card), 0);
 
   auto fail = [&](const char* message) {
-    const Json answer = f.cloud->control(
-        "composable-versions/update",
-        {{"composable_version_id", versionIdOf(0)}, {"push", "none"},
-         {"diff", {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "AssetBuildComposableVersionFailed"},
-                               {"message", message}, {"stack_trace", nullptr}}}}}});
+    const Json answer =
+        f.cloud->control("composable-versions/update", {{"composable_version_id", versionIdOf(0)},
+                                                        {"push", "none"},
+                                                        {"diff",
+                                                         {{"status",
+                                                           {{"status_type", "FailedComposableVersionStatus"},
+                                                            {"error", "AssetBuildComposableVersionFailed"},
+                                                            {"message", message},
+                                                            {"stack_trace", nullptr}}}}}});
     // As the event dispatcher hands a full update to the holder.
     c->notifier(composableVersionStateControllerProvider(versionIdOf(0)))
         .fullUpdate(ComposableVersion::fromJson(answer.at("composable_version")));
@@ -666,13 +702,18 @@ TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
   while (message.size() < 300) message += QStringLiteral("Mesh 'Oak chair' has %1 loose faces. ").arg(message.size());
   message = message.left(300) + QStringLiteral("!");
   ASSERT_EQ(message.size(), 301);
-  const std::string trace = "Traceback (most recent call last):\n  File \"build.py\", line 12, in <module>\n    bake(mesh)\n"
-                            "ValueError: mesh has loose faces";
-  const Json answer = f.cloud->control(
-      "composable-versions/update",
-      {{"composable_version_id", versionIdOf(0)}, {"push", "none"},
-       {"diff", {{"status", {{"status_type", "FailedComposableVersionStatus"}, {"error", "AssetBuildComposableVersionFailed"},
-                             {"message", message.toStdString()}, {"stack_trace", trace}}}}}});
+  const std::string trace =
+      "Traceback (most recent call last):\n  File \"build.py\", line 12, in <module>\n    bake(mesh)\n"
+      "ValueError: mesh has loose faces";
+  const Json answer =
+      f.cloud->control("composable-versions/update", {{"composable_version_id", versionIdOf(0)},
+                                                      {"push", "none"},
+                                                      {"diff",
+                                                       {{"status",
+                                                         {{"status_type", "FailedComposableVersionStatus"},
+                                                          {"error", "AssetBuildComposableVersionFailed"},
+                                                          {"message", message.toStdString()},
+                                                          {"stack_trace", trace}}}}}});
   const ComposableVersion failed = ComposableVersion::fromJson(answer.at("composable_version"));
   c->notifier(composableVersionStateControllerProvider(versionIdOf(0))).fullUpdate(failed);
   ASSERT_TRUE(f.pumpUntil([&] { return find("assetErrorToast") != nullptr; }, 1000));
@@ -685,10 +726,12 @@ TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
   shot("asset_toast_failed");
 
   // The asset goes (deleted elsewhere), and its card with it.
-  const Json gone = f.cloud->control("composables/update", {{"composable_id", composableIdOf(0)},
-                                                           {"changes", {{"status", {{"status_type", "PendingDeleteComposableStatus"}}}}},
-                                                           {"as", "none"}});
-  c->notifier(composableStateControllerProvider(composableIdOf(0))).fullUpdate(Composable::fromJson(gone.at("composable")));
+  const Json gone = f.cloud->control("composables/update",
+                                     {{"composable_id", composableIdOf(0)},
+                                      {"changes", {{"status", {{"status_type", "PendingDeleteComposableStatus"}}}}},
+                                      {"as", "none"}});
+  c->notifier(composableStateControllerProvider(composableIdOf(0)))
+      .fullUpdate(Composable::fromJson(gone.at("composable")));
   ASSERT_TRUE(f.pumpUntil([&] { return cards().empty(); }, 1000));
   f.pump(20);
   ASSERT_EQ(toasts(find("assetsTab")), 1) << "the toast stays";
@@ -703,8 +746,9 @@ TEST_F(AssetScreens, BuildFailureToastOpensTheWholeErrorAfterTheCardIsGone) {
   EXPECT_EQ(find("dialogMessage")->property("text").toString(), message);
   EXPECT_EQ(dialog->property("stackTrace").toString().toStdString(), trace);
   EXPECT_TRUE(find("dialogTrace"));
-  EXPECT_EQ(dialog->property("identifiers").toString(),
-            "c-" + composableUid + "\ncv-" + QString::fromStdString(failed.uid) + "-" + QString::number(failed.contentVersion));
+  EXPECT_EQ(dialog->property("identifiers").toString(), "c-" + composableUid + "\ncv-" +
+                                                            QString::fromStdString(failed.uid) + "-" +
+                                                            QString::number(failed.contentVersion));
   shot("asset_toast_full_error");
   click(find("cancelButton"));
   ASSERT_TRUE(f.pumpUntil([&] { return find("dialogMessage") == nullptr; }, 1000));
@@ -719,11 +763,13 @@ TEST_F(AssetScreens, AssetDeletedElsewhereLeavesAndStaysGone) {
   seed({{"count", 3}});
   show();
   ASSERT_TRUE(settleCards(3));
-  const Json answer = f.cloud->control("composables/update", {{"composable_id", composableIdOf(1)},
-                                                             {"changes", {{"status", {{"status_type", "PendingDeleteComposableStatus"}}}}},
-                                                             {"as", "none"}});
+  const Json answer = f.cloud->control("composables/update",
+                                       {{"composable_id", composableIdOf(1)},
+                                        {"changes", {{"status", {{"status_type", "PendingDeleteComposableStatus"}}}}},
+                                        {"as", "none"}});
   ASSERT_TRUE(answer.contains("composable")) << answer.dump();
-  c->notifier(composableStateControllerProvider(composableIdOf(1))).fullUpdate(Composable::fromJson(answer["composable"]));
+  c->notifier(composableStateControllerProvider(composableIdOf(1)))
+      .fullUpdate(Composable::fromJson(answer["composable"]));
   ASSERT_TRUE(f.pumpUntil([&] { return cards().size() == 2; }, 1000));
   EXPECT_FALSE(cardNamed("Asset 2"));
 
@@ -762,13 +808,16 @@ TEST_F(AssetScreens, NewAssetFromThePlusButtonJoinsTheGridAfterTheRefresh) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("modelDropZone"), writeGlb("oak_chair.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }, 2000)) << fakes::enumKey(m->state().srcState);
+  ASSERT_TRUE(f.pumpUntil([&] { return m->state().srcState == NewAssetPageModel::SrcState::Complete; }, 2000))
+      << fakes::enumKey(m->state().srcState);
   type("nameField", "Oak chair");
   type("descriptionField", "A chair");
   click(find("thumbnailSwitch"));
   ASSERT_TRUE(m->state().thumbnailEnabled);
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropZone"), writePng("oak.png", QColor(168, 184, 200))));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000)) << fakes::enumKey(m->state().thumbnailState);
+  ASSERT_TRUE(
+      f.pumpUntil([&] { return m->state().thumbnailState == NewAssetPageModel::ThumbnailState::UploadComplete; }, 2000))
+      << fakes::enumKey(m->state().thumbnailState);
   ASSERT_TRUE(m->state().createEnabled);
   shot("assets_new_asset_page_ready");
 
@@ -815,10 +864,12 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shot("asset_thumbnail_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("thumbnailDropBox"), writePng("new_thumb.png", QColor(96, 120, 136))));
-  ASSERT_TRUE(f.pumpUntil([&] { return thumb->state().kind == ThumbnailUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(thumb->state().kind);
+  ASSERT_TRUE(f.pumpUntil([&] { return thumb->state().kind == ThumbnailUpdatePageModel::State::Updated; }, 2000))
+      << fakes::enumKey(thumb->state().kind);
   const auto updates = f.cloud->graphqlRequests("UpdateComposableVersion");
   ASSERT_EQ(updates.size(), 1);
-  EXPECT_EQ(Json::parse(updates[0].body.toStdString())["variables"]["uid"], "cv_seed_" + std::to_string(versionIdOf(1)));
+  EXPECT_EQ(Json::parse(updates[0].body.toStdString())["variables"]["uid"],
+            "cv_seed_" + std::to_string(versionIdOf(1)));
   // It closes a second after; the feed is asked again 2 s after that.
   ASSERT_TRUE(f.pumpUntil([&] { return !find("thumbnailUpdatePage"); }, 400));
   const int asked = feedAsks();
@@ -836,7 +887,8 @@ TEST_F(AssetScreens, TheCardMenuOpensTheUpdatePagesForTheShownVersion) {
   f.pump(60);
   shot("asset_source_page_from_card");
   ASSERT_TRUE(fakes::dropFileOn(view.get(), find("sourceDropBox"), writeGlb("new_model.glb")));
-  ASSERT_TRUE(f.pumpUntil([&] { return source->state().kind == SourceUpdatePageModel::State::Updated; }, 2000)) << fakes::enumKey(source->state().kind);
+  ASSERT_TRUE(f.pumpUntil([&] { return source->state().kind == SourceUpdatePageModel::State::Updated; }, 2000))
+      << fakes::enumKey(source->state().kind);
   const auto creates = f.cloud->requests(QStringLiteral("/composable-api/v2/composable-versions/create"));
   ASSERT_EQ(creates.size(), 1);
   const Json body = Json::parse(creates[0].body.toStdString());

@@ -14,22 +14,22 @@
 #include <vector>
 
 #include "app/main.h"
-#include "app/state/engine_container.h"
 #include "app/state/auth/auth_controller.h"
+#include "app/state/engine_container.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/auth/qr_code_login_model.h"
 #include "app/ui/auth/qr_code_painter.h"
 #include "app/ui/common/qml_module_types.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
-#include "tests/support/fake_platform.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/graphql_session.h"
 #include "tests/support/loaded_objects.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/scripted_auth.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/scripted_auth.h"
 #include "tests/support/window_items.h"
 
 using namespace vorlane;
@@ -69,7 +69,8 @@ struct QRCodeLoginScreen : ::testing::Test, fakes::ScreenView {
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(478, 296);
     setViewRoot(*view, QStringLiteral("Vorlane.Auth"), QStringLiteral("QRCodeLogin"));
-    ASSERT_EQ(view->status(), QQuickView::Ready) << (view->errors().isEmpty() ? "" : view->errors()[0].toString().toStdString());
+    ASSERT_EQ(view->status(), QQuickView::Ready)
+        << (view->errors().isEmpty() ? "" : view->errors()[0].toString().toStdString());
     view->show();
     settle(spinning);
   }
@@ -139,13 +140,15 @@ TEST_F(QRCodeLoginScreen, EveryStateShowsItsView) {
        "Failed to sign in anonymously", "Auth error: network-request-failed"},
       {"", AuthState::loggedInAnonymous(anonymous), "loading", "", ""},
       {"", auth_state::FetchingLoginToken{anonymous, std::nullopt}, "loading", "", ""},
-      {"error_login_token", auth_state::FetchingLoginToken{anonymous, LoginTokenError::failedToFetchLoginToken(backend)},
-       "error", "Failed to fetch login token", "An error occured during when fetching login token: 30005"},
+      {"error_login_token",
+       auth_state::FetchingLoginToken{anonymous, LoginTokenError::failedToFetchLoginToken(backend)}, "error",
+       "Failed to fetch login token", "An error occured during when fetching login token: 30005"},
       {"", waiting("token-a"), "qr", "", ""},
       {"", waiting("token-a", LoginTokenError::tokenExpired()), "qr", "", ""},
       {"", auth_state::FetchingAuthToken{anonymous, "login-uid-1", std::nullopt}, "loading", "", ""},
-      {"error_auth_token", auth_state::FetchingAuthToken{anonymous, "login-uid-1", AuthTokenError::failedToFetchAuthToken()},
-       "error", "Failed to fetch auth token", "An error occured during when fetching login token"},
+      {"error_auth_token",
+       auth_state::FetchingAuthToken{anonymous, "login-uid-1", AuthTokenError::failedToFetchAuthToken()}, "error",
+       "Failed to fetch auth token", "An error occured during when fetching login token"},
       {"", auth_state::LoggingInWithCustomToken{anonymous, "custom-1", std::nullopt}, "loading", "", ""},
       {"error_custom_token",
        auth_state::LoggingInWithCustomToken{anonymous, "custom-1", AuthError::unknownError("std::runtime_error(boom)")},
@@ -290,14 +293,16 @@ TEST_F(QRCodeLoginScreen, ExpiredTokenInAFetchIsNoRetry) {
   EXPECT_EQ(text("signInErrorMessage").toStdString(), "Token verification expired\n\nTap to retry");
   const std::size_t waits = time->pendingWaits();
   tap(find("signInError"));
-  EXPECT_EQ(c.read(authProvider), (AuthState(auth_state::FetchingLoginToken{anonymous, LoginTokenError::tokenExpired()})));
+  EXPECT_EQ(c.read(authProvider),
+            (AuthState(auth_state::FetchingLoginToken{anonymous, LoginTokenError::tokenExpired()})));
   EXPECT_EQ(time->pendingWaits(), waits);
 }
 
 // Each state the page is shown in is one build, logged without the token.
 TEST_F(QRCodeLoginScreen, EachStateIsOneLoggedBuild) {
-  const test::LogCapture lines(
-      {.logger = "qr_code_login", .form = test::LogCapture::Form::message, .levels = {{"qr_code_login", LogLevel::Finest}}});
+  const test::LogCapture lines({.logger = "qr_code_login",
+                                .form = test::LogCapture::Form::message,
+                                .levels = {{"qr_code_login", LogLevel::Finest}}});
   set(waiting("secret-token"));
   set(waiting("secret-token", LoginTokenError::tokenExpired()));
   EXPECT_EQ(lines, (std::vector<std::string>{"Building QRCodeLogin", "Building QRCodeLogin"}));
@@ -336,8 +341,8 @@ TEST_F(QRCodeLoginScreen, UnencodableTokenLeavesTheBoxEmpty) {
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "tests/support/folder_overrides.h"
-#include "tests/support/service_config_fixture.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/service_config_fixture.h"
 
 namespace {
 
@@ -355,12 +360,14 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   ServiceConfig services = fakes::servicesAt(cloud.baseUrl());
   services.graphqlUrl = QUrl(cloud.baseUrl().toString() + QStringLiteral("/graphql"));
   state::Container c{std::vector<state::Override>{
-      state::overrideWithValue(delayProvider, time), state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+      state::overrideWithValue(delayProvider, time),
+      state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
       state::overrideWithValue(serviceConfigProvider, services),
       state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
-      state::overrideWithValue(identityServiceProvider,
-                               std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
-                                   cloud.baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), time))),
+      state::overrideWithValue(
+          identityServiceProvider,
+          std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
+              cloud.baseUrl(), QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), time))),
       fakes::folderAt(boxStorePathProvider, dir.filePath("boxes/"))}};
   cloud.failNext(QStringLiteral("/graphql"), 1, 500);
 
@@ -378,7 +385,8 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), 1);
   const int fetches = cloud.graphqlRequests("CreateLoginToken").size();
   QQuickItem* error = fakes::findInWindow(&view, QStringLiteral("signInError"));
-  QTest::mouseClick(&view, Qt::LeftButton, {}, error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint());
+  QTest::mouseClick(&view, Qt::LeftButton, {},
+                    error->mapToScene(QPointF(error->width() / 2, error->height() / 2)).toPoint());
   EXPECT_TRUE(shown("signInSpinner"));
   time->advance(499ms);
   // No condition marks a request that is not sent: the loop runs a while, as long as a sent one
@@ -391,7 +399,8 @@ TEST(QRCodeLoginOnTheFakeCloud, FailedTokenFetchRetriedThenTheIssuedCodeShows) {
   EXPECT_EQ(cloud.graphqlRequests("CreateLoginToken").size(), fetches + 1);
 
   const auto& waiting = *c.read(authProvider).as<auth_state::WaitingForVerification>();
-  const std::string issued = cloud.loginToken(QString::fromStdString(waiting.loginTokenUid)).value("token", std::string());
+  const std::string issued =
+      cloud.loginToken(QString::fromStdString(waiting.loginTokenUid)).value("token", std::string());
   ASSERT_FALSE(issued.empty());
   time->advance(1s);
   ASSERT_TRUE(fakes::processEventsUntil([&] {

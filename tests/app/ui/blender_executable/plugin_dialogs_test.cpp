@@ -16,8 +16,8 @@
 #include "tests/app/state/blender_executable/blender_fixture.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/run_task.h"
-#include "tests/support/service_config_fixture.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/service_config_fixture.h"
 
 using namespace vorlane;
 
@@ -65,7 +65,8 @@ struct PluginDialogs : ::testing::Test, fakes::ScreenView {
     m.blender(m.bin + "/blender", "Blender 4.4.3", "Vorlane Link (1, 1, 0)",
               "[ \"$2\" = --python-expr ] && case \"$3\" in *package_install*) while [ -f '" + file("hang") +
                   "' ]; do sleep 0.05; done; [ -f '" + file("succeed") +
-                  "' ] && echo 'STATUS Installed \"vorlane_link\"' || echo 'Error: package not found in the repository';; esac");
+                  "' ] && echo 'STATUS Installed \"vorlane_link\"' || echo 'Error: package not found in the "
+                  "repository';; esac");
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(m.prefsFile)),
         state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
@@ -80,7 +81,8 @@ struct PluginDialogs : ::testing::Test, fakes::ScreenView {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(1000, 640);
-    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/blender_executable/plugin_dialogs_entry.qml")));
+    view->setSource(
+        QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/blender_executable/plugin_dialogs_entry.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -133,7 +135,8 @@ TEST_F(PluginDialogs, EachDialogIdle) {
       {"installLink", "install_link_plugin_dialog_idle", "Blender Extension Required", "Auto Install"},
       {"updateLink", "update_link_plugin_dialog_idle", "Link Extension Outdated", "Auto Update"},
       {"installAssetPrep", "install_asset_prep_plugin_dialog_idle", "Blender Extension Required", "Auto Install"},
-      {"updateAssetPrep", "update_asset_prep_plugin_dialog_idle", "Asset Preparation Extension Outdated", "Auto Update"},
+      {"updateAssetPrep", "update_asset_prep_plugin_dialog_idle", "Asset Preparation Extension Outdated",
+       "Auto Update"},
   };
   for (const Row& r : rows) {
     ASSERT_TRUE(open(r.name, "")) << r.name;
@@ -210,7 +213,8 @@ TEST_F(PluginDialogs, SetBlenderPathClickOutsideSearchesAndClearsTheChoice) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("autoButton") && item("autoButton")->width() > 0; }));
   shot("set_blender_path_dialog_idle");
   QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return c->read(blenderExecutableControllerProvider).is<blender_executable_state::Auto>(); }));
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return c->read(blenderExecutableControllerProvider).is<blender_executable_state::Auto>(); }));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !m.stored().blenderExecutablePath.has_value(); }));
   EXPECT_EQ(picker->calls, 0);
 

@@ -29,13 +29,21 @@ struct SceneOpenBlender : test::ScenePageFixture {
     const QString path = home.filePath("blender");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nexport HOME='" + home.filePath("blender-home").toUtf8() + "'\n"
+    f.write("#!/bin/sh\nexport HOME='" + home.filePath("blender-home").toUtf8() +
+            "'\n"
             "if [ \"$1\" = \"--version\" ]; then echo 'Blender 4.4.3'; exit 0; fi\n"
             "if [ -n \"$VORLANE_APP_CONNECTION_ID\" ]; then\n"
-            "  export VORLANE_TEST_QUIT_FILE='" + quitFile.toUtf8() + "' VORLANE_TEST_SCENE_UID='" + kWorkshopUid().toUtf8() + "'\n"
-            "  printf '%s' \"$1\" > '" + launchedFile.toUtf8() + "'\n"
-            "  " + launch + "\nfi\n"
-            "exec '" + installed.toUtf8() + "' \"$@\"\n");
+            "  export VORLANE_TEST_QUIT_FILE='" +
+            quitFile.toUtf8() + "' VORLANE_TEST_SCENE_UID='" + kWorkshopUid().toUtf8() +
+            "'\n"
+            "  printf '%s' \"$1\" > '" +
+            launchedFile.toUtf8() +
+            "'\n"
+            "  " +
+            launch +
+            "\nfi\n"
+            "exec '" +
+            installed.toUtf8() + "' \"$@\"\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     fakes::runTask(e.c->notifier(blenderExecutableControllerProvider).setExecutablePath(path));
@@ -50,11 +58,13 @@ struct SceneOpenBlender : test::ScenePageFixture {
   static QString kWorkshopUid() { return test::kWorkshopUid; }
   // The Open button's control, seen at every turn of the loop until `done`.
   bool watchUntil(QStringList& seen, const QString& done, int ms) {
-    return fakes::processEventsUntil([&] {
-      const QString now = openControl();
-      if (seen.isEmpty() || seen.back() != now) seen << now;
-      return now == done;
-    }, ms);
+    return fakes::processEventsUntil(
+        [&] {
+          const QString now = openControl();
+          if (seen.isEmpty() || seen.back() != now) seen << now;
+          return now == done;
+        },
+        ms);
   }
 };
 
@@ -62,15 +72,18 @@ TEST_F(SceneOpenBlender, OpenFollowsBlenderFromLaunchToExit) {
   ASSERT_FALSE(installed.isEmpty());
   openScene(test::kWorkshop, test::kWorkshopUid);
   downloadWorkshop();
-  chooseWrappedBlender("exec '" + installed.toUtf8() + "' -b '" + realBlend + "' --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR
+  chooseWrappedBlender("exec '" + installed.toUtf8() + "' -b '" + realBlend +
+                       "' --python-exit-code 1 --python '" VORLANE_TEST_DATA_DIR
                        "/blender/vorlane_test_open_client.py'");
   ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
 
   QStringList seen{"Open"};
   click(button("Open"));
-  ASSERT_TRUE(watchUntil(seen, "Opened", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString() << "\n"
-                                                 << e.c->read(pluginControllerProvider).toString() << "\n"
-                                                 << toastTitles().join(", ").toStdString() << "\n" << keptLog().toStdString();
+  ASSERT_TRUE(watchUntil(seen, "Opened", fakes::kBlenderPatienceMs))
+      << seen.join(" > ").toStdString() << "\n"
+      << e.c->read(pluginControllerProvider).toString() << "\n"
+      << toastTitles().join(", ").toStdString() << "\n"
+      << keptLog().toStdString();
   shot("scene_open_blender_opened");
   QFile(quitFile).open(QIODevice::WriteOnly);
   ASSERT_TRUE(watchUntil(seen, "Open", fakes::kBlenderPatienceMs)) << seen.join(" > ").toStdString();
@@ -85,14 +98,15 @@ TEST_F(SceneOpenBlender, AFailedBlenderIsOnePluginError) {
   ASSERT_FALSE(installed.isEmpty());
   openScene(test::kWorkshop, test::kWorkshopUid);
   downloadWorkshop();
-  chooseWrappedBlender("exec '" + installed.toUtf8() +
-                       "' -b '" + realBlend + "' --python-exit-code 1 --python-expr 'raise RuntimeError(\"the scene would not load\")'");
+  chooseWrappedBlender("exec '" + installed.toUtf8() + "' -b '" + realBlend +
+                       "' --python-exit-code 1 --python-expr 'raise RuntimeError(\"the scene would not load\")'");
   ASSERT_TRUE(until([&] { return openControl() == "Open"; }));
 
   QStringList seen{"Open"};
   click(button("Open"));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return e.c->read(pluginControllerProvider).initialisedOrNull()->error.has_value(); },
-                                        fakes::kBlenderPatienceMs));
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return e.c->read(pluginControllerProvider).initialisedOrNull()->error.has_value(); },
+      fakes::kBlenderPatienceMs));
   ASSERT_TRUE(watchUntil(seen, "Open", fakes::kPatienceMs)) << seen.join(" > ").toStdString();
   EXPECT_EQ(toastTitles(), QStringList{"Plugin Error"});
   // Later changes of the endpoint's state carry the same error: no second toast.

@@ -39,7 +39,8 @@ TEST(BlockSelection, ClickTable) {
   const BlockClickKeys shift{true, false}, command{false, true}, both{true, true}, none{};
   const std::vector<Case> cases = {
       {"shift after the selection adds up to the row", blockSet({2}), 5, shift, blockSet({2, 3, 4, 5}), "shift left"},
-      {"shift before it adds from the row", blockSet({2, 3, 4, 5}), 0, shift, blockSet({0, 1, 2, 3, 4, 5}), "shift left"},
+      {"shift before it adds from the row", blockSet({2, 3, 4, 5}), 0, shift, blockSet({0, 1, 2, 3, 4, 5}),
+       "shift left"},
       {"shift between selected rows adds nothing", blockSet({2, 7}), 4, shift, blockSet({2, 7}), "shift left"},
       {"shift on a selected row changes nothing", blockSet({2, 7}), 7, shift, blockSet({2, 7}), "shift left"},
       {"shift with nothing selected selects nothing", {}, 4, shift, {}, "shift left"},
@@ -96,7 +97,8 @@ struct BlockList : ::testing::Test {
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4);
     QQuickItem* r = v.find(("blockRow" + std::to_string(row)).c_str());
     ASSERT_NE(r, nullptr);
-    QTest::mouseClick(v.view.get(), Qt::LeftButton, mods, r->mapToScene(QPointF(r->width() / 2, r->height() / 2)).toPoint());
+    QTest::mouseClick(v.view.get(), Qt::LeftButton, mods,
+                      r->mapToScene(QPointF(r->width() / 2, r->height() / 2)).toPoint());
     v.settle();
   }
   QStringList selected() {
@@ -168,8 +170,11 @@ TEST_F(BlockList, SelectedRunDrawsAsOneBlock) {
     int row;
     bool selected, top, bottom;
   };
-  for (const Case& c : std::vector<Case>{{2, false, true, true}, {3, true, true, false}, {4, true, false, false},
-                                         {5, true, false, true}, {8, true, true, true}}) {
+  for (const Case& c : std::vector<Case>{{2, false, true, true},
+                                         {3, true, true, false},
+                                         {4, true, false, false},
+                                         {5, true, false, true},
+                                         {8, true, true, true}}) {
     QQuickItem* r = v.find(("blockRow" + std::to_string(c.row)).c_str());
     EXPECT_EQ(r->property("selected").toBool(), c.selected) << c.row;
     EXPECT_EQ(r->property("roundTop").toBool(), c.top) << c.row;

@@ -36,14 +36,14 @@ struct FeedScene {
   const fakes::Rest loading{.accepting = {"feedSpinner"}};
 
   bool show(const char* layout = "list", bool ownEmptyView = false, int pageSize = 16) {
-    model = std::make_unique<ViewFeedModel>(
-        f.container, testFeedFamily("feed"), pageSize,
-        QHash<int, QByteArray>{{kFeedIdRole, "rowId"}, {kFeedVersionRole, "version"}},
-        [](const TestFeedNotifier::Row& row, int, int role) -> QVariant {
-          if (role == kFeedIdRole) return QString::fromStdString(row.result.id);
-          if (role == kFeedVersionRole) return row.result.version;
-          return {};
-        });
+    model =
+        std::make_unique<ViewFeedModel>(f.container, testFeedFamily("feed"), pageSize,
+                                        QHash<int, QByteArray>{{kFeedIdRole, "rowId"}, {kFeedVersionRole, "version"}},
+                                        [](const TestFeedNotifier::Row& row, int, int role) -> QVariant {
+                                          if (role == kFeedIdRole) return QString::fromStdString(row.result.id);
+                                          if (role == kFeedVersionRole) return row.result.version;
+                                          return {};
+                                        });
     return v.load("feed_view.qml", {{"feed", QVariant::fromValue(static_cast<QObject*>(model.get()))},
                                     {"layoutKind", QString::fromLatin1(layout)},
                                     {"ownEmptyView", ownEmptyView}});
@@ -85,12 +85,14 @@ TEST_F(FeedView, EachStatusShowsItsPanel) {
     int rows;
   };
   const std::vector<Case> cases = {
-      {"first_page_error", [](FeedFixture& f) { f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::linkError()}); },
-       false, "firstPageError", 0},
+      {"first_page_error",
+       [](FeedFixture& f) { f.repo->script(0, FetchPolicy::CacheAndNetwork, {FeedAnswer::linkError()}); }, false,
+       "firstPageError", 0},
       {"later_page_error",
        [](FeedFixture& f) {
          f.repo->server = feedItems(0, 40);
-         f.repo->script(16, FetchPolicy::NetworkOnly, {FeedAnswer::graphqlError(R"({"message": "busy", "code": 503})")});
+         f.repo->script(16, FetchPolicy::NetworkOnly,
+                        {FeedAnswer::graphqlError(R"({"message": "busy", "code": 503})")});
        },
        false, "laterPageError", 16},
       {"empty", [](FeedFixture&) {}, false, "feedEmpty", 0},

@@ -15,8 +15,8 @@
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/common/view_kit.h"
 #include "tests/app/ui/common/controls_view.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 
@@ -225,7 +225,8 @@ TEST_F(KitDialogs, CopyDialogsCopyOnConsentOnly) {
   EXPECT_EQ(clipboard(), "c-5f1e2d");
   EXPECT_TRUE(toastShown("UID Copied to Clipboard"));
 
-  call("copyErrorDetails", {"c-1\nExport Error\nfailed at https://cdn.vorlane.test/a.tar?Signature=s3cr3t\n< NO STACK TRACE >"});
+  call("copyErrorDetails",
+       {"c-1\nExport Error\nfailed at https://cdn.vorlane.test/a.tar?Signature=s3cr3t\n< NO STACK TRACE >"});
   EXPECT_EQ(textOf("dialogTitle"), "Copy Error Details");
   v.shot("dialogs_copy_error_details");
   click(item("confirmButton"));
@@ -256,11 +257,12 @@ TEST_F(KitDialogs, FullErrorDialogShowsAndCopiesTheSanitisedTrace) {
   const QString trace =
       "Traceback (most recent call last):\n  File \"/opt/addon/run.py\", line 3, in <module>\n    run()\n"
       "RuntimeError: boom";
-  const Row rows[] = {{"full_error_without_trace", "", "< NO STACK TRACE >"}, {"full_error_with_trace", trace, "run()"}};
+  const Row rows[] = {{"full_error_without_trace", "", "< NO STACK TRACE >"},
+                      {"full_error_with_trace", trace, "run()"}};
   for (const Row& r : rows) {
     QGuiApplication::clipboard()->setText("before");
-    call("fullError", {"Upload failed: https://up.vorlane.test/slot?X-Amz-Credential=k3y", "c-1\ncv-2-3", r.trace,
-                       "Upload Error"});
+    call("fullError",
+         {"Upload failed: https://up.vorlane.test/slot?X-Amz-Credential=k3y", "c-1\ncv-2-3", r.trace, "Upload Error"});
     EXPECT_EQ(textOf("dialogTitle"), "Upload Error");
     EXPECT_EQ(textOf("dialogMessage").toStdString().find("k3y"), std::string::npos);
     QQuickItem* shownTrace = fakes::findInWindow(v.view.get(), "dialogTrace", false);

@@ -40,10 +40,10 @@ struct KitToasts : ::testing::Test {
   QQuickItem* page = nullptr;
 
   void SetUp() override {
-    c = std::make_unique<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
-        state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
-        state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener))});
+    c = std::make_unique<state::Container>(
+        std::vector<state::Override>{state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(time)),
+                                     state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(time)),
+                                     state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener))});
     EngineContainer::attach(*v.view->engine(), *c);
     ASSERT_TRUE(v.load("kit_toasts.qml"));
     page = v.view->rootObject();
@@ -127,10 +127,11 @@ TEST_F(KitToasts, ErrorToastsStayAndShowAtMostThreeHundredCharacters) {
   };
   for (const Row& r : {Row{1, 1}, Row{299, 299}, Row{300, 300}, Row{301, 300}, Row{2000, 300}}) {
     const QString message(r.length, QChar('m'));
-    for (auto spawn : {+[](QQuickItem* p, const QString& m) { return spawnErrorToast(p, m, "Retry Error"); },
-                       +[](QQuickItem* p, const QString& m) { return showErrorMessageDialog(p, m, "Creation Error"); },
-                       +[](QQuickItem* p, const QString& m) { return showProviderErrorMessageDialog(p, m); },
-                       +[](QQuickItem* p, const QString& m) { return assetErrorVorlaneToast(p, m, "c-1", "Traceback"); }}) {
+    for (auto spawn :
+         {+[](QQuickItem*p, const QString&m) { return spawnErrorToast(p, m, "Retry Error"); },
+          +[](QQuickItem*p, const QString&m) { return showErrorMessageDialog(p, m, "Creation Error"); },
+          +[](QQuickItem*p, const QString&m) { return showProviderErrorMessageDialog(p, m); },
+          +[](QQuickItem*p, const QString&m) { return assetErrorVorlaneToast(p, m, "c-1", "Traceback"); }}) {
       const ToastHandle h = spawn(page, message);
       EXPECT_EQ(stack()->message(h).size(), r.shown) << r.length;
       // The full error dialog of a build failure gets all of it.

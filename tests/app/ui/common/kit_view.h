@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
-#include <QVariantAnimation>
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QVariantAnimation>
 #include <QVariantMap>
 
 #include <memory>
@@ -105,6 +105,5 @@ struct KitView : fakes::ScreenView {
     if (ManualAnimationClock* clock = ManualAnimationClock::current(); clock && moving) clock->advanceBy(16);
   }
 };
-
 
 }  // namespace vorlane::kit_test

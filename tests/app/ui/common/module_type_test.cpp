@@ -26,9 +26,10 @@ struct ModuleTypeCase {
 // A ModuleType made by the engine, as a view declares one.
 std::unique_ptr<QObject> moduleType(QQmlEngine& engine, const ModuleTypeCase& c) {
   QQmlComponent declared(&engine);
-  declared.setData(
-      QStringLiteral("import Vorlane.Common\nModuleType { module: \"Vorlane.Common\"; type: \"%1\" }\n").arg(QString::fromLatin1(c.type)).toUtf8(),
-      QUrl());
+  declared.setData(QStringLiteral("import Vorlane.Common\nModuleType { module: \"Vorlane.Common\"; type: \"%1\" }\n")
+                       .arg(QString::fromLatin1(c.type))
+                       .toUtf8(),
+                   QUrl());
   std::unique_ptr<QObject> object(declared.create());
   EXPECT_TRUE(object) << declared.errorString().toStdString();
   return object;
@@ -41,7 +42,8 @@ QQmlComponent* componentOf(QObject* type) {
 }
 
 TEST(ModuleType, LoadsItsTypeWhenFirstAskedAndKeepsTheOneComponent) {
-  const test::LogCapture severe({.logger = "module_type", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
+  const test::LogCapture severe(
+      {.logger = "module_type", .form = test::LogCapture::Form::message, .from = LogLevel::Severe});
   for (const ModuleTypeCase& c : {ModuleTypeCase{"PlainText", true}, ModuleTypeCase{"NoSuchType", false}}) {
     SCOPED_TRACE(c.type);
     QQmlEngine engine;

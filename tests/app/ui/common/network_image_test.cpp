@@ -20,9 +20,9 @@
 #include "app/platform/network_image_cache.h"
 #include "app/platform/platform_directories.h"
 #include "app/state/platform/network_image_cache_provider.h"
-#include "app/state/scene_detail/image_player_state.h"
 #include "app/state/platform/platform_directories_provider.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/state/scene_detail/image_player_state.h"
 #include "app/storage/file_into_place.h"
 #include "app/ui/common/network_image_view.h"
 #include "tests/app/ui/common/kit_view.h"
@@ -65,14 +65,17 @@ struct CloudImages : ::testing::Test {
   // A new run of the application: a fresh memory cache over the same folders.
   void newRun() {
     container = std::make_unique<state::Container>(std::vector<state::Override>{
-        state::overrideWithValue(platformDirectoriesProvider, std::shared_ptr<const PlatformDirectories>(
-                                                                  std::make_shared<RootedPlatformDirectories>(root.path()))),
+        state::overrideWithValue(
+            platformDirectoriesProvider,
+            std::shared_ptr<const PlatformDirectories>(std::make_shared<RootedPlatformDirectories>(root.path()))),
         state::overrideWithValue(serviceConfigProvider, services)});
   }
   std::shared_ptr<NetworkImageCache> cache() { return container->read(networkImageCacheProvider); }
   QString cacheFolder() { return cache()->options().diskFolder; }
   QStringList cacheFiles() { return QDir(cacheFolder()).entryList(QDir::Files | QDir::Hidden); }
-  int downloads(const char* key = "images/scene.png") { return cloud.requestCount(QStringLiteral("/_storage/files/") + key); }
+  int downloads(const char* key = "images/scene.png") {
+    return cloud.requestCount(QStringLiteral("/_storage/files/") + key);
+  }
   QString signedUrl(qint64 validSeconds = 3600, const char* key = "images/scene.png") {
     return cloud.signedDownloadUrl(key, validSeconds);
   }
@@ -215,8 +218,9 @@ TEST_F(ImageViews, ShownIsToldAfterTheFrameAndNeverAfterTheViewIsGone) {
 TEST_F(ImageViews, OnlyTheImageThatStartedLastEndsItsKeysLoad) {
   cloud.storeFile("images/full.png", pngOf({400, 200}));
   bool loading = true;
-  const state::Subscription badge = container->listen(
-      imagePlayerStateProvider("display"), [&](const ImagePlayerState&, const ImagePlayerState& next) { loading = next.isLoading(); });
+  const state::Subscription badge =
+      container->listen(imagePlayerStateProvider("display"),
+                        [&](const ImagePlayerState&, const ImagePlayerState& next) { loading = next.isLoading(); });
   const QVariantMap keyed{{"playerStateKey", "display"}};
   cloud.holdNext("/_storage/files/images/scene.png", 1);
   cloud.holdNext("/_storage/files/images/full.png", 1);
@@ -243,7 +247,8 @@ TEST_F(ImageViews, ZoomsAndPansOnlyWhenAsked) {
   ASSERT_TRUE(settlesAs(zoomed, NetworkImageView::Status::Ready));
   const auto wheel = [&](QQuickItem* at, int dy) {
     const QPointF p = at->mapToScene(QPointF(50, 50));
-    QWheelEvent e(p, v.view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(p, v.view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
     QCoreApplication::sendEvent(v.view.get(), &e);
     v.settle();
   };
@@ -271,9 +276,14 @@ TEST_F(CloudImages, DecodesToCoverTheAskedSizeWithoutEnlarging) {
   struct Case {
     QSize asked, decoded;
   };
-  for (const Case& c : std::vector<Case>{{{40, 40}, {80, 40}}, {{50, 10}, {50, 25}}, {{400, 400}, {200, 100}}, {{}, {200, 100}},
+  for (const Case& c : std::vector<Case>{{{40, 40}, {80, 40}},
+                                         {{50, 10}, {50, 25}},
+                                         {{400, 400}, {200, 100}},
+                                         {{}, {200, 100}},
                                          // A side of 0 is left free.
-                                         {{64, 0}, {64, 32}}, {{0, 50}, {100, 50}}, {{0, 400}, {200, 100}}}) {
+                                         {{64, 0}, {64, 32}},
+                                         {{0, 50}, {100, 50}},
+                                         {{0, 400}, {200, 100}}}) {
     const QImage image = NetworkImageCache::decode(pngOf({200, 100}), c.asked);
     EXPECT_EQ(image.size(), c.decoded) << c.asked.width() << "x" << c.asked.height();
   }
@@ -329,7 +339,8 @@ TEST_F(CloudImages, DiskCacheKeepsToItsCap) {
   other.close();
   for (const char* key : {"one", "two", "three"}) {
     cloud.storeFile(QString("images/") + key, png);
-    ASSERT_FALSE(fakes::runTask(capped->load(QUrl(signedUrl(3600, (std::string("images/") + key).c_str())), key, {})).isNull());
+    ASSERT_FALSE(
+        fakes::runTask(capped->load(QUrl(signedUrl(3600, (std::string("images/") + key).c_str())), key, {})).isNull());
     QTest::qWait(20);  // apart in modification time
   }
   EXPECT_FALSE(QFile::exists(capped->diskFileOf("one")));
@@ -414,7 +425,8 @@ TEST_F(Pictures, AvatarShowsTheInitialOrThePictureAndBuildIcons) {
   EXPECT_EQ(v.find("initial")->property("text").toString(), "A");
   QQuickItem* picture = v.find("displayPictureImage");
   ASSERT_NE(picture, nullptr);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return picture->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return picture->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
   EXPECT_EQ(picture->property("cacheKey").toString(),
             QStringLiteral("127.0.0.1:%1__storage_files_images_scene.png_creator_dp_40.0").arg(cloud.port()));
   // Decoded to cover 40 x 40 at this screen's ratio.

@@ -83,8 +83,7 @@ TEST_F(PaintedControls, RingWithNoProgressIsAllTrackAndFullIsAllAccent) {
   for (double deg = 0; deg < 360; deg += 30) EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), track)) << deg;
   ring->setProperty("progress", 1.0);
   image = v.grab(ring);
-  for (double deg = 0; deg < 360; deg += 30)
-    EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), kPaintedAccent)) << deg;
+  for (double deg = 0; deg < 360; deg += 30) EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), kPaintedAccent)) << deg;
 }
 
 // A spinner painter held at one value, without the animation.

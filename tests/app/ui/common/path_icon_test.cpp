@@ -124,8 +124,8 @@ TEST(PathIcon, IconsOfOneLookShareOneImage) {
   otherPath.path = QString::fromLatin1(kRing);
   otherColour.color = Qt::white;
   otherSize.size = 16;
-  for (const auto& [other, dpr] : {std::pair{otherPath, 1.0}, std::pair{otherColour, 1.0}, std::pair{otherSize, 1.0},
-                                   std::pair{look, 2.0}}) {
+  for (const auto& [other, dpr] :
+       {std::pair{otherPath, 1.0}, std::pair{otherColour, 1.0}, std::pair{otherSize, 1.0}, std::pair{look, 2.0}}) {
     const QImage image = PathIcon::imageOf(other, dpr);
     EXPECT_NE(image.cacheKey(), first.cacheKey());
     EXPECT_EQ(image.size(), QSize(1, 1) * std::ceil(other.size * dpr));

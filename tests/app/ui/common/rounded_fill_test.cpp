@@ -96,8 +96,8 @@ TEST(RoundedFill, BoxesOfOneLookAndSizeShareOneImage) {
   framed.borderColor = QColor::fromRgbF(1, 1, 1, 0.3f);
   RoundedFill::Look shaded = look;
   shaded.topColor = Qt::black;
-  for (const auto& [other, pixels] : {std::pair{framed, QSize(192, 192)}, std::pair{shaded, QSize(192, 192)},
-                                      std::pair{look, QSize(208, 208)}}) {
+  for (const auto& [other, pixels] :
+       {std::pair{framed, QSize(192, 192)}, std::pair{shaded, QSize(192, 192)}, std::pair{look, QSize(208, 208)}}) {
     const QImage image = RoundedFill::imageOf(other, pixels);
     EXPECT_NE(image.cacheKey(), first.cacheKey());
     EXPECT_EQ(image.size(), pixels);

@@ -44,7 +44,8 @@ TEST(ScreenRest, WaitsOutEachKindOfMotion) {
     double atRest;
   };
   const Case cases[] = {
-      {"animation", "Item { Rectangle { objectName: 'box'; NumberAnimation on x { to: 100; duration: 400 } } }", "x", 100},
+      {"animation", "Item { Rectangle { objectName: 'box'; NumberAnimation on x { to: 100; duration: 400 } } }", "x",
+       100},
       {"behaviour",
        "Item { Rectangle { objectName: 'box'; Behavior on opacity { NumberAnimation { duration: 400 } }\n"
        "  Component.onCompleted: opacity = 0.25 } }",
@@ -72,8 +73,9 @@ TEST(ScreenRest, WaitsOutEachKindOfMotion) {
 // What turns for ever is named with its parents, and let run once accepted by name.
 TEST(ScreenRest, NamesWhatTurnsForEverAndLetsTheAcceptedRun) {
   RestScene s;
-  ASSERT_TRUE(s.show("Item { objectName: 'page'; Item { objectName: 'spinner'; Rectangle { width: 10; height: 10\n"
-                     "  RotationAnimation on rotation { from: 0; to: 360; duration: 500; loops: Animation.Infinite } } } }"));
+  ASSERT_TRUE(
+      s.show("Item { objectName: 'page'; Item { objectName: 'spinner'; Rectangle { width: 10; height: 10\n"
+             "  RotationAnimation on rotation { from: 0; to: 360; duration: 500; loops: Animation.Infinite } } } }"));
   const QStringList moving = fakes::stillMoving(s.view.get());
   ASSERT_EQ(moving.size(), 1) << moving.join("; ").toStdString();
   EXPECT_TRUE(moving[0].contains("RotationAnimation")) << moving[0].toStdString();
@@ -88,10 +90,11 @@ TEST(ScreenRest, NamesWhatTurnsForEverAndLetsTheAcceptedRun) {
 // C++) is not, though the property never reaches the behaviour's target.
 TEST(ScreenRest, WaitsForLoadsAndNotForABehaviourLeftBehind) {
   RestScene s;
-  ASSERT_TRUE(s.show("Item { Image { objectName: 'picture'; asynchronous: true\n"
-                     "  source: 'file://" VORLANE_TEST_DATA_DIR "/screenshots/legible.png' }\n"
-                     "  Rectangle { objectName: 'box'; Behavior on x { NumberAnimation { duration: 100 } }\n"
-                     "    Component.onCompleted: x = 10 } }"));
+  ASSERT_TRUE(
+      s.show("Item { Image { objectName: 'picture'; asynchronous: true\n"
+             "  source: 'file://" VORLANE_TEST_DATA_DIR "/screenshots/legible.png' }\n"
+             "  Rectangle { objectName: 'box'; Behavior on x { NumberAnimation { duration: 100 } }\n"
+             "    Component.onCompleted: x = 10 } }"));
   EXPECT_EQ(fakes::waitForRest(s.view.get()).toStdString(), "");
   EXPECT_EQ(s.item("picture")->property("status").toInt(), 1) << "ready";
   EXPECT_DOUBLE_EQ(s.item("box")->x(), 10);

@@ -55,9 +55,9 @@ TEST(SteppedSliderGeometry, DiscretizeClampsAndRoundsHalvesAway) {
     int divisions;
     double step;
   };
-  for (const Row& r : {Row{0.125, 4, 0.25}, Row{0.375, 4, 0.5}, Row{0.625, 4, 0.75}, Row{0.875, 4, 1},
-                       Row{0.374, 4, 0.25}, Row{0.124, 4, 0}, Row{-3, 4, 0}, Row{7, 4, 1}, Row{0.5, 1, 1},
-                       Row{0.49, 1, 0}, Row{0.05, 10, 0.1}}) {
+  for (const Row& r :
+       {Row{0.125, 4, 0.25}, Row{0.375, 4, 0.5}, Row{0.625, 4, 0.75}, Row{0.875, 4, 1}, Row{0.374, 4, 0.25},
+        Row{0.124, 4, 0}, Row{-3, 4, 0}, Row{7, 4, 1}, Row{0.5, 1, 1}, Row{0.49, 1, 0}, Row{0.05, 10, 0.1}}) {
     EXPECT_DOUBLE_EQ(SteppedSlider::discretize(r.drag, r.divisions), r.step) << r.drag << " / " << r.divisions;
   }
 }
@@ -101,7 +101,8 @@ TEST(SteppedSliderGeometry, StepActionsMoveOneStepAndStopAtTheEnds) {
     bool up;
     std::vector<double> reported;
   };
-  for (const Row& r : {Row{2, true, {3}}, Row{2, false, {1}}, Row{4, true, {}}, Row{0, false, {}}, Row{4, false, {3}}}) {
+  for (const Row& r :
+       {Row{2, true, {3}}, Row{2, false, {1}}, Row{4, true, {}}, Row{0, false, {}}, Row{4, false, {3}}}) {
     SteppedSlider s;
     laidOut(s, 176, r.value);
     QSignalSpy spy(&s, &SteppedSlider::changed);

@@ -10,7 +10,8 @@ using namespace vorlane;
 namespace {
 
 TEST(VisibleFraction, MoreThanHalfIsStrictlyAboveOneHalf) {
-  for (const auto& [fraction, shown] : {std::pair{0.0, false}, {0.5, false}, {0.5000001, true}, {0.51, true}, {1.0, true}}) {
+  for (const auto& [fraction, shown] :
+       {std::pair{0.0, false}, {0.5, false}, {0.5000001, true}, {0.51, true}, {1.0, true}}) {
     EXPECT_EQ(moreThanHalfShown(fraction), shown) << fraction;
   }
 }

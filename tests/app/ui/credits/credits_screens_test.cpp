@@ -13,8 +13,8 @@
 #include "app/ui/credits/buy_credits_model.h"
 #include "app/ui/credits/credits_dialog_model.h"
 #include "tests/support/credits_cloud.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -25,10 +25,10 @@ RenderTokenWalletBalance edgeWallet() {
   RenderTokenWalletBalance w;
   w.balance = 135;
   for (auto [amount, type] : std::vector<std::pair<std::int64_t, TokenType>>{{5, TokenType::refundedCredit()},
-                                                                            {100, TokenType::purchasedCredit()},
-                                                                            {7, TokenType::systemCredit()},
-                                                                            {20, TokenType::freeCredit()},
-                                                                            {3, TokenType::unknown()}}) {
+                                                                             {100, TokenType::purchasedCredit()},
+                                                                             {7, TokenType::systemCredit()},
+                                                                             {20, TokenType::freeCredit()},
+                                                                             {3, TokenType::unknown()}}) {
     w.tokenBalances.push_back(TokenTypeBalance{amount, type});
   }
   return w;
@@ -57,7 +57,8 @@ struct CreditsScreens : ::testing::Test, fakes::ScreenView {
   }
   void loadOffers() {
     env.loadConfig();
-    fakes::processEventsUntil([&] { return env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
+    fakes::processEventsUntil(
+        [&] { return env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoaded>(); });
   }
   void authenticateWith(RenderTokenWalletBalance w, bool email = true) {
     CreatorFull a = env.fetchAccount();
@@ -93,7 +94,8 @@ TEST_F(CreditsScreens, CreditsDialogRowsByKindWithoutSystemCredits) {
   show("CreditsDialogPage");
   // After the page's own refetch of the account, which serves another wallet.
   authenticateWith(edgeWallet());
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsTotal") == "135"; })) << text("creditsTotal").toStdString();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsTotal") == "135"; }))
+      << text("creditsTotal").toStdString();
   EXPECT_EQ(rowLabels(), (std::vector<QString>{"REFUNDED 5", "FREE 20", "OTHER 3", "PURCHASED 100"}));
   EXPECT_EQ(text("creditsTotal"), "135");
   EXPECT_TRUE(untilShown("buyCreditsRow"));
@@ -156,8 +158,10 @@ TEST_F(CreditsScreens, BuyCreditsAtTheLastStopThroughCompletion) {
 
 TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"", "Please enter an email address."},          {"   ", "Please enter an email address."},
-      {"ada@example", "Please enter a valid email address."}, {"ada@example.c", "Please enter a valid email address."},
+      {"", "Please enter an email address."},
+      {"   ", "Please enter an email address."},
+      {"ada@example", "Please enter a valid email address."},
+      {"ada@example.c", "Please enter a valid email address."},
       {"  ada@example.com  ", ""}};
   for (const auto& [input, error] : cases) EXPECT_EQ(BuyCreditsModel::emailError(input).toStdString(), error) << input;
 

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "app/main.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/engine_container.h"
 #include "app/state/flatland/flatland_providers.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/platform/window_manager_provider.h"
@@ -22,9 +22,9 @@
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/qt_messages.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -38,8 +38,9 @@ struct FlatlandScreens : ::testing::Test, fakes::ScreenView {
 
   void SetUp() override {
     // The window's feeds ask GraphQL where the fake serves it.
-    ASSERT_TRUE(e.start({state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(windows)),
-                         state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl()))}));
+    ASSERT_TRUE(
+        e.start({state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(windows)),
+                 state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(e.f.cloud->baseUrl()))}));
   }
   void TearDown() override { view.reset(); }
 
@@ -72,7 +73,9 @@ struct FlatlandScreens : ::testing::Test, fakes::ScreenView {
     }));
     pump();
   }
-  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) {
+    return fakes::findInWindow(view.get(), name, visibleOnly);
+  }
   std::vector<QQuickItem*> findAll(const QString& name) { return fakes::findAllInWindow(view.get(), name); }
   FlatlandModel* model() {
     QQuickItem* page = find("flatlandPage");
@@ -128,7 +131,8 @@ struct FlatlandScreens : ::testing::Test, fakes::ScreenView {
 
 TEST(TabDestinations, DevIsListedOnlyForASuperCreator) {
   using D = FlatlandModel::Destination;
-  const std::vector<TabDestination> ordinary{{"Scenes", D::Scenes}, {"My Uploads", D::Assets}, {"Settings", D::Settings}};
+  const std::vector<TabDestination> ordinary{
+      {"Scenes", D::Scenes}, {"My Uploads", D::Assets}, {"Settings", D::Settings}};
   EXPECT_EQ(getTabDestinations(false), ordinary);
   auto super = ordinary;
   super.push_back({"Dev", D::Dev});
@@ -204,11 +208,13 @@ TEST_F(FlatlandScreens, TheJobsSpinnerShowsWithoutABindingLoop) {
     look = find("jobsSpinnerLook");
     return look && look->opacity() == 1;
   }));
-  EXPECT_TRUE(messages.containing("Binding loop").isEmpty()) << messages.containing("Binding loop").join('\n').toStdString();
+  EXPECT_TRUE(messages.containing("Binding loop").isEmpty())
+      << messages.containing("Binding loop").join('\n').toStdString();
   // The count sits in the middle of the spinner.
   QQuickItem* count = nullptr;
   fakes::eachWindowItem(look, [&](QQuickItem* item) {
-    if (!count && item->property("text").toString() == QString::number(e.c->read(processingTakeStateProvider).totalProcessingTakes()))
+    if (!count && item->property("text").toString() ==
+                      QString::number(e.c->read(processingTakeStateProvider).totalProcessingTakes()))
       count = item;
   });
   ASSERT_TRUE(count);
@@ -314,8 +320,9 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
     const char* panel;
     EndTabMode mode;
   };
-  for (const Case& k : {Case{"jobsIndicator", "processingJobsColumn", EndTabMode::jobs()},
-                        Case{"softwareConnectionsIndicator", "softwareConnectionsColumn", EndTabMode::softwareConnections()}}) {
+  for (const Case& k :
+       {Case{"jobsIndicator", "processingJobsColumn", EndTabMode::jobs()},
+        Case{"softwareConnectionsIndicator", "softwareConnectionsColumn", EndTabMode::softwareConnections()}}) {
     // The connections indicator takes no room without a connection; its click is the same.
     click(find(k.indicator, /*visibleOnly*/ false));
     pump();
@@ -406,7 +413,8 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
     // Scene 301's current version, content version 3, as an earlier run cached it.
     LocalCacheDatabase& db = *fakes::runTask(state::awaitData(*e.c, cacheDatabaseProvider));
     const Json data = *fakes::composableSeed().version(3101);
-    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(data), db, std::nullopt, &data, e.f.time->now());
+    ComposableVersionStateController::writeToCache(ComposableVersion::fromJson(data), db, std::nullopt, &data,
+                                                   e.f.time->now());
   }
   signIn(fakes::kAdaFirebaseUid);
   show("Vorlane.Flatland", "Flatland");
@@ -419,7 +427,8 @@ TEST_F(FlatlandScreens, PluginConnectionsOfARealAddonClient) {
 
   // An add-on announces itself on the endpoint; another Blender is still starting; a launch fails.
   test::AddonListener addon;
-  ASSERT_EQ(e.post(test::connectionRequestJson("c_courtyard_dusk", "conn-1", std::to_string(addon.port()))).status, 200);
+  ASSERT_EQ(e.post(test::connectionRequestJson("c_courtyard_dusk", "conn-1", std::to_string(addon.port()))).status,
+            200);
   e.endpoint().addConnecting("conn-2", 302);
   e.endpoint().openBlenderScene(e.f.dbFolder.filePath("missing.blend"), e.f.dbFolder.filePath("no-blender"), 302);
   const bool shown = e.f.pumpUntil([&] { return !findAll("versionChip").empty() && find("connectionsError"); });

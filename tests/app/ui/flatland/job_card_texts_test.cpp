@@ -19,7 +19,9 @@ Take takeIn(Json takeType, Json status, std::int64_t backplateHeight = 1920, Jso
   json["scene_name"] = std::move(sceneName);
   return Take::fromJson(json);
 }
-Json placeholderType() { return Json{{"take_type_key", "PlaceholderTakeType"}, {"placeholder_type", "StillARTakePlaceholderType"}}; }
+Json placeholderType() {
+  return Json{{"take_type_key", "PlaceholderTakeType"}, {"placeholder_type", "StillARTakePlaceholderType"}};
+}
 Json statusOf(const char* type) { return Json{{"status_type", type}}; }
 Json failedTake(const char* error) {
   return Json{{"status_type", "FailedTakeStatus"}, {"error", error}, {"stack_trace", nullptr}, {"message", nullptr}};
@@ -31,10 +33,14 @@ Render renderOf(RenderType type, RenderStatus status) {
   r.status = std::move(status);
   return r;
 }
-RenderStatus failed(RenderErrorType error) { return RenderStatus::failedStatus(std::move(error), std::nullopt, std::nullopt); }
+RenderStatus failed(RenderErrorType error) {
+  return RenderStatus::failedStatus(std::move(error), std::nullopt, std::nullopt);
+}
 
 TakeState syncedTake(Take t) { return TakeState::synced(std::move(t), LoadSource::network(), Instant{}); }
-RenderState syncedRender(RenderStatus s) { return RenderState::synced(renderOf(RenderType::video(0, 9), std::move(s)), LoadSource::network(), Instant{}); }
+RenderState syncedRender(RenderStatus s) {
+  return RenderState::synced(renderOf(RenderType::video(0, 9), std::move(s)), LoadSource::network(), Instant{});
+}
 
 }  // namespace
 
@@ -50,14 +56,18 @@ TEST(JobTakeCard, StatusLines) {
       {"placeholder deleted", takeIn(placeholderType(), statusOf("DeletedTakeStatus")), "Deleted"},
       {"still 1920 high", takeIn(fakes::stillTakeTypeJson(), statusOf("DefaultTakeStatus")), "Still \u2022 1080p"},
       {"still 2160 high", takeIn(fakes::stillTakeTypeJson(), statusOf("DefaultTakeStatus"), 2160), "Still \u2022 4K"},
-      {"queued", takeIn(fakes::stillTakeTypeJson(), statusOf("QueuedForProcessingTakeStatus")), "Queued for processing..."},
+      {"queued", takeIn(fakes::stillTakeTypeJson(), statusOf("QueuedForProcessingTakeStatus")),
+       "Queued for processing..."},
       {"processing", takeIn(fakes::videoTakeTypeJson(), statusOf("ProcessingTakeStatus")), "Processing..."},
       {"pending delete", takeIn(fakes::stillTakeTypeJson(), statusOf("PendingDeleteTakeStatus")), "Deleted"},
       {"deleted", takeIn(fakes::stillTakeTypeJson(), statusOf("DeletedTakeStatus")), "Deleted"},
       {"unknown", takeIn(fakes::stillTakeTypeJson(), statusOf("SomethingNewTakeStatus")), "Unknown Take Status"},
-      {"failed processing", takeIn(fakes::stillTakeTypeJson(), failedTake("ProcessingFailedTakeError")), "Failed to process take"},
-      {"failed upload", takeIn(fakes::stillTakeTypeJson(), failedTake("ProcessingUploadFailedTakeError")), "Failed to upload take artifacts"},
-      {"failed render creation", takeIn(fakes::stillTakeTypeJson(), failedTake("RenderCreationTakeError")), "Render failed to create"},
+      {"failed processing", takeIn(fakes::stillTakeTypeJson(), failedTake("ProcessingFailedTakeError")),
+       "Failed to process take"},
+      {"failed upload", takeIn(fakes::stillTakeTypeJson(), failedTake("ProcessingUploadFailedTakeError")),
+       "Failed to upload take artifacts"},
+      {"failed render creation", takeIn(fakes::stillTakeTypeJson(), failedTake("RenderCreationTakeError")),
+       "Render failed to create"},
       {"failed stale", takeIn(fakes::stillTakeTypeJson(), failedTake("StaleTakeError")), "Take staleness occured"},
       {"failed timeout", takeIn(fakes::stillTakeTypeJson(), failedTake("TimeoutTakeError")), "Take timeout occured"},
       {"failed unknown", takeIn(fakes::stillTakeTypeJson(), failedTake("NewKindTakeError")), "Unknown take failure"},
@@ -67,14 +77,22 @@ TEST(JobTakeCard, StatusLines) {
 
 TEST(RenderCardInfo, StatusTextsChipsTypesAndCredits) {
   const std::pair<RenderStatus, const char*> statuses[] = {
-      {RenderStatus::defaultStatus(), "Completed"},         {RenderStatus::building(), "Building"},
-      {RenderStatus::queued(), "Creating"},                 {RenderStatus::queuedForPreparation(), "Preparing"},
-      {RenderStatus::preparing(), "Preparing"},             {RenderStatus::queuedForRendering(), "Queued"},
-      {RenderStatus::rendering(1, 2), "Rendering"},         {RenderStatus::queuedForPackaging(), "Packaging"},
-      {RenderStatus::packaging(), "Packaging"},             {RenderStatus::queuedForVodPackaging(), "Packaging"},
-      {RenderStatus::vodPackaging(), "Packaging"},          {RenderStatus::queuedForStabilizing(), "Stabilizing"},
-      {RenderStatus::stabilizing(), "Stabilizing"},         {RenderStatus::deleted(), "Deleted"},
-      {RenderStatus::cancelled(), "Cancelled"},             {failed(RenderErrorType::timeout()), "Error"},
+      {RenderStatus::defaultStatus(), "Completed"},
+      {RenderStatus::building(), "Building"},
+      {RenderStatus::queued(), "Creating"},
+      {RenderStatus::queuedForPreparation(), "Preparing"},
+      {RenderStatus::preparing(), "Preparing"},
+      {RenderStatus::queuedForRendering(), "Queued"},
+      {RenderStatus::rendering(1, 2), "Rendering"},
+      {RenderStatus::queuedForPackaging(), "Packaging"},
+      {RenderStatus::packaging(), "Packaging"},
+      {RenderStatus::queuedForVodPackaging(), "Packaging"},
+      {RenderStatus::vodPackaging(), "Packaging"},
+      {RenderStatus::queuedForStabilizing(), "Stabilizing"},
+      {RenderStatus::stabilizing(), "Stabilizing"},
+      {RenderStatus::deleted(), "Deleted"},
+      {RenderStatus::cancelled(), "Cancelled"},
+      {failed(RenderErrorType::timeout()), "Error"},
       {RenderStatus::unknown(), "-"},
   };
   for (const auto& [status, text] : statuses) EXPECT_EQ(renderStatusMessage(status), text) << status.toString();
@@ -105,8 +123,13 @@ TEST(RenderCardInfo, StatusTextsChipsTypesAndCredits) {
   EXPECT_EQ(renderTypeText(RenderType::test(0)), "Test");
   EXPECT_EQ(renderTypeText(RenderType::unknown()), "-");
 
-  const std::pair<double, const char*> credits[] = {{12.6, "13"}, {12.4, "12"}, {12.5, "13"}, {0, "0"}, {-0.4, "0"},
-                                                    {std::nan(""), "-"}, {std::numeric_limits<double>::infinity(), "-"},
+  const std::pair<double, const char*> credits[] = {{12.6, "13"},
+                                                    {12.4, "12"},
+                                                    {12.5, "13"},
+                                                    {0, "0"},
+                                                    {-0.4, "0"},
+                                                    {std::nan(""), "-"},
+                                                    {std::numeric_limits<double>::infinity(), "-"},
                                                     {1e300, "-"}};
   for (const auto& [value, text] : credits) EXPECT_EQ(creditsText(value), text) << value;
 }
@@ -120,31 +143,59 @@ TEST(RenderCardInfo, ProgressByStatusAndRenderType) {
     RenderProgress progress;
   };
   const Case cases[] = {
-      {"rendering video", renderOf(video, RenderStatus::rendering(12, 30)), {Kind::bar, 0.25, "12/48 Frames", "25%", ""}},
+      {"rendering video",
+       renderOf(video, RenderStatus::rendering(12, 30)),
+       {Kind::bar, 0.25, "12/48 Frames", "25%", ""}},
       {"completed video", renderOf(video, RenderStatus::defaultStatus()), {Kind::bar, 1.0, "48/48 Frames", "100%", ""}},
-      {"completed still", renderOf(RenderType::still(3), RenderStatus::defaultStatus()), {Kind::bar, 1.0, "1/1 Frames", "100%", ""}},
-      {"packaging video", renderOf(video, RenderStatus::packaging()), {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
-      {"vod packaging", renderOf(video, RenderStatus::queuedForVodPackaging()), {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
-      {"queued for stabilizing", renderOf(video, RenderStatus::queuedForStabilizing()), {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
+      {"completed still",
+       renderOf(RenderType::still(3), RenderStatus::defaultStatus()),
+       {Kind::bar, 1.0, "1/1 Frames", "100%", ""}},
+      {"packaging video",
+       renderOf(video, RenderStatus::packaging()),
+       {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
+      {"vod packaging",
+       renderOf(video, RenderStatus::queuedForVodPackaging()),
+       {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
+      {"queued for stabilizing",
+       renderOf(video, RenderStatus::queuedForStabilizing()),
+       {Kind::bar, std::nullopt, "48/48 Frames", "100%", ""}},
       {"stabilizing", renderOf(video, RenderStatus::stabilizing()), {Kind::bar, std::nullopt, "", "", ""}},
       {"cancelled", renderOf(video, RenderStatus::cancelled()), {Kind::bar, 0.0, "-", "-", ""}},
       {"deleted", renderOf(video, RenderStatus::deleted()), {Kind::bar, 0.0, "-", "-", ""}},
       {"queued", renderOf(video, RenderStatus::queued()), {Kind::bar, std::nullopt, "-", "-", ""}},
-      {"queued for rendering", renderOf(video, RenderStatus::queuedForRendering()), {Kind::bar, std::nullopt, "-", "-", ""}},
+      {"queued for rendering",
+       renderOf(video, RenderStatus::queuedForRendering()),
+       {Kind::bar, std::nullopt, "-", "-", ""}},
       {"building", renderOf(video, RenderStatus::building()), {Kind::bar, std::nullopt, "-", "0%", ""}},
       {"preparing", renderOf(video, RenderStatus::preparing()), {Kind::bar, std::nullopt, "-", "0%", ""}},
-      {"rendering still", renderOf(RenderType::still(0), RenderStatus::rendering(0, 1)), {Kind::bar, std::nullopt, "0/1 Frames", "0%", ""}},
+      {"rendering still",
+       renderOf(RenderType::still(0), RenderStatus::rendering(0, 1)),
+       {Kind::bar, std::nullopt, "0/1 Frames", "0%", ""}},
       {"rendering thumbnail", renderOf(RenderType::thumbnail(0), RenderStatus::rendering(0, 1)), {}},
       {"rendering test", renderOf(RenderType::test(0), RenderStatus::rendering(0, 1)), {}},
       {"unknown", renderOf(video, RenderStatus::unknown()), {}},
-      {"failed", renderOf(video, failed(RenderErrorType::sceneBuild())), {Kind::message, std::nullopt, "", "", "A scene build error occurred."}},
-      {"failed unknown kind", renderOf(video, failed(RenderErrorType::unknown())), {Kind::message, std::nullopt, "", "", "Unknown"}},
+      {"failed",
+       renderOf(video, failed(RenderErrorType::sceneBuild())),
+       {Kind::message, std::nullopt, "", "", "A scene build error occurred."}},
+      {"failed unknown kind",
+       renderOf(video, failed(RenderErrorType::unknown())),
+       {Kind::message, std::nullopt, "", "", "Unknown"}},
       // Nothing divides by an empty frame range, and no bar runs past its ends.
-      {"rendering empty range", renderOf(RenderType::video(10, 9), RenderStatus::rendering(3, 0)), {Kind::bar, std::nullopt, "-", "-", ""}},
-      {"rendering reversed range", renderOf(RenderType::video(10, 2), RenderStatus::rendering(3, 0)), {Kind::bar, std::nullopt, "-", "-", ""}},
-      {"completed empty range", renderOf(RenderType::video(10, 9), RenderStatus::defaultStatus()), {Kind::bar, 1.0, "-", "100%", ""}},
-      {"more frames than the range", renderOf(RenderType::video(0, 9), RenderStatus::rendering(15, 10)), {Kind::bar, 1.0, "15/10 Frames", "100%", ""}},
-      {"negative frames", renderOf(RenderType::video(0, 9), RenderStatus::rendering(-4, 10)), {Kind::bar, 0.0, "-4/10 Frames", "0%", ""}},
+      {"rendering empty range",
+       renderOf(RenderType::video(10, 9), RenderStatus::rendering(3, 0)),
+       {Kind::bar, std::nullopt, "-", "-", ""}},
+      {"rendering reversed range",
+       renderOf(RenderType::video(10, 2), RenderStatus::rendering(3, 0)),
+       {Kind::bar, std::nullopt, "-", "-", ""}},
+      {"completed empty range",
+       renderOf(RenderType::video(10, 9), RenderStatus::defaultStatus()),
+       {Kind::bar, 1.0, "-", "100%", ""}},
+      {"more frames than the range",
+       renderOf(RenderType::video(0, 9), RenderStatus::rendering(15, 10)),
+       {Kind::bar, 1.0, "15/10 Frames", "100%", ""}},
+      {"negative frames",
+       renderOf(RenderType::video(0, 9), RenderStatus::rendering(-4, 10)),
+       {Kind::bar, 0.0, "-4/10 Frames", "0%", ""}},
   };
   for (const Case& k : cases) {
     const RenderProgress p = renderProgress(k.render);
@@ -168,7 +219,8 @@ TEST(JobRemoval, TakeAndRenderRules) {
       {"first sync already default", notSynced, take("DefaultTakeStatus"), false},
       {"to pending delete", take("ProcessingTakeStatus"), take("PendingDeleteTakeStatus"), true},
       {"to deleted", take("DefaultTakeStatus"), take("DeletedTakeStatus"), true},
-      {"to failed", take("ProcessingTakeStatus"), syncedTake(takeIn(fakes::stillTakeTypeJson(), failedTake("StaleTakeError"))), false},
+      {"to failed", take("ProcessingTakeStatus"),
+       syncedTake(takeIn(fakes::stillTakeTypeJson(), failedTake("StaleTakeError"))), false},
       {"deleted while not synced after", take("ProcessingTakeStatus"), notSynced, false},
       {"first sync deleted", notSynced, take("DeletedTakeStatus"), false},
   };
@@ -180,11 +232,14 @@ TEST(JobRemoval, TakeAndRenderRules) {
     bool over;
   };
   const RenderCase renders[] = {
-      {"rendering to default", syncedRender(RenderStatus::rendering(1, 10)), syncedRender(RenderStatus::defaultStatus()), true},
+      {"rendering to default", syncedRender(RenderStatus::rendering(1, 10)),
+       syncedRender(RenderStatus::defaultStatus()), true},
       {"to deleted", syncedRender(RenderStatus::queued()), syncedRender(RenderStatus::deleted()), true},
-      {"to failed", syncedRender(RenderStatus::rendering(1, 10)), syncedRender(failed(RenderErrorType::timeout())), false},
+      {"to failed", syncedRender(RenderStatus::rendering(1, 10)), syncedRender(failed(RenderErrorType::timeout())),
+       false},
       {"to cancelled", syncedRender(RenderStatus::rendering(1, 10)), syncedRender(RenderStatus::cancelled()), false},
-      {"default again", syncedRender(RenderStatus::defaultStatus()), syncedRender(RenderStatus::defaultStatus()), false},
+      {"default again", syncedRender(RenderStatus::defaultStatus()), syncedRender(RenderStatus::defaultStatus()),
+       false},
       {"first sync default", RenderState::notSynced(), syncedRender(RenderStatus::defaultStatus()), false},
   };
   for (const RenderCase& k : renders) EXPECT_EQ(renderJobOver(k.previous, k.next), k.over) << k.name;
@@ -203,7 +258,9 @@ TEST(JobsPanelRefresh, OnlyADifferentSetOfSyncedJobsCounts) {
     p.status = std::move(status);
     return Job{JobTypeRender{uid, "tk", p}};
   };
-  auto synced = [](std::vector<Job> jobs) { return ProcessingJobState::synced(Instant{}, std::move(jobs), {}, std::nullopt); };
+  auto synced = [](std::vector<Job> jobs) {
+    return ProcessingJobState::synced(Instant{}, std::move(jobs), {}, std::nullopt);
+  };
   const Job a = takeJob("a", TakeStatus::processingStatus());
   const Job b = renderJob("b", RenderStatus::rendering(1, 10));
   struct Case {
@@ -218,7 +275,8 @@ TEST(JobsPanelRefresh, OnlyADifferentSetOfSyncedJobsCounts) {
       {"a peek changed", synced({a, b}), synced({a, renderJob("b", RenderStatus::rendering(2, 10))}), true},
       {"from the unsynced state", ProcessingJobState::unitialized(), synced({a, b}), false},
       {"to the unsynced state", synced({a}), ProcessingJobState::unitialized("gone"), false},
-      {"only the wallet or the time", synced({a}), ProcessingJobState::synced(Instant::fromCivil(2025, 1, 1), {a}, {}, std::nullopt), false},
+      {"only the wallet or the time", synced({a}),
+       ProcessingJobState::synced(Instant::fromCivil(2025, 1, 1), {a}, {}, std::nullopt), false},
   };
   for (const Case& k : cases) EXPECT_EQ(jobSetsDiffer(k.previous, k.next), k.refresh) << k.name;
 }

@@ -18,9 +18,9 @@
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "gql/jobs/get_jobs_feed.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -51,8 +51,9 @@ Json placeholderTakeJob() {
 }
 
 struct JobsPanel : test::EventStreamFixture, fakes::ScreenView {
-
-  void SetUp() override { start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))}); }
+  void SetUp() override {
+    start({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
+  }
   void TearDown() override { view.reset(); }
 
   void show() {
@@ -80,7 +81,9 @@ struct JobsPanel : test::EventStreamFixture, fakes::ScreenView {
     }
     return out;
   }
-  JobCardModel* cardModel(QQuickItem* card) { return qobject_cast<JobCardModel*>(card->property("model").value<QObject*>()); }
+  JobCardModel* cardModel(QQuickItem* card) {
+    return qobject_cast<JobCardModel*>(card->property("model").value<QObject*>());
+  }
   JobCardModel* cardFor(const QString& key) {
     for (QQuickItem* card : cards()) {
       if (card->property("cardKey").toString() == key) return cardModel(card);
@@ -89,7 +92,8 @@ struct JobsPanel : test::EventStreamFixture, fakes::ScreenView {
   }
   bool allSynced() {
     const auto all = cards();
-    return !all.empty() && std::all_of(all.begin(), all.end(), [&](QQuickItem* i) { return cardModel(i)->state().synced; });
+    return !all.empty() &&
+           std::all_of(all.begin(), all.end(), [&](QQuickItem* i) { return cardModel(i)->state().synced; });
   }
   QStringList texts(const char* name) {
     QStringList out;
@@ -98,16 +102,15 @@ struct JobsPanel : test::EventStreamFixture, fakes::ScreenView {
   }
   std::vector<Json> feedRequests() {
     std::vector<Json> out;
-    for (const auto& r : f.cloud->graphqlRequests("GetJobsFeed")) out.push_back(Json::parse(r.body.toStdString()).value("variables", Json()));
+    for (const auto& r : f.cloud->graphqlRequests("GetJobsFeed"))
+      out.push_back(Json::parse(r.body.toStdString()).value("variables", Json()));
     return out;
   }
   Json control(const Json& body) { return f.cloud->control(QStringLiteral("jobs/status"), body); }
   QQuickItem* item(const char* name) { return fakes::findInWindow(view.get(), name); }
   // Lays the window out first: a card the feed just moved, or a menu just opened, takes its place
   // on the next polish, and the press must go where the item stands then.
-  void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) {
-    fakes::clickDrawn(view.get(), i, button);
-  }
+  void click(QQuickItem* i, Qt::MouseButton button = Qt::LeftButton) { fakes::clickDrawn(view.get(), i, button); }
   QQuickItem* cardItem(const QString& key) {
     for (QQuickItem* card : cards()) {
       if (card->property("cardKey").toString() == key) return card;
@@ -139,8 +142,10 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0]["skip"], 0);
   EXPECT_EQ(asked[0]["limit"], 64);
-  EXPECT_EQ(asked[0]["feed_filter_in"],
-            (Json{{"include_processing", true}, {"include_completed", false}, {"include_failed", true}, {"include_cancelled", true}}));
+  EXPECT_EQ(asked[0]["feed_filter_in"], (Json{{"include_processing", true},
+                                              {"include_completed", false},
+                                              {"include_failed", true},
+                                              {"include_cancelled", true}}));
 
   EXPECT_EQ(cardFor("tk_courtyard_3-processing-take")->state().subtitle, "Creating...");
   JobCardModel* rendering = cardFor("rn_courtyard_1-processing-render");
@@ -213,7 +218,8 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   ASSERT_EQ(cachedUids().size(), 5u);
 
   // The render completes; only its own update is pushed, so no snapshot reloads the feed.
-  const Json moved = control({{"uid", "rn_courtyard_1"}, {"status", {{"status_type", "DefaultRenderStatus"}}}, {"snapshot", false}});
+  const Json moved =
+      control({{"uid", "rn_courtyard_1"}, {"status", {{"status_type", "DefaultRenderStatus"}}}, {"snapshot", false}});
   ASSERT_TRUE(moved.value("ok", false)) << moved.dump();
   ASSERT_TRUE(runUntil([&] {
     const Render* r = c->read(renderStateControllerProvider(8001)).dataOrNull();
@@ -235,7 +241,8 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   EXPECT_TRUE(cardFor("rn_courtyard_0-processing-render"));
 
   // A take deleted meanwhile leaves too; this time the snapshot follows and reloads page 0.
-  ASSERT_TRUE(control({{"uid", "tk_courtyard_3"}, {"status", {{"status_type", "PendingDeleteTakeStatus"}}}}).value("ok", false));
+  ASSERT_TRUE(control({{"uid", "tk_courtyard_3"}, {"status", {{"status_type", "PendingDeleteTakeStatus"}}}})
+                  .value("ok", false));
   ASSERT_TRUE(runUntil([&] { return feedRequests().size() == 2; }));
   EXPECT_EQ(feedRequests().back()["skip"], 0);
   EXPECT_EQ(feedRequests().back()["limit"], 64);

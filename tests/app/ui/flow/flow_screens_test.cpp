@@ -19,18 +19,17 @@
 #include "app/platform/native_menu.h"
 #include "app/platform/preferences_store.h"
 #include "app/setup.h"
+#include "app/state/auth/auth_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/kept_holders.h"
-#include "app/state/auth/auth_controller.h"
-#include "tests/support/scripted_auth.h"
-#include "tests/support/loaded_objects.h"
-#include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/window_manager_provider.h"
+#include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/ui/common/qml_module_types.h"
@@ -40,15 +39,16 @@
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "tests/support/account_fixture.h"
-#include "app/state/me/me_controller.h"
-#include "tests/support/fake_identity_user.h"
-#include "tests/support/scripted_account.h"
+#include "tests/support/contrast.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
-#include "tests/support/window_items.h"
+#include "tests/support/loaded_objects.h"
 #include "tests/support/screen_view.h"
-#include "tests/support/contrast.h"
+#include "tests/support/scripted_account.h"
+#include "tests/support/scripted_auth.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -82,9 +82,11 @@ struct FlowScreens : ::testing::Test, fakes::ScreenView {
         state::overrideWithValue(windowManagerProvider, windows),
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
         state::overrideWithValue(packagenInfoStateProvider, PackageInfo{"Vorlane Hub", "1.0.0", "5"}),
-        fakes::folderAt(depsPathProvider, deps), fakes::folderAt(tmpDirectoryProvider, tmp),
+        fakes::folderAt(depsPathProvider, deps),
+        fakes::folderAt(tmpDirectoryProvider, tmp),
         fakes::folderAt(scenesFolderProvider, scenes)};
-    if (!programsMenu) overrides.push_back(state::overrideWithValue(nativeMenuProvider, std::shared_ptr<NativeMenu>(menu)));
+    if (!programsMenu)
+      overrides.push_back(state::overrideWithValue(nativeMenuProvider, std::shared_ptr<NativeMenu>(menu)));
     for (auto& o : extra) overrides.push_back(std::move(o));
     c = f.makeContainer(std::move(overrides));
     windows->attach(view.get());
@@ -222,7 +224,8 @@ TEST_F(FlowFirstFrame, TheLandingDrawsWithoutTheControlsLibraries) {
   const auto controlsLoaded = [] {
     const std::vector<std::string> files = fakes::loadedObjects();
     return std::any_of(files.begin(), files.end(), [](const std::string& file) {
-      return file.find("libQt6QuickControls2.so") != std::string::npos || file.find("libQt6QuickTemplates2.so") != std::string::npos ||
+      return file.find("libQt6QuickControls2.so") != std::string::npos ||
+             file.find("libQt6QuickTemplates2.so") != std::string::npos ||
              file.find("/QtQuick/Controls/") != std::string::npos;
     });
   };
@@ -431,8 +434,8 @@ TEST_F(FlowScreens, EveryTextOnThePagesIsPlain) {
 
 // Every page sees the breakpoint of the window's width; the edges belong to the wider one.
 TEST_F(FlowScreens, BreakpointsAtTheirEdges) {
-  const std::pair<int, const char*> cases[] = {{800, ""},         {1151, ""},         {1152, "TABLET"},
-                                               {1299, "TABLET"},  {1300, "DESKTOP"}, {2560, "DESKTOP"}};
+  const std::pair<int, const char*> cases[] = {{800, ""},        {1151, ""},        {1152, "TABLET"},
+                                               {1299, "TABLET"}, {1300, "DESKTOP"}, {2560, "DESKTOP"}};
   for (const auto& [width, expected] : cases) {
     view->resize(width, 800);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return view->rootObject()->width() == width; })) << width;
@@ -455,8 +458,8 @@ TEST_F(FlowScreens, ToastAndSceneLocationDialog) {
 
   QQmlComponent component(view->engine());
   loadFromModule(component, "Vorlane.SceneLocation", "SceneLocationDialog");
-  std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-      {{"parent", QVariant::fromValue(view->contentItem())}}));
+  std::unique_ptr<QObject> dialog(
+      component.createWithInitialProperties({{"parent", QVariant::fromValue(view->contentItem())}}));
   ASSERT_TRUE(dialog) << component.errorString().toStdString();
   QMetaObject::invokeMethod(dialog.get(), "open");
   shot("scene_location_dialog");

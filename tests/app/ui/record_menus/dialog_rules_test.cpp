@@ -95,12 +95,8 @@ TEST(RenderDialogRules, AffordableOnlyStrictlyBelowTheBalance) {
     bool affordable;
     const char* text;
   } cases[] = {
-      {30, 31, true, "30"},
-      {30, 30, false, "30"},
-      {31, 30, false, "31"},
-      {0, 0, false, "0"},
-      {1, 0, false, "1"},
-      {std::nullopt, 1000, false, "-"},
+      {30, 31, true, "30"}, {30, 30, false, "30"}, {31, 30, false, "31"},
+      {0, 0, false, "0"},   {1, 0, false, "1"},    {std::nullopt, 1000, false, "-"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.balance);
@@ -154,10 +150,11 @@ TEST(ExportDialogRules, TakeOptionsFollowTheRecordAndSkipWhatItsKindCannotHave) 
   Json videoNoAudio = fakes::videoTakeJson(5);
   videoNoAudio["take_type"]["video_ar_audio_download_url"] = nullptr;
   Json withMatte = fakes::stillTakeJson(6);
-  withMatte["artifacts"] = Json::array({Json{{"download_url", "https://cdn.example/m.png?Expires=1&Signature=s&Key-Pair-Id=K"},
-                                             {"download_expire", "2030-01-01T00:00:00.000Z"},
-                                             {"checksum", "QEFCQ0RFRkdISUpLTE1OTw=="},
-                                             {"artifact_type", Json{{"type_key", "HumanMatteStillTakeArtifactType"}}}}});
+  withMatte["artifacts"] =
+      Json::array({Json{{"download_url", "https://cdn.example/m.png?Expires=1&Signature=s&Key-Pair-Id=K"},
+                        {"download_expire", "2030-01-01T00:00:00.000Z"},
+                        {"checksum", "QEFCQ0RFRkdISUpLTE1OTw=="},
+                        {"artifact_type", Json{{"type_key", "HumanMatteStillTakeArtifactType"}}}}});
   Take placeholder = takeOf(fakes::stillTakeJson(3));
   placeholder.takeType = TakeType::placeholderTakeType(TakePlaceholderType(TakePlaceholderTypeVideoAr{}));
   Take unknown = takeOf(fakes::stillTakeJson(4));

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -25,10 +25,10 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
-#include "app/state/rest/rest_client_providers.h"
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/renders/render_state_controller.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
 #include "app/ui/record_menus/export_render_model.h"
@@ -36,13 +36,13 @@
 #include "app/ui/renders/render_dialog_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/enum_key.h"
-#include "tests/support/fake_platform.h"
 #include "tests/support/fake_identity_user.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 
@@ -51,7 +51,7 @@ namespace {
 constexpr std::int64_t kStillTake = 7001;  // backplate 1080 x 1920
 constexpr std::int64_t kVideoTake = 7002;  // 30 frames, backplate 3840 x 2160
 constexpr std::int64_t kCourtyardVersion = 3101;
-constexpr std::int64_t kVideoRender = 9101;  // rnd_9101: take 3, content version 1
+constexpr std::int64_t kVideoRender = 9101;   // rnd_9101: take 3, content version 1
 constexpr std::int64_t kFailedRender = 9104;  // no exported files
 
 const std::map<std::string, std::string> kEstimateConfig{
@@ -98,10 +98,11 @@ struct DialogScreens : ::testing::Test, fakes::ScreenView {
   }
   void start() {
     f.signIn(fakes::kAdaFirebaseUid);
-    c = f.makeContainer({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
-                         state::overrideWithValue(folderPickerProvider, std::shared_ptr<FolderPicker>(picker)),
-                         state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener)),
-                         fakes::scriptedMe(), fakes::scriptedRemoteConfig()});
+    c = f.makeContainer(
+        {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
+         state::overrideWithValue(folderPickerProvider, std::shared_ptr<FolderPicker>(picker)),
+         state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener)), fakes::scriptedMe(),
+         fakes::scriptedRemoteConfig()});
     // The seeded account and the service's estimate coefficients, as the signed-in run holds them.
     account = fakes::runTask(c->read(creatorApiClientProvider)->getMeDetailV2());
     publishAccount();
@@ -168,8 +169,8 @@ struct DialogScreens : ::testing::Test, fakes::ScreenView {
   // The dialog opened.
   QObject* open(const char* method, QVariant a, QVariant b) {
     QVariant dialog;
-    EXPECT_TRUE(QMetaObject::invokeMethod(view->rootObject(), method, Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, a),
-                                          Q_ARG(QVariant, b)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(view->rootObject(), method, Q_RETURN_ARG(QVariant, dialog),
+                                          Q_ARG(QVariant, a), Q_ARG(QVariant, b)));
     return dialog.value<QObject*>();
   }
   // Closes a dialog as its Cancel does; it fades out for 75 ms after.
@@ -246,8 +247,9 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_EQ(sent.at("frame_end"), 29);
   EXPECT_EQ(sent.at("render_resolution"), "RenderResolution4k");
   EXPECT_EQ(sent.at("render_frame_file_format"), "PngRenderBatchFrameFormatType");
-  EXPECT_TRUE(toasts(ToastStackModel::TitleRole).isEmpty()) << toasts(ToastStackModel::TitleRole).join("|").toStdString()
-                                                            << toasts(ToastStackModel::MessageRole).join("|").toStdString();
+  EXPECT_TRUE(toasts(ToastStackModel::TitleRole).isEmpty())
+      << toasts(ToastStackModel::TitleRole).join("|").toStdString()
+      << toasts(ToastStackModel::MessageRole).join("|").toStdString();
 
   // A new dialog starts over at 720p and single-pass.
   open("openRender", QVariant::fromValue<qint64>(kVideoTake), QVariant::fromValue<qint64>(kCourtyardVersion));
@@ -329,7 +331,8 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   picker->answer = chosen.path();
 
   f.cloud->holdNext("/graphql#BatchExportTake", 1);
-  QPointer<QObject> first = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
+  QPointer<QObject> first =
+      open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(301));
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
   ASSERT_TRUE(f.pumpUntil([&] { return f.cloud->heldCount() == 1; }));
@@ -338,7 +341,8 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   shot("render_export_fetching", {.accepting = {"exportMessageBox"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
 
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; }))
+      << fakes::enumKey(m->exportState());
   ASSERT_TRUE(fakes::processEventsUntil([&] { return m->rows().size() == 4; }));
   QStringList labels;
   for (const auto& row : m->rows()) labels << row.label;
@@ -365,11 +369,13 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   picker->answer = chosen.path();
   f.cloud->holdNext("/_storage/files/", 1);
   clickNamed("exportButton");
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::Downloading && f.cloud->heldCount() == 1; }));
+  ASSERT_TRUE(f.pumpUntil(
+      [&] { return m->exportState() == ExportRenderModel::ExportState::Downloading && f.cloud->heldCount() == 1; }));
   EXPECT_EQ(text("exportProgressText"), "Downloading...");
   shot("render_export_downloading", {.accepting = {"exportMessageBox"}});
   ASSERT_EQ(f.cloud->releaseHeld(), 1);
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadDone; }, 4000)) << fakes::enumKey(m->exportState());
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::DownloadDone; }, 4000))
+      << fakes::enumKey(m->exportState());
   ASSERT_TRUE(first && first->property("closing").toBool()) << "the dialog closes itself when the download is done";
   QStringList files = QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   files.sort();
@@ -381,12 +387,14 @@ TEST_F(DialogScreens, RenderExportFetchesListsDownloadsAndFails) {
   // Opened again while the done one still fades out: a fetch of its own, nothing ticked.
   QTemporaryDir second;
   picker->answer = second.path();
-  QObject* reopened = open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(0));
+  QObject* reopened =
+      open("openExportRender", QVariant::fromValue<qint64>(kVideoRender), QVariant::fromValue<qint64>(0));
   ASSERT_TRUE(first) << "opened within the fade";
   m = qobject_cast<ExportRenderModel*>(reopened->property("exportModel").value<QObject*>());
   ASSERT_TRUE(m);
   EXPECT_EQ(m->exportState(), ExportRenderModel::ExportState::FetchingArtifacts);
-  ASSERT_TRUE(f.pumpUntil([&] { return !first && m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
+  ASSERT_TRUE(f.pumpUntil([&] { return !first && m->exportState() == ExportRenderModel::ExportState::FetchDone; }))
+      << fakes::enumKey(m->exportState());
   EXPECT_EQ(tickedLabels(m->rows()), QStringList());
   EXPECT_FALSE(m->canExport());
 
@@ -409,7 +417,8 @@ TEST_F(DialogScreens, RenderExportWithNothingToExportSaysWhy) {
   open("openExportRender", QVariant::fromValue<qint64>(kFailedRender), QVariant::fromValue<qint64>(301));
   ExportRenderModel* m = nullptr;
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportRenderModel>("exportRenderPage")) != nullptr; }));
-  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; })) << fakes::enumKey(m->exportState());
+  ASSERT_TRUE(f.pumpUntil([&] { return m->exportState() == ExportRenderModel::ExportState::FetchDone; }))
+      << fakes::enumKey(m->exportState());
   EXPECT_TRUE(m->rows().isEmpty());
   EXPECT_FALSE(m->canExport());
   ASSERT_TRUE(item("exportNothingMessage"));
@@ -461,7 +470,8 @@ TEST_F(DialogScreens, TakeExportCopiesWhatIsOnDiskAndSaysWhatIsMissing) {
 
   // A ticked dialog closed and opened again while it still fades out: the new one has nothing
   // ticked, and nothing ticked still opens the folder and says so.
-  QPointer<QObject> fading = open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
+  QPointer<QObject> fading =
+      open("openExportTake", QStringLiteral("Export Take 3"), QVariant::fromValue<qint64>(kVideoTake));
   ASSERT_TRUE(f.pumpUntil([&] { return (m = modelOf<ExportTakeModel>("exportTakePage")) && !m->rows().isEmpty(); }));
   clickNamed("takeOption_Backplate");
   ASSERT_TRUE(f.pumpUntil([&] { return tickedLabels(m->rows()) == QStringList{"Backplate"}; }));

@@ -26,8 +26,8 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace vorlane::scenes;
@@ -85,13 +85,20 @@ TEST(TakeMenuTable, ElementsFollowTheSelectionAndTheKnownTake) {
   const Case cases[] = {
       {"not synced", one, TakeState::notSynced(), {"Copy UID", "---", "Delete !"}},
       {"empty selection", {}, TakeState::notSynced(), {"Copy UID", "---", "Delete !"}},
-      {"default", one, synced(menuTake(TakeStatus::defaultStatus())), {"Rename", "Export", "Copy UID", "---", "Delete !"}},
+      {"default",
+       one,
+       synced(menuTake(TakeStatus::defaultStatus())),
+       {"Rename", "Export", "Copy UID", "---", "Delete !"}},
       {"processing", one, synced(menuTake(TakeStatus::processingStatus())), {"Copy UID", "---", "Delete !"}},
       {"deleted", one, synced(menuTake(TakeStatus::deleted())), {"Copy UID", "---", "Delete !"}},
       {"failed", one, synced(menuTake(failed)), {"Retry (off)", "Copy UID", "---", "Copy Error Details", "Delete !"}},
-      {"processing placeholder", one, synced(menuTake(TakeStatus::processingStatus(), placeholder)),
+      {"processing placeholder",
+       one,
+       synced(menuTake(TakeStatus::processingStatus(), placeholder)),
        {"Copy UID", "---", "Copy Error Details", "---", "Delete !"}},
-      {"failed placeholder", one, synced(menuTake(failed, placeholder)),
+      {"failed placeholder",
+       one,
+       synced(menuTake(failed, placeholder)),
        {"Retry (off)", "Copy UID", "---", "Copy Error Details", "Copy Error Details", "---", "Delete !"}},
       {"three selected", {"tk_a", "tk_b", "tk_menu"}, synced(menuTake(TakeStatus::defaultStatus())), {"Delete (3) !"}},
       {"two selected, failed", {"tk_a", "tk_menu"}, synced(menuTake(failed)), {"Delete (2) !"}},
@@ -127,14 +134,24 @@ TEST(RenderMenuTable, ElementsFollowStatusAndTypeWhateverTheSelection) {
     std::vector<std::string> shape;
   };
   const Case cases[] = {
-      {"failed video", menuRender(failed), {"Retry", "Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
-      {"failed still", menuRender(failed, RenderType::still(3)),
+      {"failed video",
+       menuRender(failed),
        {"Retry", "Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
-      {"failed thumbnail", menuRender(failed, RenderType::thumbnail(0)),
+      {"failed still",
+       menuRender(failed, RenderType::still(3)),
+       {"Retry", "Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
+      {"failed thumbnail",
+       menuRender(failed, RenderType::thumbnail(0)),
        {"Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
-      {"failed test", menuRender(failed, RenderType::test(0)), {"Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
-      {"cancelled still", menuRender(RenderStatus::cancelled(), RenderType::still(3)), {"Retry", "Copy UID", "---", "Delete !"}},
-      {"cancelled unknown type", menuRender(RenderStatus::cancelled(), RenderType::unknown()), {"Copy UID", "---", "Delete !"}},
+      {"failed test",
+       menuRender(failed, RenderType::test(0)),
+       {"Copy UID", "---", "Copy Error Details", "---", "Delete and Refund !"}},
+      {"cancelled still",
+       menuRender(RenderStatus::cancelled(), RenderType::still(3)),
+       {"Retry", "Copy UID", "---", "Delete !"}},
+      {"cancelled unknown type",
+       menuRender(RenderStatus::cancelled(), RenderType::unknown()),
+       {"Copy UID", "---", "Delete !"}},
       {"rendering", menuRender(RenderStatus::rendering(12, 48)), {"Cancel", "Copy UID", "---", "Delete !"}},
       {"queued for stabilizing", menuRender(RenderStatus::queuedForStabilizing()), {"Copy UID", "---", "Delete !"}},
       {"default", menuRender(RenderStatus::defaultStatus()), {"Export", "Copy UID", "---", "Delete !"}},
@@ -147,11 +164,12 @@ TEST(RenderMenuTable, ElementsFollowStatusAndTypeWhateverTheSelection) {
     EXPECT_EQ(menuShape(getRenderMenu(c.render, {"rn_a", "rn_b", "rn_menu"})), c.shape);
   }
   for (const RenderStatus& s : {RenderStatus::queued(), RenderStatus::queuedForPreparation(), RenderStatus::preparing(),
-                                RenderStatus::queuedForRendering(), RenderStatus::queuedForPackaging(), RenderStatus::packaging(),
-                                RenderStatus::queuedForVodPackaging(), RenderStatus::vodPackaging(), RenderStatus::stabilizing(),
-                                RenderStatus::building()}) {
+                                RenderStatus::queuedForRendering(), RenderStatus::queuedForPackaging(),
+                                RenderStatus::packaging(), RenderStatus::queuedForVodPackaging(),
+                                RenderStatus::vodPackaging(), RenderStatus::stabilizing(), RenderStatus::building()}) {
     SCOPED_TRACE(s.toString());
-    EXPECT_EQ(menuShape(getRenderMenu(menuRender(s), {})), (std::vector<std::string>{"Cancel", "Copy UID", "---", "Delete !"}));
+    EXPECT_EQ(menuShape(getRenderMenu(menuRender(s), {})),
+              (std::vector<std::string>{"Cancel", "Copy UID", "---", "Delete !"}));
   }
   EXPECT_EQ(getRenderMenu(menuRender(failed), {})[1].text, "r-rn_menu");
 }
@@ -159,7 +177,8 @@ TEST(RenderMenuTable, ElementsFollowStatusAndTypeWhateverTheSelection) {
 TEST(RecordMenuTexts, ErrorDetailsConfirmationsAndToasts) {
   const std::string trace = "Traceback (most recent call last):\n  File \"render.py\", line 3, in <module>\nboom";
   EXPECT_EQ(takeErrorDetails("tk_1", FailedTakeStatus{TakeErrorType::stale(), trace, "no frames"}),
-            "t-tk_1\nTakeErrorType.stale()\nno frames\n" + StringExtension::toStackTraceSanitized(QString::fromStdString(trace)));
+            "t-tk_1\nTakeErrorType.stale()\nno frames\n" +
+                StringExtension::toStackTraceSanitized(QString::fromStdString(trace)));
   EXPECT_EQ(takeErrorDetails("tk_1", FailedTakeStatus{TakeErrorType::timeout(), std::nullopt, "slow"}),
             "t-tk_1\nTakeErrorType.timeout()\nslow\nnull");
   EXPECT_EQ(renderErrorDetails("rn_1", FailedRenderStatus{RenderErrorType::packaging(), std::nullopt, std::nullopt}),
@@ -171,8 +190,9 @@ TEST(RecordMenuTexts, ErrorDetailsConfirmationsAndToasts) {
   EXPECT_EQ(takeDeleteBody(3, 3), "Are you sure you want to delete <b>3</b> Takes ?");
   EXPECT_EQ(renderDeleteBody(1, 10), "Are you sure you want to delete <b>Render of Take 10</b> ?");
   EXPECT_EQ(renderDeleteBody(2, 10), "Are you sure you want to delete <b>2</b> Renders ?");
-  EXPECT_EQ(renderDeleteTitle(menuRender(RenderStatus::failedStatus(RenderErrorType::timeout(), std::nullopt, std::nullopt))),
-            "Delete and Refund");
+  EXPECT_EQ(
+      renderDeleteTitle(menuRender(RenderStatus::failedStatus(RenderErrorType::timeout(), std::nullopt, std::nullopt))),
+      "Delete and Refund");
   EXPECT_EQ(renderDeleteTitle(menuRender(RenderStatus::defaultStatus())), "Delete");
 
   struct Toast {
@@ -180,9 +200,9 @@ TEST(RecordMenuTexts, ErrorDetailsConfirmationsAndToasts) {
     const char* noun;
     const char* text;
   };
-  for (const Toast& t : {Toast{1, "Take", "1 Take Deleted"}, Toast{3, "Take", "3 Takes Deleted"},
-                         Toast{1, "Render", "1 Render Deleted"}, Toast{2, "Render", "2 Renders Deleted"},
-                         Toast{0, "Render", "0 Renders Deleted"}}) {
+  for (const Toast& t :
+       {Toast{1, "Take", "1 Take Deleted"}, Toast{3, "Take", "3 Takes Deleted"}, Toast{1, "Render", "1 Render Deleted"},
+        Toast{2, "Render", "2 Renders Deleted"}, Toast{0, "Render", "0 Renders Deleted"}}) {
     EXPECT_EQ(deletedToast(t.count, t.noun), t.text);
   }
 }
@@ -209,8 +229,9 @@ struct RecordMenus : ::testing::Test, fakes::ScreenView {
 
   void SetUp() override {
     f.signIn(fakes::kAdaFirebaseUid);
-    c = f.makeContainer({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
-                         state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))});
+    c = f.makeContainer(
+        {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl())),
+         state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))});
     view = std::make_unique<QQuickView>();
     EngineContainer::attach(*view->engine(), *c);
     prepareEngine(*view->engine());
@@ -238,13 +259,15 @@ struct RecordMenus : ::testing::Test, fakes::ScreenView {
   QStringList toastTitles() {
     QStringList out;
     ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-    for (int i = 0; stack && i < stack->rowCount(); ++i) out << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
+    for (int i = 0; stack && i < stack->rowCount(); ++i)
+      out << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
     return out;
   }
   QStringList toastMessages() {
     QStringList out;
     ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-    for (int i = 0; stack && i < stack->rowCount(); ++i) out << stack->data(stack->index(i), ToastStackModel::MessageRole).toString();
+    for (int i = 0; stack && i < stack->rowCount(); ++i)
+      out << stack->data(stack->index(i), ToastStackModel::MessageRole).toString();
     return out;
   }
   QObject* menuObject(const char* name) { return view->rootObject()->property(name).value<QObject*>(); }
@@ -271,8 +294,8 @@ struct RecordMenus : ::testing::Test, fakes::ScreenView {
   }
   void openTake(std::int64_t id, const char* uid, std::int64_t sequenceNumber, const QStringList& selection) {
     QMetaObject::invokeMethod(view->rootObject(), "openTake", Q_ARG(QVariant, QVariant::fromValue<qint64>(id)),
-                              Q_ARG(QVariant, QString(uid)), Q_ARG(QVariant, QVariant::fromValue<qint64>(sequenceNumber)),
-                              Q_ARG(QVariant, selection));
+                              Q_ARG(QVariant, QString(uid)),
+                              Q_ARG(QVariant, QVariant::fromValue<qint64>(sequenceNumber)), Q_ARG(QVariant, selection));
     ASSERT_TRUE(fakes::processEventsUntil([&] { return menuObject("takeMenu")->property("opened").toBool(); }));
   }
   void openRender(std::int64_t id, const QStringList& selection) {
@@ -349,9 +372,14 @@ TEST_F(RecordMenus, TakeMenuRenamesOnlyToANewName) {
 }
 
 TEST_F(RecordMenus, FailedTakeShowsRetryInactiveAndCopiesItsErrorDetails) {
-  const std::string trace = "Traceback (most recent call last):\n  File \"solve.py\", line 9, in <module>\nsolver diverged";
-  changeAtService("take_id", 7002, Json{{"status", {{"status_type", "FailedTakeStatus"}, {"error", "ProcessingFailedTakeError"},
-                                                    {"message", "Tracking <lost>"}, {"stack_trace", trace}}}});
+  const std::string trace =
+      "Traceback (most recent call last):\n  File \"solve.py\", line 9, in <module>\nsolver diverged";
+  changeAtService("take_id", 7002,
+                  Json{{"status",
+                        {{"status_type", "FailedTakeStatus"},
+                         {"error", "ProcessingFailedTakeError"},
+                         {"message", "Tracking <lost>"},
+                         {"stack_trace", trace}}}});
   syncTake(7002);
   openTake(7002, "tk_courtyard_2", 3, {});
   EXPECT_EQ(labels(), (QStringList{"Retry", "Copy UID", "---", "Copy Error Details", "Delete"}));
@@ -443,14 +471,16 @@ TEST_F(RecordMenus, RenderMenuActionsRecheckTheRenderFirst) {
 
   // The render finished while the menu was open: its Cancel sends nothing.
   const QString cancel = QStringLiteral("/render-api/v2/renders/9103/cancel");
-  changeAtService("render_id", kRenderingRender, Json{{"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}}});
+  changeAtService("render_id", kRenderingRender,
+                  Json{{"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}}});
   syncRender(kRenderingRender);
   click(item("menuItem_cancel"));
   f.pump(20);
   EXPECT_EQ(f.requests(cancel), 0);
 
   // A refused cancel of a running render is a "Cancel Error" toast.
-  changeAtService("render_id", kRenderingRender, Json{{"status", {{"status_type", "QueuedRenderStatus"}, {"message", nullptr}}}});
+  changeAtService("render_id", kRenderingRender,
+                  Json{{"status", {{"status_type", "QueuedRenderStatus"}, {"message", nullptr}}}});
   syncRender(kRenderingRender);
   openRender(kRenderingRender, {});
   f.cloud->failNext(cancel, 1, 500, R"({"detail":"Internal Server Error"})");
@@ -460,7 +490,8 @@ TEST_F(RecordMenus, RenderMenuActionsRecheckTheRenderFirst) {
   EXPECT_EQ(f.requests(cancel), 1);
 
   // A finished render offers Export, which opens the render's export dialog.
-  changeAtService("render_id", kRenderingRender, Json{{"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}}});
+  changeAtService("render_id", kRenderingRender,
+                  Json{{"status", {{"status_type", "DefaultRenderStatus"}, {"message", nullptr}}}});
   syncRender(kRenderingRender);
   openRender(kRenderingRender, {});
   EXPECT_EQ(labels(), (QStringList{"Export", "Copy UID", "---", "Delete"}));
@@ -490,7 +521,8 @@ TEST_F(RecordMenus, DeletingOneRenderAndExportOfADeletedTake) {
   ASSERT_TRUE(f.pumpUntil([&] { return item("confirmationDialogPage") == nullptr; }));
   EXPECT_EQ(toastMessages(), QStringList{"1 Render Deleted"});
   EXPECT_EQ(deletedUids(), QStringList{"rnd_9103"});
-  const Json vars = Json::parse(f.cloud->graphqlRequests("BatchDeleteTake").front().body.toStdString())["variables"]["batch_delete_in"];
+  const Json vars = Json::parse(
+      f.cloud->graphqlRequests("BatchDeleteTake").front().body.toStdString())["variables"]["batch_delete_in"];
   EXPECT_EQ(vars["uid_type"], "RenderUidType");
 
   // Export of a take the service deleted after the menu opened opens nothing.

@@ -57,13 +57,15 @@ struct RenderPageScreens : test::ScenePageFixture {
     // The run's own players, silent.
     auto factory = std::make_shared<MpvMediaPlayerFactory>(MpvPlayerOptions{
         .allowUrl = [services](const QUrl& url) { return services.isAllowedServerUrl(url); }, .audioOutput = "null"});
-    extraOverrides.push_back(state::overrideWithValue(mediaPlayerFactoryProvider, std::shared_ptr<MediaPlayerFactory>(factory)));
+    extraOverrides.push_back(
+        state::overrideWithValue(mediaPlayerFactoryProvider, std::shared_ptr<MediaPlayerFactory>(factory)));
   }
 
   void SetUp() override {
     test::ScenePageFixture::SetUp();
     if (HasFatalFailure()) return;
-    if (!e.f.cloud->storedFile(fake_cloud::render_media::kVideoKey)) GTEST_SKIP() << "no render media (no ffmpeg at build time)";
+    if (!e.f.cloud->storedFile(fake_cloud::render_media::kVideoKey))
+      GTEST_SKIP() << "no render media (no ffmpeg at build time)";
     QString error;
     ASSERT_TRUE(e.f.cloud->seedRenderRecords(&error)) << error.toStdString();
     Json other = e.f.cloud->seededRender(kVideo);
@@ -77,18 +79,20 @@ struct RenderPageScreens : test::ScenePageFixture {
       }
     }
     e.f.cloud->putRender(other);
-    players = e.c->listen(videoControllerManagerProvider, [this](const VideoControllerState& before, const VideoControllerState& next) {
-      const auto it = next.controllers.find("scene-detail");
-      if (it == next.controllers.end()) return;
-      const VideoPlaybackState& now = it->second.state;
-      keysSeen.push_back(now.commonKey);
-      const auto was = before.controllers.find("scene-detail");
-      const bool wasPlaying = was != before.controllers.end() && was->second.player == it->second.player &&
-                              was->second.state.initialized && was->second.state.playing;
-      if (now.initialized && now.playing && !wasPlaying) ++starts[now.commonKey];
-      const bool wasCompleted = was != before.controllers.end() && was->second.player == it->second.player && was->second.state.completed;
-      if (now.completed && !wasCompleted) ++ends[now.commonKey];
-    });
+    players = e.c->listen(
+        videoControllerManagerProvider, [this](const VideoControllerState& before, const VideoControllerState& next) {
+          const auto it = next.controllers.find("scene-detail");
+          if (it == next.controllers.end()) return;
+          const VideoPlaybackState& now = it->second.state;
+          keysSeen.push_back(now.commonKey);
+          const auto was = before.controllers.find("scene-detail");
+          const bool wasPlaying = was != before.controllers.end() && was->second.player == it->second.player &&
+                                  was->second.state.initialized && was->second.state.playing;
+          if (now.initialized && now.playing && !wasPlaying) ++starts[now.commonKey];
+          const bool wasCompleted =
+              was != before.controllers.end() && was->second.player == it->second.player && was->second.state.completed;
+          if (now.completed && !wasCompleted) ++ends[now.commonKey];
+        });
     renderDetail = std::make_unique<QQmlComponent>(view->engine());
     renderDetail->setData("import Vorlane.Renders\nRenderDetail {}\n", QUrl());
     ASSERT_TRUE(renderDetail->isReady()) << renderDetail->errorString().toStdString();
@@ -116,8 +120,8 @@ struct RenderPageScreens : test::ScenePageFixture {
     QJSValue peek = js.newObject();
     peek.setProperty("id", id);
     peek.setProperty("uid", QString::fromStdString(r["uid"].get<std::string>()));
-    peek.setProperty("updatedAt",
-                     js.toScriptValue(QDateTime::fromString(QString::fromStdString(r["updated_at"]), Qt::ISODateWithMs)));
+    peek.setProperty("updatedAt", js.toScriptValue(QDateTime::fromString(QString::fromStdString(r["updated_at"]),
+                                                                         Qt::ISODateWithMs)));
     peek.setProperty("thumbnailUrl", QString::fromStdString(artifactUrl(r, "ThumbnailRenderArtifactType")));
     peek.setProperty("aspectRatio", ratio > 0 ? ratio : r["aspect_ratio_as_fraction"].get<double>());
     peek.setProperty("renderTypeKey", QString::fromStdString(r["render_type"]["render_type_key"].get<std::string>()));
@@ -161,8 +165,10 @@ struct RenderPageScreens : test::ScenePageFixture {
                        (c->state.playing ? ", playing" : "") + (c->state.buffering ? ", buffering" : "") +
                        (c->state.completed ? ", completed" : "") + (c->state.error ? ", failed" : "");
     if (c->player) {
-      text += ", buffered " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(c->player->bufferedDuration()).count()) +
-              " ms, width " + (c->player->width() ? std::to_string(*c->player->width()) : std::string("none"));
+      text +=
+          ", buffered " +
+          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(c->player->bufferedDuration()).count()) +
+          " ms, width " + (c->player->width() ? std::to_string(*c->player->width()) : std::string("none"));
     }
     return text;
   }
@@ -177,7 +183,8 @@ struct RenderPageScreens : test::ScenePageFixture {
   }
   void wheel(QQuickItem* at, int dy) {
     const QPointF p = at->mapToScene(QPointF(at->width() / 2, at->height() / 2));
-    QWheelEvent ev(p, view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent ev(p, view->mapToGlobal(p), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                   false);
     QCoreApplication::sendEvent(view.get(), &ev);
     pump(2);
   }
@@ -216,8 +223,8 @@ TEST_F(RenderPageScreens, StillShowsItsThumbnailThenTheFullImageWithTheBadgeUnti
   EXPECT_NE(find("imageDisplayFull")->property("status").toInt(), int(NetworkImageView::Status::Ready));
   // Then it arrives and the badge goes.
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
-  ASSERT_TRUE(
-      until([&] { return find("imageDisplayFull")->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
+  ASSERT_TRUE(until(
+      [&] { return find("imageDisplayFull")->property("status").toInt() == int(NetworkImageView::Status::Ready); }));
   ASSERT_TRUE(until([&] { return !shows("imageLoading"); }));
   EXPECT_GT(e.f.cloud->requestCount(fullPath), 0);
   EXPECT_TRUE(e.c->read(videoControllerManagerProvider).controllers.empty()) << "a still starts no player";
@@ -255,7 +262,9 @@ TEST_F(RenderPageScreens, APinchOnTheStillOverscrollsAndSpringsBack) {
   const QRectF box = boxRect();
   const QPointF c = box.center();
   std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
-  QTest::touchEvent(view.get(), screen.get()).press(0, (c - QPointF(20, 0)).toPoint()).press(1, (c + QPointF(20, 0)).toPoint());
+  QTest::touchEvent(view.get(), screen.get())
+      .press(0, (c - QPointF(20, 0)).toPoint())
+      .press(1, (c + QPointF(20, 0)).toPoint());
   pump(2);
   double widest = 1;
   for (int step = 1; step <= 20; ++step) {
@@ -328,11 +337,10 @@ TEST_F(RenderPageScreens, AVideoOpenedBeforeItsRecordShowsTheThumbnailAndSpinner
   ASSERT_TRUE(untilPlaying("rnd_9101")) << described();
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/9101/hls_hq/hls_hq0.ts")), 0);
   // A decoded frame in the box, the spinner gone.
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return !shows("renderVideoSpinner") && colourfulInBox();
-      }));
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    e.f.pump(1);
+    return !shows("renderVideoSpinner") && colourfulInBox();
+  }));
   EXPECT_TRUE(shows("videoControls"));
   shot("renderpage_video");
   // Under the pointer the controls show their play button over the frame.
@@ -373,11 +381,10 @@ TEST_F(RenderPageScreens, ASecondVideoOpenedRightAfterTheFirstPlaysItsOwnStream)
   ASSERT_TRUE(untilPlaying("rnd_9107")) << described();
   EXPECT_TRUE(first.expired()) << "the first render's player was disposed";
   EXPECT_GT(e.f.cloud->requestCount(QStringLiteral("/_storage/files/renders/media/hls/")), 0);
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        e.f.pump(1);
-        return colourfulInBox();
-      }));
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    e.f.pump(1);
+    return colourfulInBox();
+  }));
   leaveRender();
   ASSERT_TRUE(until([&] { return entry() == nullptr; }));
 }
@@ -409,7 +416,8 @@ TEST_F(RenderPageScreens, AVideoPageLeftWithinTheWaitNeverCreatesAPlayer) {
 }
 
 TEST_F(RenderPageScreens, ARenderThatFailsToLoadShowsItsMessageAndKeepsTheWayBack) {
-  e.f.cloud->failNext(QStringLiteral("/render-api/v2/renders/detail/9101"), 20, 500, R"({"detail":"The render store is down"})");
+  e.f.cloud->failNext(QStringLiteral("/render-api/v2/renders/detail/9101"), 20, 500,
+                      R"({"detail":"The render store is down"})");
   openRender(kVideo);
   ASSERT_TRUE(until([&] { return shows("renderPageError"); }, 4000));
   EXPECT_FALSE(find("renderPageError")->property("text").toString().isEmpty());

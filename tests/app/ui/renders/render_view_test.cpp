@@ -319,7 +319,8 @@ TEST_F(RenderViewScreens, TheTakeFilterNarrowsTheListAndItsChipClearsIt) {
   {
     // The thumbnail's corners are rounded off: the corner pixel is the card behind it.
     QQuickItem* thumb = fakes::findAllInWindow(view.get(), "renderThumbnail").front();
-    ASSERT_TRUE(until([&] { return thumb->property("status").toInt() == 2 && thumb->property("placeholderOpacity").toReal() == 0; }));
+    ASSERT_TRUE(until(
+        [&] { return thumb->property("status").toInt() == 2 && thumb->property("placeholderOpacity").toReal() == 0; }));
     pump(40);
     const QImage shot = view->grabWindow();
     auto at = [&](qreal x, qreal y) { return QColor(shot.pixel(thumb->mapToScene(QPointF(x, y)).toPoint())); };

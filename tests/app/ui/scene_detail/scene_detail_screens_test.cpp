@@ -8,8 +8,8 @@
 #include <QTcpServer>
 
 #include "app/state/composables/composable_state_controller.h"
-#include "app/state/rest/rest_client_providers.h"
 #include "app/state/composables/composable_version_state_controller.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/scene_detail/scene_detail_info_model.h"
@@ -154,13 +154,17 @@ TEST_F(SceneDetailScreens, ABuiltSceneShowsItsStagesUntilItIsReady) {
   const auto texts = [&] {
     QQuickItem* title = find("progressTitle");
     QQuickItem* subtitle = find("progressSubtitle");
-    return title && subtitle ? title->property("text").toString() + " / " + subtitle->property("text").toString() : QString();
+    return title && subtitle ? title->property("text").toString() + " / " + subtitle->property("text").toString()
+                             : QString();
   };
-  ASSERT_TRUE(until([&] { return texts() == "Building Scene / Cloud building your scene..."; })) << texts().toStdString();
+  ASSERT_TRUE(until([&] { return texts() == "Building Scene / Cloud building your scene..."; }))
+      << texts().toStdString();
   shot("scene_status_queued_for_building");
 
   for (int stage = 0; stage < 3; ++stage) {
-    ASSERT_EQ(e.f.cloud->control("composable-versions/advance", Json{{"composable_version_id", built}}).value("ok", false), true);
+    ASSERT_EQ(
+        e.f.cloud->control("composable-versions/advance", Json{{"composable_version_id", built}}).value("ok", false),
+        true);
   }
   ASSERT_TRUE(until([&] { return button("Download") != nullptr; }));
   EXPECT_EQ(page()->state().shownVersionId, built);
@@ -182,7 +186,8 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   shot("scene_status_download_error");
 
   e.f.cloud->control("downloads/faults/clear");
-  e.f.cloud->control("downloads/faults", {{"key", "3902/delta-2"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
+  e.f.cloud->control("downloads/faults",
+                     {{"key", "3902/delta-2"}, {"slow", {{"chunk_bytes", 64}, {"interval_ms", 100}}}});
   click(button("Retry Download"));
   ASSERT_TRUE(until([&] { return find("downloadProgress") != nullptr; }));
   EXPECT_TRUE(find("cancelButton"));
@@ -198,10 +203,12 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
       << info()->state().action.value("label").toString().toStdString();
   e.f.cloud->control("downloads/faults/clear");
   if (!unpacked()) click(button("Download") ? button("Download") : button("Extract"));
-  ASSERT_TRUE(until([&] {
-    const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
-    return s && s->downloaded && s->extracted;
-  }, 4000));
+  ASSERT_TRUE(until(
+      [&] {
+        const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
+        return s && s->downloaded && s->extracted;
+      },
+      4000));
   ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
   shot("scene_status_invalid_blender_version");
   click(find("openLabel"));
@@ -221,11 +228,15 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
   ASSERT_TRUE(until([&] { return openControl() == "Opening"; }));
   QTcpServer addon;
   ASSERT_TRUE(addon.listen(QHostAddress::LocalHost));
-  const test::RawReply reply = e.post(
-      Json{{"jdi_key", "ConnectionJdi"},
-           {"event", {{"key", "connection_request"},
-                      {"data", {{"software_platform", Json::object()}, {"composable_uid", kWorkshopUid.toStdString()},
-                                {"connection_id", "k-workshop"}, {"plugin_port", addon.serverPort()}}}}}}.dump());
+  const test::RawReply reply = e.post(Json{{"jdi_key", "ConnectionJdi"},
+                                           {"event",
+                                            {{"key", "connection_request"},
+                                             {"data",
+                                              {{"software_platform", Json::object()},
+                                               {"composable_uid", kWorkshopUid.toStdString()},
+                                               {"connection_id", "k-workshop"},
+                                               {"plugin_port", addon.serverPort()}}}}}}
+                                          .dump());
   EXPECT_EQ(reply.status, 200) << reply.text();
   ASSERT_TRUE(until([&] { return openControl() == "Opened"; }));
   QQuickItem* chip = find("versionUpdatedInfo");
@@ -239,14 +250,16 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
 
   // A copy of the scene's folder: two folders name the version.
   QString folder;
-  for (const QString& name : QDir(scenesRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) folder = scenesRoot() + "/" + name;
+  for (const QString& name : QDir(scenesRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    folder = scenesRoot() + "/" + name;
   ASSERT_FALSE(folder.isEmpty());
   const QString copy = folder + " copy";
   QDir().mkpath(copy);
   for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::copy(folder + "/" + name, copy + "/" + name);
   openScene(kWorkshop, kWorkshopUid);
   ASSERT_TRUE(until([&] { return find("multipleScenesWarning") != nullptr; }));
-  EXPECT_TRUE(info()->state().multipleScenesText.startsWith("Multiple scenes found for version_uid=cv_3902 in " + scenesRoot() + "."));
+  EXPECT_TRUE(info()->state().multipleScenesText.startsWith("Multiple scenes found for version_uid=cv_3902 in " +
+                                                            scenesRoot() + "."));
   shot("scene_status_multiple_scenes");
 }
 
@@ -268,7 +281,8 @@ TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWith
   ASSERT_EQ(depth(), 2);
   ASSERT_TRUE(until([&] { return e.f.cloud->heldCount() >= 1; }));
   EXPECT_TRUE(find("sceneDetailLoading"));
-  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }, 20000)) << fakes::enumKey(page()->state().body);
+  ASSERT_TRUE(until([&] { return find("sceneDetailError") != nullptr; }, 20000))
+      << fakes::enumKey(page()->state().body);
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_FALSE(find("errorBoxMessage")->property("text").toString().isEmpty());
   EXPECT_TRUE(find("sceneDetailBack"));
@@ -278,7 +292,8 @@ TEST_F(SceneOutageScreens, AScenePageWhoseServiceDoesNotAnswerEndsInItsErrorWith
   e.f.cloud->releaseHeld();
   ASSERT_TRUE(find("sceneDetailRetry"));
   click(find("sceneDetailRetry"));
-  ASSERT_TRUE(until([&] { return page()->state().body == SceneDetailModel::Body::Versioned; })) << fakes::enumKey(page()->state().body);
+  ASSERT_TRUE(until([&] { return page()->state().body == SceneDetailModel::Body::Versioned; }))
+      << fakes::enumKey(page()->state().body);
   EXPECT_FALSE(find("sceneDetailError"));
   back();
   EXPECT_EQ(depth(), 1);

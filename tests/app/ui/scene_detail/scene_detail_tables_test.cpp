@@ -14,7 +14,8 @@ using namespace vorlane::scenes;
 namespace scene_detail_tables_test {
 namespace {
 
-ComposableVersion sceneVersion(std::int64_t id, ComposableType type = ComposableType::scene(SceneType(StandardSceneType{}))) {
+ComposableVersion sceneVersion(std::int64_t id,
+                               ComposableType type = ComposableType::scene(SceneType(StandardSceneType{}))) {
   ComposableVersion v;
   v.id = id;
   v.uid = "cv_" + std::to_string(id);
@@ -29,14 +30,14 @@ ComposableType blenderSceneType() {
 }
 
 ComposableVersionState syncedVersion(std::int64_t id, bool downloaded = false, bool extracted = false) {
-  return ComposableVersionState::synced(sceneVersion(id, blenderSceneType()), LoadSource::network(), Instant(), downloaded,
-                                        extracted, false);
+  return ComposableVersionState::synced(sceneVersion(id, blenderSceneType()), LoadSource::network(), Instant(),
+                                        downloaded, extracted, false);
 }
 
 const ComposableVersionState kLoading = ComposableVersionState::notSynced();
 
 ComposableState sceneWith(std::optional<std::int64_t> current, std::optional<std::int64_t> updating,
-                            std::optional<std::int64_t> reprocessing, std::optional<std::int64_t> previous) {
+                          std::optional<std::int64_t> reprocessing, std::optional<std::int64_t> previous) {
   Composable c;
   c.id = 42;
   c.uid = "c_hall";
@@ -82,19 +83,47 @@ TEST(SceneDetailTables, ShownVersion) {
   };
   const ComposableVersionState building = ComposableVersionState::building(sceneVersion(12));
   const std::vector<Case> cases{
-      {"update still loading: the synced current one", 9, kLoading, 7, syncedVersion(7), {}, kLoading, ShownVersion{7, syncedVersion(7)}},
-      {"update loaded: the update", 9, syncedVersion(9), 7, syncedVersion(7), {}, kLoading, ShownVersion{9, syncedVersion(9)}},
-      {"update extracting: shown at once", 9, ComposableVersionState::extracting(sceneVersion(9)), 7, syncedVersion(7), {}, kLoading,
+      {"update still loading: the synced current one",
+       9,
+       kLoading,
+       7,
+       syncedVersion(7),
+       {},
+       kLoading,
+       ShownVersion{7, syncedVersion(7)}},
+      {"update loaded: the update",
+       9,
+       syncedVersion(9),
+       7,
+       syncedVersion(7),
+       {},
+       kLoading,
+       ShownVersion{9, syncedVersion(9)}},
+      {"update extracting: shown at once",
+       9,
+       ComposableVersionState::extracting(sceneVersion(9)),
+       7,
+       syncedVersion(7),
+       {},
+       kLoading,
        ShownVersion{9, ComposableVersionState::extracting(sceneVersion(9))}},
       {"both loading: none", 9, kLoading, 7, kLoading, {}, kLoading, std::nullopt},
       {"latest loading, no previous: none", 9, kLoading, {}, kLoading, {}, kLoading, std::nullopt},
-      {"a local build wins over the record", 9, syncedVersion(9), 7, syncedVersion(7), 12, building, ShownVersion{12, building}},
+      {"a local build wins over the record", 9, syncedVersion(9), 7, syncedVersion(7), 12, building,
+       ShownVersion{12, building}},
       {"scene not loaded: none", {}, kLoading, {}, kLoading, {}, kLoading, std::nullopt},
-      {"latest failed to load, previous synced", 9, ComposableVersionState::notSynced(CVSyncError{"gone", Instant()}), 7,
-       syncedVersion(7), {}, kLoading, ShownVersion{7, syncedVersion(7)}},
+      {"latest failed to load, previous synced",
+       9,
+       ComposableVersionState::notSynced(CVSyncError{"gone", Instant()}),
+       7,
+       syncedVersion(7),
+       {},
+       kLoading,
+       ShownVersion{7, syncedVersion(7)}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chooseShownVersion(c.latestId, c.latest, c.previousId, c.previous, c.localId, c.local), c.shown) << c.name;
+    EXPECT_EQ(chooseShownVersion(c.latestId, c.latest, c.previousId, c.previous, c.localId, c.local), c.shown)
+        << c.name;
   }
 }
 
@@ -106,12 +135,15 @@ TEST(SceneDetailTables, TakeRequestIdCarriesSceneAndWorkspace) {
 
 TEST(SceneDetailTables, TabsAndTabMode) {
   using Tabs = std::vector<SceneDetailTabMode>;
-  EXPECT_EQ(sceneDetailTabs(syncedVersion(1)), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}));
-  const ComposableVersionState standard = ComposableVersionState::synced(sceneVersion(1), LoadSource::network(), Instant(), false, false, false);
+  EXPECT_EQ(sceneDetailTabs(syncedVersion(1)),
+            (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}));
+  const ComposableVersionState standard =
+      ComposableVersionState::synced(sceneVersion(1), LoadSource::network(), Instant(), false, false, false);
   EXPECT_EQ(sceneDetailTabs(standard), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders()}));
   EXPECT_EQ(sceneDetailTabs(kLoading), (Tabs{SceneDetailTabMode::takes(), SceneDetailTabMode::renders()}));
 
-  for (const SceneDetailTabMode& m : {SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}) {
+  for (const SceneDetailTabMode& m :
+       {SceneDetailTabMode::takes(), SceneDetailTabMode::renders(), SceneDetailTabMode::sceneFiles()}) {
     EXPECT_EQ(SceneDetailTabMode::fromJson(Json::parse(m.toJson().dump())), m);
   }
   EXPECT_EQ(SceneDetailTabMode::sceneFiles().toString(), "SceneDetailTabMode.sceneFiles()");
@@ -159,7 +191,8 @@ TEST(SceneDetailTables, OpenDecision) {
       {"no Blender", BlenderExecutableState::notFound(), idle, false, ready, true, OpenControl::invalidBlenderVersion},
       {"version before plugin", blender(5, 0), off, false, ready, true, OpenControl::invalidBlenderVersion},
       {"plugin off", blender(4, 3), off, false, ready, true, OpenControl::pluginNotInitialised},
-      {"plugin off, version loading", blender(4, 3), off, false, kLoading, std::nullopt, OpenControl::pluginNotInitialised},
+      {"plugin off, version loading", blender(4, 3), off, false, kLoading, std::nullopt,
+       OpenControl::pluginNotInitialised},
       {"connecting", blender(4, 3), connecting, false, ready, true, OpenControl::opening},
       {"connected", blender(4, 3), connected, false, ready, true, OpenControl::opened},
       {"connected, files gone", blender(4, 3), connected, false, notExtracted, false, OpenControl::opened},
@@ -181,19 +214,23 @@ TEST(SceneDetailTables, OpenDecision) {
 TEST(SceneDetailTables, FailureTitlesAndTimeLine) {
   const Instant at = Instant::fromMillis(1'700'000'000'000);
   const std::vector<std::pair<CVFailure, std::optional<QString>>> titles{
-      {CVFailure::buildingFailure("m", at), "Building Error"},  {CVFailure::retryFailure("m", at), "Retry Error"},
-      {CVFailure::cancelFailure("m", at), "Cancel Error"},      {CVFailure::updateFailure("m", at), "Update Error"},
-      {CVFailure::extractingFailure("m", at), "Extracting Error"}, {CVFailure::openFailure("m", at), std::nullopt},
-      {CVFailure::deletionFailure("m", at), std::nullopt},      {CVFailure::compactingFailure("m", at), std::nullopt},
+      {CVFailure::buildingFailure("m", at), "Building Error"},
+      {CVFailure::retryFailure("m", at), "Retry Error"},
+      {CVFailure::cancelFailure("m", at), "Cancel Error"},
+      {CVFailure::updateFailure("m", at), "Update Error"},
+      {CVFailure::extractingFailure("m", at), "Extracting Error"},
+      {CVFailure::openFailure("m", at), std::nullopt},
+      {CVFailure::deletionFailure("m", at), std::nullopt},
+      {CVFailure::compactingFailure("m", at), std::nullopt},
   };
   for (const auto& [failure, title] : titles) EXPECT_EQ(cvFailureTitle(failure), title) << failure.toString();
 
   using namespace std::chrono;
   const std::vector<std::pair<Duration, const char*>> ago{
-      {seconds(-30), "a moment ago"},       {seconds(10), "a moment ago"},        {seconds(60), "about a minute ago"},
-      {minutes(5), "5 minutes ago"},        {minutes(60), "about an hour ago"},   {hours(3), "3 hours ago"},
-      {hours(30), "a day ago"},             {hours(24 * 4), "4 days ago"},        {hours(24 * 40), "about a month ago"},
-      {hours(24 * 100), "3 months ago"},    {hours(24 * 400), "about a year ago"}, {hours(24 * 365 * 3), "3 years ago"},
+      {seconds(-30), "a moment ago"},    {seconds(10), "a moment ago"},         {seconds(60), "about a minute ago"},
+      {minutes(5), "5 minutes ago"},     {minutes(60), "about an hour ago"},    {hours(3), "3 hours ago"},
+      {hours(30), "a day ago"},          {hours(24 * 4), "4 days ago"},         {hours(24 * 40), "about a month ago"},
+      {hours(24 * 100), "3 months ago"}, {hours(24 * 400), "about a year ago"}, {hours(24 * 365 * 3), "3 years ago"},
   };
   for (const auto& [age, text] : ago) EXPECT_EQ(relativeTimeAgo(at - age, at), text) << text;
 

@@ -38,7 +38,8 @@ void ScenePageFixture::SetUp() {
   // No Blender on the search path: the tests choose the Blender there is.
   const BlenderSearchRoots roots{QString(), home.filePath("nowhere"), home.filePath("nowhere")};
   std::vector<state::Override> overrides{
-      state::overrideWithValue(windowManagerProvider, std::shared_ptr<WindowManager>(std::make_shared<fakes::FakeWindowManager>())),
+      state::overrideWithValue(windowManagerProvider,
+                               std::shared_ptr<WindowManager>(std::make_shared<fakes::FakeWindowManager>())),
       state::overrideWithValue(blenderSearchRootsProvider, roots),
       state::overrideWithValue(urlOpenerProvider, std::shared_ptr<UrlOpener>(opener)),
       fakes::folderAt(depsPathProvider, home.filePath("deps") + "/"),
@@ -61,7 +62,8 @@ void ScenePageFixture::SetUp() {
     const auto* a = e.c->read(meProvider).authenticatedOrNull();
     return a && !a->isCache;
   }));
-  ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
+  ASSERT_TRUE(e.f.pumpUntil(
+      [&] { return e.c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
   ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(sseStateProvider).is<sse_state::Connected>(); }));
   view = std::make_unique<QQuickView>();
   EngineContainer::attach(*view->engine(), *e.c);
@@ -86,7 +88,9 @@ void ScenePageFixture::TearDown() {
 
 void ScenePageFixture::pump(int rounds) { e.f.pump(rounds); }
 bool ScenePageFixture::until(const std::function<bool()>& done, int rounds) { return e.f.pumpUntil(done, rounds); }
-QQuickItem* ScenePageFixture::find(const QString& name, bool visibleOnly) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+QQuickItem* ScenePageFixture::find(const QString& name, bool visibleOnly) {
+  return fakes::findInWindow(view.get(), name, visibleOnly);
+}
 QQuickItem* ScenePageFixture::scenesTab() { return find("scenesTab", false); }
 
 PagedFeedModel* ScenePageFixture::scenesFeed() {
@@ -101,7 +105,8 @@ void ScenePageFixture::openScene(int id, const QString& uid) {
   QVariant page;
   QVariantMap peek;
   if (!uid.isEmpty()) peek.insert("composableUid", uid);
-  QMetaObject::invokeMethod(scenesTab(), "openSceneWith", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, id), Q_ARG(QVariant, peek));
+  QMetaObject::invokeMethod(scenesTab(), "openSceneWith", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, id),
+                            Q_ARG(QVariant, peek));
   settleNavigation();
 }
 
@@ -142,7 +147,8 @@ void ScenePageFixture::click(QQuickItem* i) { fakes::clickDrawn(view.get(), i); 
 QStringList ScenePageFixture::toastTitles() {
   QStringList titles;
   ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-  for (int i = 0; stack && i < stack->rowCount(); ++i) titles << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
+  for (int i = 0; stack && i < stack->rowCount(); ++i)
+    titles << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
   return titles;
 }
 
@@ -169,10 +175,12 @@ QString ScenePageFixture::scenesRoot() {
 void ScenePageFixture::downloadWorkshop() {
   ASSERT_TRUE(until([&] { return button("Download") != nullptr; }));
   click(button("Download"));
-  ASSERT_TRUE(until([&] {
-    const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
-    return s && s->downloaded && s->extracted;
-  }, 4000));
+  ASSERT_TRUE(until(
+      [&] {
+        const cv_state::Synced* s = e.c->read(composableVersionStateControllerProvider(3902)).syncedOrNull();
+        return s && s->downloaded && s->extracted;
+      },
+      4000));
 }
 
 }  // namespace vorlane::test

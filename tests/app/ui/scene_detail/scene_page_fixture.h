@@ -22,9 +22,9 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/folder_overrides.h"
 #include "tests/support/run_task.h"
+#include "tests/support/screen_view.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
-#include "tests/support/screen_view.h"
 
 namespace vorlane {
 class PagedFeedModel;

@@ -20,18 +20,18 @@
 #include "app/state/engine_container.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/platform/clipboard_provider.h"
+#include "app/state/rest/rest_client_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/ui/common/toast_stack_model.h"
-#include "app/ui/version_reset/reset_version_model.h"
 #include "app/ui/scene_detail/scene_kit.h"
-#include "app/state/rest/rest_client_providers.h"
+#include "app/ui/version_reset/reset_version_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/enum_key.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/run_task.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace vorlane::scenes;
@@ -105,14 +105,18 @@ TEST_F(SceneScreens, HeaderButtonRowsDrawAndRunTheirActions) {
       {"download", rowSynced(ComposableVersionStatus::defaultStatus(), ready)},
       {"extract", rowSynced(ComposableVersionStatus::defaultStatus(), ready, true)},
       {"extracted", rowSynced(ComposableVersionStatus::defaultStatus(), ready, true, true)},
-      {"retry", rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), "m", std::nullopt), ready)},
+      {"retry",
+       rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), "m", std::nullopt), ready)},
       {"rebuild", rowSynced(ComposableVersionStatus::cancelled(), ready)},
       {"cancel_enabled", rowSynced(ComposableVersionStatus::buildingStatus(BuildingStage::building()), ready)},
-      {"cancel_disabled", ComposableVersionState::building(rowVersion(ComposableVersionStatus::defaultStatus(), ready))},
-      {"generating", rowSynced(ComposableVersionStatus::defaultStatus(), rowBlender(BlendSceneStatus(GeneratingBlendSceneStatus{})))},
+      {"cancel_disabled",
+       ComposableVersionState::building(rowVersion(ComposableVersionStatus::defaultStatus(), ready))},
+      {"generating",
+       rowSynced(ComposableVersionStatus::defaultStatus(), rowBlender(BlendSceneStatus(GeneratingBlendSceneStatus{})))},
   };
   QVariantList actions;
-  for (const auto& [name, state] : rows) actions.push_back(QVariantMap{{"name", name}, {"action", toVariant(mapStatus(state))}});
+  for (const auto& [name, state] : rows)
+    actions.push_back(QVariantMap{{"name", name}, {"action", toVariant(mapStatus(state))}});
   load("scene_rows.qml");
   view->rootObject()->setProperty("actions", actions);
   view->rootObject()->setProperty(
@@ -148,14 +152,18 @@ TEST_F(SceneScreens, VersionProgressLinesAndErrorDetails) {
       {"building", rowSynced(ComposableVersionStatus::buildingStatus(BuildingStage::generatingProxy()), ready)},
       {"uploading", ComposableVersionState::updating(0.5, data)},
       {"extracting", ComposableVersionState::extracting(data)},
-      {"failed", rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::assetTest(), "Render <b>timed</b> out",
-                                                           "Traceback (most recent call last):\n  File \"x.py\", line 3, in <module>\nboom"),
+      {"failed", rowSynced(ComposableVersionStatus::failed(
+                               ComposableVersionFailed::assetTest(), "Render <b>timed</b> out",
+                               "Traceback (most recent call last):\n  File \"x.py\", line 3, in <module>\nboom"),
                            ready)},
-      {"failed_bare", rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::queueTimeout(), std::nullopt, std::nullopt), ready)},
+      {"failed_bare",
+       rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::queueTimeout(), std::nullopt, std::nullopt),
+                 ready)},
       {"info", rowSynced(ComposableVersionStatus::defaultStatus(), ready)},
   };
   QVariantList items;
-  for (const auto& [name, state] : rows) items.push_back(QVariantMap{{"name", name}, {"progress", toVariant(mapCVProgress(state, kStoneHallUid))}});
+  for (const auto& [name, state] : rows)
+    items.push_back(QVariantMap{{"name", name}, {"progress", toVariant(mapCVProgress(state, kStoneHallUid))}});
   load("scene_rows.qml");
   view->rootObject()->setProperty("progressItems", items);
   settle(generic);
@@ -187,16 +195,17 @@ TEST_F(SceneScreens, ErrorDetailsShowAndCopyServiceTextsRedacted) {
   auto clipboard = std::make_shared<fakes::FakeClipboard>();
   start({state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))});
   const std::string home = QDir::homePath().toStdString();
-  const std::string message = "Upload of https://cdn.example/v/scene.zip?X-Amz-Signature=s3cr3t&Expires=9 from " + home +
-                              "/Scenes/Stone Hall failed";
+  const std::string message = "Upload of https://cdn.example/v/scene.zip?X-Amz-Signature=s3cr3t&Expires=9 from " +
+                              home + "/Scenes/Stone Hall failed";
   const std::string trace = "Traceback (most recent call last):\n  File \"" + home +
                             "/addon/x.py\", line 3, in <module>\nAuthorization: Bearer abc.def-ghi";
   const ComposableType ready = rowBlender(BlendSceneStatus(ReadyBlendSceneStatus{}));
   const ComposableVersionState failed =
       rowSynced(ComposableVersionStatus::failed(ComposableVersionFailed::assetTest(), message, trace), ready);
   load("scene_rows.qml");
-  view->rootObject()->setProperty("progressItems",
-                                  QVariantList{QVariantMap{{"name", "failed"}, {"progress", toVariant(mapCVProgress(failed, kStoneHallUid))}}});
+  view->rootObject()->setProperty(
+      "progressItems",
+      QVariantList{QVariantMap{{"name", "failed"}, {"progress", toVariant(mapCVProgress(failed, kStoneHallUid))}}});
   settle();
   click(item("errorTextTap"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") != nullptr; }));
@@ -205,7 +214,8 @@ TEST_F(SceneScreens, ErrorDetailsShowAndCopyServiceTextsRedacted) {
   click(item("copyDetails"));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return item("dialogTrace") == nullptr; }));
   // No signed query, token or home folder on the screen or in what was copied.
-  const std::pair<const char*, QString> seen[] = {{"message", dialogMessage}, {"trace", dialogTrace}, {"copied", clipboard->current}};
+  const std::pair<const char*, QString> seen[] = {
+      {"message", dialogMessage}, {"trace", dialogTrace}, {"copied", clipboard->current}};
   for (const auto& [what, shown] : seen) {
     SCOPED_TRACE(what);
     EXPECT_FALSE(shown.isEmpty());
@@ -254,7 +264,8 @@ TEST_F(SceneScreens, GraphicsStrip) {
   f.cloud->storeFile("renders/thumb.png", png);
   load("graphics_strip.qml");
   view->rootObject()->setProperty("thumbnailUrl", f.cloud->signedDownloadUrl("renders/thumb.png", 3600));
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 3; }));
+  ASSERT_TRUE(
+      fakes::processEventsUntil([&] { return fakes::findAllInWindow(view.get(), "renderThumbnail").size() == 3; }));
   settle();
   const auto badges = fakes::findAllInWindow(view.get(), "durationBadge");
   ASSERT_EQ(badges.size(), 1u) << "only the video with a duration carries a badge";
@@ -275,7 +286,8 @@ struct ResetVersionFlow : SceneScreens {
     start(std::move(extra));
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
-    ASSERT_TRUE(f.pumpUntil([&] { return c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
+    ASSERT_TRUE(f.pumpUntil(
+        [&] { return c->read(sceneLocationControllerProvider).kind != SceneLocationState::Kind::uninitialized; }));
     const QString root = QString::fromStdString(c->read(sceneLocationControllerProvider).defaultSceneLocationPath);
     sceneFolder = root + "/Stone Hall";
     QDir().mkpath(sceneFolder + "/textures");
@@ -293,7 +305,8 @@ struct ResetVersionFlow : SceneScreens {
   ResetVersionModel* open() {
     QVariant dialog;
     QMetaObject::invokeMethod(view->rootObject(), "openReset", Q_RETURN_ARG(QVariant, dialog),
-                              Q_ARG(QVariant, QVariant::fromValue<qint64>(kStoneHall)), Q_ARG(QVariant, QString(kStoneHallUid)));
+                              Q_ARG(QVariant, QVariant::fromValue<qint64>(kStoneHall)),
+                              Q_ARG(QVariant, QString(kStoneHallUid)));
     ResetVersionModel* m = nullptr;
     EXPECT_TRUE(f.pumpUntil([&] {
       QQuickItem* page = item("resetVersionPage");
@@ -305,7 +318,8 @@ struct ResetVersionFlow : SceneScreens {
   QStringList toastTitles() {
     QStringList titles;
     ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-    for (int i = 0; stack && i < stack->rowCount(); ++i) titles << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
+    for (int i = 0; stack && i < stack->rowCount(); ++i)
+      titles << stack->data(stack->index(i), ToastStackModel::TitleRole).toString();
     return titles;
   }
   QStringList backupsHeld() { return QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }

@@ -56,23 +56,27 @@ struct ActionCase {
 TEST(SceneHeaderButton, ActionForEveryStateAndStatus) {
   const ComposableVersion data = versionOf(ComposableVersionStatus::defaultStatus(), ready());
   const QString buildTip = QStringLiteral(
-      "Converts a cloud scene into a blender scene. Takes and renders will be rooted to the latest version of the scene.");
+      "Converts a cloud scene into a blender scene. Takes and renders will be rooted to the latest version of the "
+      "scene.");
   const std::vector<ActionCase> cases{
       {"notSynced", ComposableVersionState::notSynced(), Kind::fallback, "", false, Op::none, std::nullopt},
       {"updating", ComposableVersionState::updating(0.4, data), Kind::cancel, "Cancel", false, Op::none, std::nullopt},
       {"extracting", ComposableVersionState::extracting(data), Kind::cancel, "Cancel", false, Op::none, std::nullopt},
-      {"buildingDelta", ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing...", data), Kind::cancel,
-       "Cancel", false, Op::none, std::nullopt},
+      {"buildingDelta", ComposableVersionState::buildingDelta(0.1, "Creating Delta", "Capturing...", data),
+       Kind::cancel, "Cancel", false, Op::none, std::nullopt},
       {"building", ComposableVersionState::building(data), Kind::cancel, "Cancel", false, Op::none, std::nullopt},
       {"retrying", ComposableVersionState::retrying(data), Kind::cancel, "Cancel", false, Op::none, std::nullopt},
       {"cancelling", ComposableVersionState::cancelling(data), Kind::cancel, "Cancel", false, Op::none, std::nullopt},
       {"standard default", synced(ComposableVersionStatus::defaultStatus(), standardScene()), Kind::button,
        "Build Scene", true, Op::convertStandardScene, buildTip},
-      {"generating", synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(GeneratingBlendSceneStatus{}))),
+      {"generating",
+       synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(GeneratingBlendSceneStatus{}))),
        Kind::plainText, "GENERATING...", false, Op::none, std::nullopt},
-      {"testing", synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(TestingBlendSceneStatus{}))),
+      {"testing",
+       synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(TestingBlendSceneStatus{}))),
        Kind::plainText, "TESTING...", false, Op::none, std::nullopt},
-      {"blend unknown", synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(UnknownBlendSceneStatus{}))),
+      {"blend unknown",
+       synced(ComposableVersionStatus::defaultStatus(), blenderScene(BlendSceneStatus(UnknownBlendSceneStatus{}))),
        Kind::plainText, "UNKNOWN...", false, Op::none, std::nullopt},
       {"ready, missing", synced(ComposableVersionStatus::defaultStatus(), ready()), Kind::button, "Download", true,
        Op::downloadComposable,
@@ -80,10 +84,12 @@ TEST(SceneHeaderButton, ActionForEveryStateAndStatus) {
                       "This will not replace files that currently exist.")},
       {"ready, downloaded", synced(ComposableVersionStatus::defaultStatus(), ready(), true), Kind::button, "Extract",
        false, Op::extract,
-       QStringLiteral("Extract scene components into the scene folder.\nThis will not replace files that currently exist.")},
+       QStringLiteral(
+           "Extract scene components into the scene folder.\nThis will not replace files that currently exist.")},
       {"ready, extracted", synced(ComposableVersionStatus::defaultStatus(), ready(), true, true), Kind::nothing, "",
        false, Op::none, std::nullopt},
-      {"asset default", synced(ComposableVersionStatus::defaultStatus(), ComposableType::asset(AssetType(UnknownAssetType{}))),
+      {"asset default",
+       synced(ComposableVersionStatus::defaultStatus(), ComposableType::asset(AssetType(UnknownAssetType{}))),
        Kind::nothing, "", false, Op::none, std::nullopt},
       {"unknown type", synced(ComposableVersionStatus::defaultStatus(), ComposableType::unknown()), Kind::nothing, "",
        false, Op::none, std::nullopt},
@@ -92,7 +98,8 @@ TEST(SceneHeaderButton, ActionForEveryStateAndStatus) {
       {"blender building", synced(building(), ready()), Kind::cancel, "Cancel", false, Op::cancelComposableVersion,
        std::nullopt},
       {"failed standard",
-       synced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), "m", std::nullopt), standardScene()),
+       synced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), "m", std::nullopt),
+              standardScene()),
        Kind::button, "Retry", false, Op::retryComposableVersion, QStringLiteral("Retry the cloud build process.")},
       {"failed asset",
        synced(ComposableVersionStatus::failed(ComposableVersionFailed::unknown(), std::nullopt, std::nullopt),
@@ -109,8 +116,9 @@ TEST(SceneHeaderButton, ActionForEveryStateAndStatus) {
        synced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), "m", std::nullopt), ready(), true,
               true, true),
        Kind::cancel, "Cancel", false, Op::none, std::nullopt},
-      {"local building, standard", synced(ComposableVersionStatus::defaultStatus(), standardScene(), false, false, true),
-       Kind::cancel, "Cancel", false, Op::none, std::nullopt},
+      {"local building, standard",
+       synced(ComposableVersionStatus::defaultStatus(), standardScene(), false, false, true), Kind::cancel, "Cancel",
+       false, Op::none, std::nullopt},
   };
   for (const ActionCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -166,8 +174,9 @@ TEST(SceneVersionProgress, LineForEveryStateStageAndStatus) {
       {"splat", synced(building(BuildingStage::generatingSplat()), ready()), K::building, "Generating Splat",
        "Creating a gaussian representation...", 0.5},
       {"stage unknown", synced(building(BuildingStage::unknown()), ready()), K::building, "-", "-", 0.5},
-      {"testing, no render", synced(building(BuildingStage::testing()), ComposableType::asset(AssetType(UnknownAssetType{}))),
-       K::building, "Testing Scene", "Creating test render...", 0.5},
+      {"testing, no render",
+       synced(building(BuildingStage::testing()), ComposableType::asset(AssetType(UnknownAssetType{}))), K::building,
+       "Testing Scene", "Creating test render...", 0.5},
       {"unknown", synced(ComposableVersionStatus::unknown(), ready()), K::nothing, "", "", 0},
   };
   for (const ProgressCase& t : cases) {
@@ -183,8 +192,8 @@ TEST(SceneVersionProgress, LineForEveryStateStageAndStatus) {
 TEST(SceneVersionProgress, TestingStageWithARenderFollowsIt) {
   ComposableVersion v = versionOf(building(BuildingStage::testing()), ready());
   v.testRenderId = 77;
-  const VersionProgress p = mapCVProgress(
-      ComposableVersionState::synced(v, LoadSource::network(), Instant(), false, false, false), "c_uid");
+  const VersionProgress p =
+      mapCVProgress(ComposableVersionState::synced(v, LoadSource::network(), Instant(), false, false, false), "c_uid");
   EXPECT_EQ(p.kind, VersionProgress::Kind::testRender);
   EXPECT_EQ(p.testRenderId, 77);
   EXPECT_EQ(p.subtitle, "Creating test render...(not synced)");
@@ -213,13 +222,14 @@ TEST(SceneVersionProgress, FailedVersionCarriesTitleAndDetailsHeader) {
     EXPECT_EQ(p.detailsHeader, "c-c_uid\ncv-cv_uid-4");
   }
   const VersionProgress bare = mapCVProgress(
-      synced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), std::nullopt, std::nullopt), ready()),
+      synced(ComposableVersionStatus::failed(ComposableVersionFailed::sceneBuild(), std::nullopt, std::nullopt),
+             ready()),
       "c_uid");
   EXPECT_FALSE(bare.message);
   EXPECT_FALSE(bare.stackTrace);
   // The copied details start with the two identifier lines, then the title, message and cleaned trace.
-  const QString copied = ViewKit::errorDetails(bare.detailsHeader, bare.title, "boom",
-                                               "Traceback (most recent call last):\n\n  oops\n");
+  const QString copied =
+      ViewKit::errorDetails(bare.detailsHeader, bare.title, "boom", "Traceback (most recent call last):\n\n  oops\n");
   EXPECT_EQ(copied.split('\n').mid(0, 4), (QStringList{"c-c_uid", "cv-cv_uid-4", "Scene build error", "boom"}));
   EXPECT_EQ(copied.split('\n').last(), "oops");
 }

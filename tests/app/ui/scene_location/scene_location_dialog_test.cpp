@@ -62,8 +62,7 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
   void SetUp() override {
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(dir.filePath("p.ini"))),
-        state::overrideWithValue(folderPickerProvider, picker),
-        fakes::folderAt(scenesFolderProvider, autoFolder)});
+        state::overrideWithValue(folderPickerProvider, picker), fakes::folderAt(scenesFolderProvider, autoFolder)});
     c->read(localSettingsStateProvider);
     c->read(sceneLocationControllerProvider);
     ASSERT_TRUE(fakes::processEventsUntil([&] { return location().kind != SceneLocationState::Kind::uninitialized; }));
@@ -74,7 +73,8 @@ struct SceneLocationDialogFlow : ::testing::TestWithParam<Case> {
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 600);
-    view->setSource(QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
+    view->setSource(
+        QUrl::fromLocalFile(QStringLiteral(VORLANE_TEST_DATA_DIR "/scene_location/scene_location_entry.qml")));
     ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
     view->show();
     view->requestActivate();
@@ -107,16 +107,24 @@ TEST_P(SceneLocationDialogFlow, AnswerReachesTheHolder) {
   EXPECT_EQ(picker->calls, 0);
 
   switch (t.answer) {
-    case Answer::Manual: clickButton("manualButton"); break;
-    case Answer::Auto: clickButton("autoButton"); break;
-    case Answer::ClickOutside: click(QPointF(5, 5)); break;
-    case Answer::Escape: QTest::keyClick(view.get(), Qt::Key_Escape); break;
+    case Answer::Manual:
+      clickButton("manualButton");
+      break;
+    case Answer::Auto:
+      clickButton("autoButton");
+      break;
+    case Answer::ClickOutside:
+      click(QPointF(5, 5));
+      break;
+    case Answer::Escape:
+      QTest::keyClick(view.get(), Qt::Key_Escape);
+      break;
   }
   // The dialog is gone once its answer has been handled.
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogItem("autoButton"); }));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return location().kind == t.kind; }));
 
-  const std::string expected = t.pickedPath ? t.picked->toStdString()
+  const std::string expected = t.pickedPath                                ? t.picked->toStdString()
                                : t.kind == SceneLocationState::Kind::auto_ ? autoFolder.toStdString()
                                                                            : std::string("/chosen");
   EXPECT_EQ(location().defaultSceneLocationPath, expected);
@@ -183,7 +191,8 @@ TEST(QtFolderPickerInAView, CancelGivesNoFolder) {
 
 QQuickItem* buttonReading(QQuickItem* root, const QString& text) {
   if (!root) return nullptr;
-  if (root->inherits("QQuickAbstractButton") && root->isVisible() && root->property("text").toString() == text) return root;
+  if (root->inherits("QQuickAbstractButton") && root->isVisible() && root->property("text").toString() == text)
+    return root;
   for (QQuickItem* child : root->childItems()) {
     if (QQuickItem* found = buttonReading(child, text)) return found;
   }
@@ -215,7 +224,8 @@ TEST(QtFolderPickerInAView, StartsWhereAskedChoosesAnEmptyFolderAndRemembersIt) 
   };
 
   pick(scenes);
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return shownFolder() == scenes || !crashes->captured.empty(); })) << shownFolder().toStdString();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return shownFolder() == scenes || !crashes->captured.empty(); }))
+      << shownFolder().toStdString();
   ASSERT_TRUE(crashes->captured.empty()) << crashes->captured[0].message;
   QTest::keyClick(&view, Qt::Key_Escape);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return result.has_value(); }));

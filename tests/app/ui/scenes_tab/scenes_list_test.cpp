@@ -31,8 +31,8 @@
 #include "tests/app/state/composables/composable_fixture.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/run_task.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -52,7 +52,8 @@ TEST(ScenesListFeed, TheRequestIdNamesTheWorkspace) {
     EXPECT_EQ(r.workspaceId(), k.workspace);
     EXPECT_EQ(r.feedScope(), gql::GFeedScope::owned);
     EXPECT_EQ(r.composableTypes(), std::vector<gql::GComposableTypeKey>{gql::GComposableTypeKey::SceneComposableType});
-    EXPECT_EQ(r.statusTypes(), std::vector<gql::GComposableStatusType>{gql::GComposableStatusType::PrivateComposableStatus});
+    EXPECT_EQ(r.statusTypes(),
+              std::vector<gql::GComposableStatusType>{gql::GComposableStatusType::PrivateComposableStatus});
     EXPECT_FALSE(r.ordering() || r.nameMatch() || r.realityBridge() || r.licenseFilter() || r.tagFilterBlock());
   }
 }
@@ -103,10 +104,11 @@ TEST(SceneCardTexts, RelativeTimesEndInAgo) {
     std::chrono::seconds age;
     const char* text;
   };
-  for (const Case& k : {Case{0s, "a moment ago"}, Case{-30s, "a moment ago"}, Case{90s, "2 minutes ago"},
-                        Case{60s, "about a minute ago"}, Case{3600s, "about an hour ago"}, Case{5h, "5 hours ago"},
-                        Case{std::chrono::hours(24), "a day ago"}, Case{std::chrono::hours(24 * 3), "3 days ago"},
-                        Case{std::chrono::hours(24 * 60), "2 months ago"}, Case{std::chrono::hours(24 * 800), "2 years ago"}}) {
+  for (const Case& k :
+       {Case{0s, "a moment ago"}, Case{-30s, "a moment ago"}, Case{90s, "2 minutes ago"},
+        Case{60s, "about a minute ago"}, Case{3600s, "about an hour ago"}, Case{5h, "5 hours ago"},
+        Case{std::chrono::hours(24), "a day ago"}, Case{std::chrono::hours(24 * 3), "3 days ago"},
+        Case{std::chrono::hours(24 * 60), "2 months ago"}, Case{std::chrono::hours(24 * 800), "2 years ago"}}) {
     const Instant then = Instant::fromMicros(now.micros() - std::chrono::duration_cast<Duration>(k.age).count());
     EXPECT_EQ(scenes::relativeTimeAgo(then, now).toStdString(), k.text) << k.age.count();
   }
@@ -127,9 +129,10 @@ TEST(SceneCardTexts, LoadsAreTheCardsBehaviours) {
   const Instant at = Instant::fromCivil(2026, 1, 1);
   EXPECT_EQ(sceneCardShowLoad(DataSource::Cache, at),
             LoadBehaviour::websockets({.feedDataSource = DataSource::Cache, .peekUpdatedAt = at}));
-  EXPECT_EQ(sceneCardVisibleLoad(DataSource::Link, at),
-            LoadBehaviour::networkFirstWebsocketEager(
-                {.feedDataSource = DataSource::Link, .peekUpdatedAt = at, .minTimeSinceLoad = 60s, .maxCacheAge = 120s}));
+  EXPECT_EQ(
+      sceneCardVisibleLoad(DataSource::Link, at),
+      LoadBehaviour::networkFirstWebsocketEager(
+          {.feedDataSource = DataSource::Link, .peekUpdatedAt = at, .minTimeSinceLoad = 60s, .maxCacheAge = 120s}));
 }
 
 ProcessingJobState jobsCreating(int creating) {
@@ -180,7 +183,8 @@ struct ScenesListScreens : ::testing::Test, fakes::ScreenView {
   void start() {
     f.signIn(fakes::kAdaFirebaseUid);
     f.time->set(Instant::fromCivil(2026, 2, 3, 9));  // a few days after the seeded scenes
-    c = f.makeContainer({state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
+    c = f.makeContainer(
+        {state::overrideWithValue(serviceConfigProvider, fakes::servicesWithGraphqlAt(f.cloud->baseUrl()))});
   }
   void TearDown() override {
     view.reset();
@@ -198,9 +202,13 @@ struct ScenesListScreens : ::testing::Test, fakes::ScreenView {
     view->show();
     f.pump(20);
   }
-  ScenesListModel* model() { return qobject_cast<ScenesListModel*>(view->rootObject()->property("model").value<QObject*>()); }
+  ScenesListModel* model() {
+    return qobject_cast<ScenesListModel*>(view->rootObject()->property("model").value<QObject*>());
+  }
   PagedFeedModel* feed() { return model()->feed(); }
-  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) {
+    return fakes::findInWindow(view.get(), name, visibleOnly);
+  }
   bool loaded(int rows) {
     const bool done = f.pumpUntil([&] { return feed()->rowCount() == rows && !feed()->loading(); }, 2000);
     if (!done) {
@@ -217,7 +225,8 @@ struct ScenesListScreens : ::testing::Test, fakes::ScreenView {
   }
   QStringList uids() {
     QStringList out;
-    for (int i = 0; i < feed()->rowCount(); ++i) out << feed()->data(feed()->index(i), ScenesListModel::UidRole).toString();
+    for (int i = 0; i < feed()->rowCount(); ++i)
+      out << feed()->data(feed()->index(i), ScenesListModel::UidRole).toString();
     return out;
   }
   QStringList toasts(int role) {
@@ -242,7 +251,9 @@ struct ScenesListScreens : ::testing::Test, fakes::ScreenView {
     f.pump(5);
   }
   void beforeShot() override { f.pump(30); }
-  Dialogs& dialogs() { return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs")); }
+  Dialogs& dialogs() {
+    return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs"));
+  }
   int feedRequests() { return static_cast<int>(f.cloud->graphqlRequests("GetComposableFeedPeek").size()); }
 };
 
@@ -296,8 +307,9 @@ TEST_F(ScenesListScreens, AsItsNavigatorsFirstPageItAsksForItsFirstPageOnce) {
   QFile navigator(dir.filePath("Navigator.qml"));
   ASSERT_TRUE(navigator.open(QIODevice::WriteOnly));
   // Made as the flow makes the main window: incubated over several turns.
-  navigator.write("import QtQuick\nimport QtQuick.Controls\nimport Vorlane.ScenesTab\n"
-                  "Loader { asynchronous: true; sourceComponent: StackView { initialItem: ScenesTabRoot {} } }\n");
+  navigator.write(
+      "import QtQuick\nimport QtQuick.Controls\nimport Vorlane.ScenesTab\n"
+      "Loader { asynchronous: true; sourceComponent: StackView { initialItem: ScenesTabRoot {} } }\n");
   navigator.close();
   view = std::make_unique<QQuickView>();
   EngineContainer::attach(*view->engine(), *c);
@@ -371,16 +383,18 @@ TEST_F(ScenesListScreens, ASceneDeletedElsewhereLeavesAndStaysGoneAfterReopening
   ASSERT_TRUE(f.pumpUntil([&] { return uids().contains("c_stone_hall") && !feed()->loading(); }));
   const int rows = feed()->rowCount();
 
-  const Json answer = f.cloud->control(
-      QStringLiteral("composables/update"),
-      Json{{"composable_id", 302}, {"changes", {{"status", {{"status_type", "DeletedComposableStatus"}}}}}, {"as", "full"}});
+  const Json answer = f.cloud->control(QStringLiteral("composables/update"),
+                                       Json{{"composable_id", 302},
+                                            {"changes", {{"status", {{"status_type", "DeletedComposableStatus"}}}}},
+                                            {"as", "full"}});
   ASSERT_EQ(answer.value("reached", 0), 1) << answer.dump();
   ASSERT_TRUE(f.pumpUntil([&] { return !uids().contains("c_stone_hall"); }));
   EXPECT_EQ(feed()->rowCount(), rows - 1);
 
   // The cached first page no longer holds it, so a cache-first reopening cannot bring it back.
   auto cache = fakes::runTask(state::awaitData(*c, cacheProvider));
-  auto page = gql::composableFeedPageReq(sceneFeedRequest(std::nullopt), 0, kScenesPageSize, gql::FetchPolicy::CacheAndNetwork);
+  auto page =
+      gql::composableFeedPageReq(sceneFeedRequest(std::nullopt), 0, kScenesPageSize, gql::FetchPolicy::CacheAndNetwork);
   auto data = std::dynamic_pointer_cast<const gql::GGetComposableFeedPeekData>(cache->readQuery(*page));
   ASSERT_TRUE(data);
   for (const auto& item : data->getComposablesPeekFeed()) EXPECT_NE(item.uid(), "c_stone_hall");
@@ -415,14 +429,16 @@ TEST_F(ScenesListScreens, RefusedRenameAndDeleteToastAndKeepTheScene) {
   const struct {
     const char* item;
     const char* shows;  // the dialog's title, or the text a copy dialog copies
-  } entries[] = {{"menuItem_rename", "Rename Scene"}, {"menuItem_copyUid", "c-c_stone_hall"}, {"menuItem_delete", "Delete Scene"}};
+  } entries[] = {
+      {"menuItem_rename", "Rename Scene"}, {"menuItem_copyUid", "c-c_stone_hall"}, {"menuItem_delete", "Delete Scene"}};
   for (const auto& e : entries) {
     QMetaObject::invokeMethod(card, "openMenu", Q_RETURN_ARG(QVariant, menu));
     ASSERT_TRUE(f.pumpUntil([&] { return find(e.item) != nullptr; })) << e.item;
     fakes::clickDrawn(view.get(), find(e.item));
     ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 1; })) << e.item;
     QQuickItem* copy = find("copyUidPage");
-    const QString shown = copy ? copy->property("textToCopy").toString() : find("dialogTitle")->property("text").toString();
+    const QString shown =
+        copy ? copy->property("textToCopy").toString() : find("dialogTitle")->property("text").toString();
     EXPECT_EQ(shown, e.shows) << e.item;
     ASSERT_TRUE(dialogs().close(find("dialogMessage"))) << e.item;
     ASSERT_TRUE(f.pumpUntil([&] { return dialogs().depth() == 0 && !find("copyUidPage", false); })) << e.item;

@@ -10,10 +10,10 @@
 #include "app/main.h"
 #include "app/state/auth/auth_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
-#include "app/state/platform/blender_search_provider.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/platform/blender_search_provider.h"
 #include "app/state/platform/clipboard_provider.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/storage/deps_storage_controller.h"
@@ -28,10 +28,10 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/screen_view.h"
+#include "tests/support/scripted_account.h"
 #include "tests/support/test_files.h"
 #include "tests/support/window_items.h"
-#include "tests/support/scripted_account.h"
-#include "tests/support/screen_view.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;
@@ -81,7 +81,9 @@ struct SettingsScreens : ::testing::Test, fakes::ScreenView {
     }));
     f.pump(20);
   }
-  QQuickItem* find(const QString& name, bool visibleOnly = true) { return fakes::findInWindow(view.get(), name, visibleOnly); }
+  QQuickItem* find(const QString& name, bool visibleOnly = true) {
+    return fakes::findInWindow(view.get(), name, visibleOnly);
+  }
   QString subtitleOf(const QString& row) {
     QQuickItem* item = find(row);
     return item ? item->property("subtitle").toString() : QString("<no row>");
@@ -92,7 +94,9 @@ struct SettingsScreens : ::testing::Test, fakes::ScreenView {
     QMetaObject::invokeMethod(item, "clicked");
     f.pump(10);
   }
-  SettingsTabModel* settings() { return qobject_cast<SettingsTabModel*>(find("settingsView")->property("model").value<QObject*>()); }
+  SettingsTabModel* settings() {
+    return qobject_cast<SettingsTabModel*>(find("settingsView")->property("model").value<QObject*>());
+  }
   DevTabModel* dev() { return qobject_cast<DevTabModel*>(find("devTab")->property("model").value<QObject*>()); }
   // The dialog's open transition has ended: no fade or scale is left between it and the window.
   bool settled(const QString& name) {
@@ -114,8 +118,8 @@ struct SettingsScreens : ::testing::Test, fakes::ScreenView {
 
 TEST(StorageSizeText, MegabytesUpToAThousandThenGigabytesOfAThousand) {
   const std::vector<std::pair<double, const char*>> cases{
-      {0, "0.00Mb"},        {999.5, "999.50Mb"}, {1000, "1000.00Mb"}, {1000.004, "1.00Gb"},
-      {1536, "1.54Gb"},     {1024, "1.02Gb"},    {12345.6, "12.35Gb"}, {0.004, "0.00Mb"},
+      {0, "0.00Mb"},    {999.5, "999.50Mb"}, {1000, "1000.00Mb"},  {1000.004, "1.00Gb"},
+      {1536, "1.54Gb"}, {1024, "1.02Gb"},    {12345.6, "12.35Gb"}, {0.004, "0.00Mb"},
   };
   for (const auto& [mb, text] : cases) EXPECT_EQ(storageSizeText(mb).toStdString(), text) << mb;
 }
@@ -147,12 +151,16 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   writeDepsFile("versions/a.bin", 3 * 1048576);
   writeDepsFile("b.bin", 1048576 / 2);
   show("SettingsTab");
-  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "3.50Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "3.50Mb"; }))
+      << subtitleOf("depsStorageRow").toStdString();
   EXPECT_EQ(subtitleOf("hubVersionRow"), "1.4.0 (57)");
   EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("networkStorageRow").endsWith("Mb"); }));
   EXPECT_TRUE(f.pumpUntil([&] {
-    const auto settled = [](const auto& plugin) { return !plugin.template is<plugin_state::Uninitialized>() && !plugin.template is<plugin_state::Loading>(); };
-    return !c->read(blenderExecutableControllerProvider).isUninitialized() && settled(c->read(vorlaneLinkPluginControllerProvider)) &&
+    const auto settled = [](const auto& plugin) {
+      return !plugin.template is<plugin_state::Uninitialized>() && !plugin.template is<plugin_state::Loading>();
+    };
+    return !c->read(blenderExecutableControllerProvider).isUninitialized() &&
+           settled(c->read(vorlaneLinkPluginControllerProvider)) &&
            settled(c->read(vorlaneAssetPrepPluginControllerProvider));
   }));
   EXPECT_EQ(subtitleOf("blenderExecutableRow").toStdString(), (m.bin + "/blender").toStdString());
@@ -173,13 +181,14 @@ TEST_F(SettingsScreens, RowsShowTheHoldersAndAClearMeasuresAgain) {
   SettingsTabModel* model = settings();
   std::vector<std::string> states;
   std::vector<bool> busy;
-  const state::Subscription sub =
-      c->listen(depsStorageControllerProvider, [&](const auto&, const StorageState& s) { states.push_back(s.toString()); });
+  const state::Subscription sub = c->listen(
+      depsStorageControllerProvider, [&](const auto&, const StorageState& s) { states.push_back(s.toString()); });
   QObject scope;
   QObject::connect(model, &SettingsTabModel::stateChanged, &scope, [&] { busy.push_back(model->state().depsBusy); });
   QMetaObject::invokeMethod(find("deleteButton"), "clicked");
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); })) << "the dialog closes when clearing ends";
-  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; }))
+      << subtitleOf("depsStorageRow").toStdString();
   EXPECT_EQ(states, (std::vector<std::string>{StorageState(StorageStateClearing{}).toString(),
                                               StorageState(StorageStateLoading{}).toString(),
                                               StorageState(StorageStateLoaded{0}).toString()}));
@@ -206,7 +215,8 @@ TEST_F(SettingsScreens, AnUnreadableDependencyFolderShowsTheSizeAsUnknown) {
   ASSERT_TRUE(f.pumpUntil([&] { return settled("depsStorageDialog"); }));
   QMetaObject::invokeMethod(find("deleteButton"), "clicked");
   ASSERT_TRUE(f.pumpUntil([&] { return !find("depsStorageDialog"); }));
-  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; })) << subtitleOf("depsStorageRow").toStdString();
+  EXPECT_TRUE(f.pumpUntil([&] { return subtitleOf("depsStorageRow") == "0.00Mb"; }))
+      << subtitleOf("depsStorageRow").toStdString();
 }
 
 TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
@@ -247,7 +257,8 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
       auto stillBusy = [&] {
         QQuickItem* page = find(name);
         QObject* route = page ? page->property("route").value<QObject*>() : nullptr;
-        return route && !route->property("closing").toBool() && (deps ? settings()->state().depsBusy : settings()->state().networkBusy);
+        return route && !route->property("closing").toBool() &&
+               (deps ? settings()->state().depsBusy : settings()->state().networkBusy);
       };
       for (int i = 0; i < 30 && stillBusy(); ++i) {
         f.pump(10);
@@ -263,7 +274,8 @@ TEST_F(SettingsScreens, CacheDialogsWhileBusy) {
 
 TEST_F(SettingsScreens, DevTabShowsTheStateNameUntilSignedIn) {
   show("DevTab");
-  EXPECT_EQ(find("authStateName")->property("text").toString(), QString::fromStdString(c->read(authProvider).variantName()));
+  EXPECT_EQ(find("authStateName")->property("text").toString(),
+            QString::fromStdString(c->read(authProvider).variantName()));
   EXPECT_FALSE(find("copyTokenButton"));
   f.signOut();
   f.pump(10);
@@ -280,7 +292,8 @@ TEST_F(SettingsScreens, CopyTokenCopiesASecretAndClearsItAfterAMinute) {
   const QMetaObject& view = DevTabView::staticMetaObject;
   for (int i = view.propertyOffset(); i < view.propertyCount(); ++i) {
     const QMetaProperty prop = view.property(i);
-    EXPECT_FALSE(prop.readOnGadget(shown.constData()).toString().contains(f.tokens->token.value_or("?"))) << prop.name();
+    EXPECT_FALSE(prop.readOnGadget(shown.constData()).toString().contains(f.tokens->token.value_or("?")))
+        << prop.name();
   }
   shot("dev_tab_signed_in");
 
@@ -319,7 +332,9 @@ TEST_F(SettingsScreens, CopyTokenNeedsTheAccountsOwnFlagAndAToken) {
   f.cloud->updateRecord("creator", 1001, {{"is_supercreator", true}});
   c->notifier(meProvider).refreshCreator();
   f.auth->set(AuthState::loggedIn(test::fakeUser(fakes::kAdaFirebaseUid, false, QString())));
-  ASSERT_TRUE(f.pumpUntil([&] { return dev()->state().ownSuperCreator && dev()->state().tokenStatus == DevTabModel::TokenStatus::Failed; }));
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return dev()->state().ownSuperCreator && dev()->state().tokenStatus == DevTabModel::TokenStatus::Failed;
+  }));
   click("copyTokenButton");
   EXPECT_TRUE(clipboard->copies.empty());
 }
@@ -361,9 +376,10 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
     out.write(lines);
   };
   // The probe (-b) waits while "hold" exists, then lists what addons.txt says.
-  m.program(m.bin + "/blender", "case \"$1\" in\n  --version) printf '%s\\n' 'Blender 4.4.3' 'build date: 2025-01-01';;\n"
-                                "  -b) while [ -f '" + hold.toStdString() + "' ]; do sleep 0.05; done; cat '" +
-                                    addons.toStdString() + "';;\nesac");
+  m.program(m.bin + "/blender",
+            "case \"$1\" in\n  --version) printf '%s\\n' 'Blender 4.4.3' 'build date: 2025-01-01';;\n"
+            "  -b) while [ -f '" +
+                hold.toStdString() + "' ]; do sleep 0.05; done; cat '" + addons.toStdString() + "';;\nesac");
   listAddons("Vorlane Link (1, 1, 0)\n");
   restart({state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
            state::overrideWithValue(blenderRunLimitsProvider, m.limits)});
@@ -396,7 +412,9 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   EXPECT_TRUE(QFile::exists(hold));
 
   QFile::remove(hold);
-  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("linkPluginRow") == "1.2.0" && subtitleOf("assetPrepPluginRow") == "1.2.0"; }))
-      << subtitleOf("linkPluginRow").toStdString() << " / " << subtitleOf("assetPrepPluginRow").toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return subtitleOf("linkPluginRow") == "1.2.0" && subtitleOf("assetPrepPluginRow") == "1.2.0";
+  })) << subtitleOf("linkPluginRow").toStdString()
+      << " / " << subtitleOf("assetPrepPluginRow").toStdString();
   EXPECT_EQ(settings()->state().linkPlugin, "1.2.0");
 }

@@ -20,10 +20,10 @@
 #include "app/platform/window_manager.h"
 #include "app/state/auth/auth_controller.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/graphql/graphql_providers.h"
-#include "app/state/platform/identity_service_provider.h"
 #include "app/state/engine_container.h"
+#include "app/state/graphql/graphql_providers.h"
 #include "app/state/me/me_controller.h"
+#include "app/state/platform/identity_service_provider.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/platform/service_config_provider.h"
@@ -38,10 +38,10 @@
 #include "app/ui/scenes_tab/scenes_list_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/folder_overrides.h"
-#include "tests/support/scripted_account.h"
-#include "tests/support/window_items.h"
 #include "tests/support/screen_view.h"
+#include "tests/support/scripted_account.h"
 #include "tests/support/verification_stream.h"
+#include "tests/support/window_items.h"
 
 using namespace vorlane;
 
@@ -85,8 +85,9 @@ struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
     o.push_back(state::overrideWithValue(delayProvider, std::shared_ptr<Delay>(f.time)));
     o.push_back(state::overrideWithValue(clockProvider, std::shared_ptr<Clock>(f.time)));
     o.push_back(state::overrideWithValue(
-        identityServiceProvider, std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
-                                     base, QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), f.time))));
+        identityServiceProvider,
+        std::shared_ptr<IdentityService>(std::make_shared<RestIdentityService>(
+            base, QStringLiteral("fake-api-key"), std::make_shared<MemorySecretStore>(), f.time))));
     return std::make_unique<state::Container>(std::move(o));
   }
   void show(std::unique_ptr<state::Container> container) {
@@ -104,7 +105,9 @@ struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
   }
   void TearDown() override { view.reset(); }
 
-  Dialogs& dialogs() { return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs")); }
+  Dialogs& dialogs() {
+    return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs"));
+  }
   QQuickItem* confirmButton() { return fakes::findInWindow(view.get(), QStringLiteral("confirmButton")); }
   int streams() const { return f.requests(kSseStreamPath); }
   const SSEState& stream() { return c->read(sseStateProvider); }
@@ -112,11 +115,13 @@ struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
   // Failures in a row, the back-off waits passing on the manual clock, until the dialog shows:
   // never before the sixth.
   void awaitTheDialog(int before, int refusals) {
-    ASSERT_TRUE(f.pumpUntil([&] {
-      if (dialogs().depth() == 0) return false;
-      EXPECT_EQ(streams(), before + refusals);
-      return confirmButton() != nullptr;
-    }, 3000));
+    ASSERT_TRUE(f.pumpUntil(
+        [&] {
+          if (dialogs().depth() == 0) return false;
+          EXPECT_EQ(streams(), before + refusals);
+          return confirmButton() != nullptr;
+        },
+        3000));
     const auto* error = stream().as<sse_state::Error>();
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->maxAttemptsReached);
@@ -211,7 +216,8 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   ASSERT_TRUE(f.pumpUntil([&] {
     return page() == "flatlandPage" && stream().is<sse_state::Connected>() && scenesShown() &&
            c->read(processingTakeStateProvider).isSynced();
-  })) << page().toStdString() << " " << c->read(authProvider).toString();
+  })) << page().toStdString()
+      << " " << c->read(authProvider).toString();
 
   ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   const int refusedBefore = f.cloud->requestCount(kSseStreamPath);
@@ -220,7 +226,8 @@ TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDial
   ASSERT_TRUE(f.pumpUntil([&] {
     return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>() &&
            test::verificationStreamOf(*c).is<sse_state::Connected>();
-  })) << page().toStdString() << " " << c->read(authProvider).toString();
+  })) << page().toStdString()
+      << " " << c->read(authProvider).toString();
   EXPECT_EQ(dialogs().depth(), 0);
   // Whichever meets the revoked token first ends the sign-in, a query or the stream's next attempt:
   // at most that one refused attempt, then only the new code's stream, and no retrying.

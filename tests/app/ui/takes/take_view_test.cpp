@@ -61,7 +61,9 @@ TEST(TakeViewTables, OnlyAGrownTakeCountOfASyncedSceneRefreshes) {
 
 struct TakeViewScreens : test::ScenePageFixture {
   std::shared_ptr<fakes::FakeClipboard> clipboard = std::make_shared<fakes::FakeClipboard>();
-  TakeViewScreens() { extraOverrides.push_back(state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard))); }
+  TakeViewScreens() {
+    extraOverrides.push_back(state::overrideWithValue(clipboardProvider, std::shared_ptr<Clipboard>(clipboard)));
+  }
   QQuickItem* card(const QString& uid) { return find("takeCard_" + uid); }
   TakeCardModel* cardModel(const QString& uid) {
     QQuickItem* c = card(uid);
@@ -130,7 +132,8 @@ struct TakeViewScreens : test::ScenePageFixture {
   }
   // The scene's holder publishes a new take count, as a live update of the scene would.
   void setTakeCount(int count) {
-    e.f.cloud->control("composables/update", {{"composable_id", kCourtyard}, {"changes", {{"take_count", count}}}, {"as", "none"}});
+    e.f.cloud->control("composables/update",
+                       {{"composable_id", kCourtyard}, {"changes", {{"take_count", count}}}, {"as", "none"}});
     auto& holder = e.c->notifier(composableStateControllerProvider(kCourtyard));
     const ComposableState& now = e.c->read(composableStateControllerProvider(kCourtyard));
     ASSERT_TRUE(now.dataOrNull());
@@ -252,10 +255,10 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   // Each check logs once, naming its take.
   std::map<std::string, int> checks;
   const test::LogCapture downloads({.logger = "take_download_controller",
-                                     .levels = {{"take_download_controller", LogLevel::Finest}},
-                                     .onRecord = [&](const LogRecord& r) {
-                                       if (r.message.rfind("checkDownload ", 0) == 0) ++checks[r.message.substr(14)];
-                                     }});
+                                    .levels = {{"take_download_controller", LogLevel::Finest}},
+                                    .onRecord = [&](const LogRecord& r) {
+                                      if (r.message.rfind("checkDownload ", 0) == 0) ++checks[r.message.substr(14)];
+                                    }});
 
   openCourtyard();
   ASSERT_TRUE(until([&] { return checks["t-7001"] > 0 && checks["t-7002"] > 0; }));
@@ -288,7 +291,8 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   EXPECT_EQ(cellKind("tk_courtyard_6"), TakeCardModel::CellKind::Indeterminate);
   EXPECT_TRUE(inside(card("tk_courtyard_6"), "indeterminateIcon"));
   ASSERT_EQ(e.f.cloud->releaseHeld(), 1);
-  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == TakeCardModel::CellKind::Error; }, 3000)) << fakes::enumKey(cellKind("tk_courtyard_6"));
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_6") == TakeCardModel::CellKind::Error; }, 3000))
+      << fakes::enumKey(cellKind("tk_courtyard_6"));
   TakeCardModel* unsynced = cardModel("tk_courtyard_6");
   EXPECT_EQ(unsynced->cellTitle(), "Failed to sync the take composable version.");
   EXPECT_FALSE(unsynced->cellRetry());
@@ -318,24 +322,28 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   addTake(7007, "tk_courtyard_7");
   pushTakeCount(6);
   ASSERT_TRUE(until([&] { return rowIds().contains("tk_courtyard_7") && e.f.cloud->heldCount() >= 1; }, 3000));
-  e.f.cloud->control("render-api/update",
-                     {{"take_id", 7007}, {"diff", {{"status", {{"status_type", "ProcessingTakeStatus"}, {"message", nullptr}}}}}});
+  e.f.cloud->control(
+      "render-api/update",
+      {{"take_id", 7007}, {"diff", {{"status", {{"status_type", "ProcessingTakeStatus"}, {"message", nullptr}}}}}});
   e.f.cloud->clearFaults();  // the path the fetch did not take keeps no hold
   e.f.cloud->releaseHeld();
   ASSERT_TRUE(until([&] { return synced("tk_courtyard_7"); }, 3000));
   ASSERT_TRUE(until([&] { return checks["t-7007"] == 1; }));
-  ASSERT_TRUE(until([&] {
-    const auto* idle = e.c->read(takeDownloadControllerProvider(7007)).notDownloadingOrNull();
-    return idle && idle->error;
-  }, 4000));
+  ASSERT_TRUE(until(
+      [&] {
+        const auto* idle = e.c->read(takeDownloadControllerProvider(7007)).notDownloadingOrNull();
+        return idle && idle->error;
+      },
+      4000));
   cardModel("tk_courtyard_7")->retryCell();
-  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == TakeCardModel::CellKind::Text; })) << fakes::enumKey(cellKind("tk_courtyard_7"));
+  ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == TakeCardModel::CellKind::Text; }))
+      << fakes::enumKey(cellKind("tk_courtyard_7"));
   EXPECT_EQ(cardModel("tk_courtyard_7")->cellTitle(), "Processing");
 
   // Pushed changes of shown takes run no further check.
   const std::map<std::string, int> checksBefore = checks;
-  const fake_cloud::Json pushed = e.f.cloud->control(
-      "render-api/update", {{"take_id", 7005}, {"diff", {{"render_count", 3}}}, {"push", "full"}});
+  const fake_cloud::Json pushed =
+      e.f.cloud->control("render-api/update", {{"take_id", 7005}, {"diff", {{"render_count", 3}}}, {"push", "full"}});
   EXPECT_EQ(pushed.value("reached", 0), 1);
   ASSERT_TRUE(until([&] { return cardModel("tk_courtyard_5")->renderCount() == "3"; }));
   pump(200);
@@ -344,14 +352,16 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   EXPECT_EQ(checks["t-7006"], 0) << "no version record, nothing to check against";
 
   // The retry of a download failure, from its dialog.
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
+      << fakes::enumKey(cellKind(kStill));
   click(inside(card(kStill), "takeErrorIcon"));
   ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
   EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to download the take.");
   ASSERT_TRUE(find("retryTakeError"));
   click(find("retryTakeError"));
   ASSERT_TRUE(until([&] { return errorDialog() == nullptr; }));
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; })) << fakes::enumKey(cellKind(kStill));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; }))
+      << fakes::enumKey(cellKind(kStill));
 }
 
 // A take deleted elsewhere leaves about a second after its state turns deleted,
@@ -387,14 +397,16 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
 // processing; the Render column without the scene's current version.
 TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   openCourtyard();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
+      << fakes::enumKey(cellKind(kStill));
   EXPECT_EQ(cardModel(kStill)->cellTitle(), "Failed to download the take.");
   EXPECT_TRUE(cardModel(kStill)->cellRetry());
   EXPECT_TRUE(inside(card(kStill), "takeErrorIcon"));
 
   // The mark's retry clears the failure.
   cardModel(kStill)->retryCell();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; })) << fakes::enumKey(cellKind(kStill));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; }))
+      << fakes::enumKey(cellKind(kStill));
   EXPECT_EQ(e.c->read(takeDownloadControllerProvider(7001)), TakeDownloadState::notDownloading());
 
   // Back in processing: the status stands in the cell.
@@ -424,7 +436,8 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
 // does: neither signals.
 TEST_F(TakeViewScreens, UnchangedTakeAndVersionRecordsSignalNothing) {
   openCourtyard();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000)) << fakes::enumKey(cellKind(kStill));
+  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
+      << fakes::enumKey(cellKind(kStill));
   pump();
   TakeCardModel* still = cardModel(kStill);
   QSignalSpy rowSignals(still, &TakeCardModel::stateChanged);

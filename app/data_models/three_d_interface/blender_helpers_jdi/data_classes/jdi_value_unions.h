@@ -32,7 +32,8 @@ struct JdiTakeOrientationLandscape {
   static constexpr std::string_view kName = "landscape", kText = "landscape";
 };
 
-class JdiTakeOrientation : public record::RecordUnion<JdiTakeOrientation, JdiTakeOrientationPortrait, JdiTakeOrientationLandscape> {
+class JdiTakeOrientation
+    : public record::RecordUnion<JdiTakeOrientation, JdiTakeOrientationPortrait, JdiTakeOrientationLandscape> {
  public:
   static constexpr std::string_view kName = "JdiTakeOrientation";
   static constexpr std::string_view kKey = "value";
@@ -49,7 +50,9 @@ struct JdiTakeOrientationCaptureDirectionDown {
   static constexpr std::string_view kName = "down", kText = "down";
 };
 
-class JdiTakeOrientationCaptureDirection : public record::RecordUnion<JdiTakeOrientationCaptureDirection, JdiTakeOrientationCaptureDirectionUp, JdiTakeOrientationCaptureDirectionDown> {
+class JdiTakeOrientationCaptureDirection
+    : public record::RecordUnion<JdiTakeOrientationCaptureDirection, JdiTakeOrientationCaptureDirectionUp,
+                                 JdiTakeOrientationCaptureDirectionDown> {
  public:
   static constexpr std::string_view kName = "JdiTakeOrientationCaptureDirection";
   static constexpr std::string_view kKey = "value";
@@ -69,7 +72,8 @@ struct JdiHumanOcclusionTypeStencil {
   static constexpr std::string_view kName = "stencil", kText = "stencil";
 };
 
-class JdiHumanOcclusionType : public record::RecordUnion<JdiHumanOcclusionType, JdiHumanOcclusionTypeDisabled, JdiHumanOcclusionTypeDepth, JdiHumanOcclusionTypeStencil> {
+class JdiHumanOcclusionType : public record::RecordUnion<JdiHumanOcclusionType, JdiHumanOcclusionTypeDisabled,
+                                                         JdiHumanOcclusionTypeDepth, JdiHumanOcclusionTypeStencil> {
  public:
   static constexpr std::string_view kName = "JdiHumanOcclusionType";
   static constexpr std::string_view kKey = "value";
@@ -87,7 +91,9 @@ struct JdiTakeExperimentalFeatureUnknown {
   static constexpr std::string_view kName = "unknown", kText = "unknown";
 };
 
-class JdiTakeExperimentalFeature : public record::RecordUnion<JdiTakeExperimentalFeature, JdiTakeExperimentalFeatureHumanGeoNodes, JdiTakeExperimentalFeatureUnknown> {
+class JdiTakeExperimentalFeature
+    : public record::RecordUnion<JdiTakeExperimentalFeature, JdiTakeExperimentalFeatureHumanGeoNodes,
+                                 JdiTakeExperimentalFeatureUnknown> {
  public:
   static constexpr std::string_view kName = "JdiTakeExperimentalFeature";
   static constexpr std::string_view kKey = "value";

@@ -4,7 +4,9 @@
 
 namespace vorlane {
 
-constexpr auto HeartBeatRequest::fields() { return std::tuple{record::field("connection_id", &HeartBeatRequest::connectionId)}; }
+constexpr auto HeartBeatRequest::fields() {
+  return std::tuple{record::field("connection_id", &HeartBeatRequest::connectionId)};
+}
 VORLANE_DEFINE_VALUE_RECORD(HeartBeatRequest)
 
 }  // namespace vorlane

@@ -1,6 +1,6 @@
 #pragma once
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 class A : public QObject {
   Q_OBJECT
   QML_ELEMENT
