@@ -92,6 +92,27 @@ fs::file_time_type fileTime(const struct timespec& t) {
       std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::duration_cast<std::chrono::nanoseconds>(since)));
 }
 
+fs::file_type fileType(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return fs::file_type::regular;
+    case S_IFDIR:
+      return fs::file_type::directory;
+    case S_IFLNK:
+      return fs::file_type::symlink;
+    case S_IFIFO:
+      return fs::file_type::fifo;
+    case S_IFSOCK:
+      return fs::file_type::socket;
+    case S_IFBLK:
+      return fs::file_type::block;
+    case S_IFCHR:
+      return fs::file_type::character;
+    default:
+      return fs::file_type::unknown;
+  }
+}
+
 Listing listFolder(const QString& depsFolder, const QDateTime& startedAt) {
   Listing listing;
   try {
@@ -102,16 +123,18 @@ Listing listFolder(const QString& depsFolder, const QDateTime& startedAt) {
     listing.startedAt = fs::file_time_type::clock::now() -
                         std::chrono::milliseconds(startedAt.msecsTo(QDateTime::currentDateTimeUtc()));
     for (const auto& entry : fs::directory_iterator(root)) {
-      Listed listed{entry.path(), entry.symlink_status(), {}};
-      if (fs::is_regular_file(listed.status)) {
-        // One stat for the time and the size; fails as last_write_time does.
-        struct stat st {};
-        if (::stat(listed.path.c_str(), &st) != 0) {
-          const std::error_code ec(errno, std::generic_category());
-          throw fs::filesystem_error("cannot get file time", listed.path, ec);
-        }
+      // One lstat for the kind, the time and the size: the entry's own symlink_status() and
+      // last_write_time() would walk the path once each.
+      Listed listed{entry.path(), fs::file_status(fs::file_type::not_found), {}};
+      struct stat st {};
+      if (::lstat(listed.path.c_str(), &st) == 0) {
+        listed.status = fs::file_status(fileType(st.st_mode), fs::perms(st.st_mode & 07777));
         listed.writeTime = fileTime(st.st_mtim);
         listed.size = static_cast<std::uintmax_t>(st.st_size);
+      } else if (errno != ENOENT && errno != ENOTDIR) {
+        // Gone since it was listed is not found, as symlink_status has it; anything else raises.
+        const std::error_code error(errno, std::generic_category());
+        throw fs::filesystem_error("symlink_status", listed.path, error);
       }
       listing.entries.push_back(std::move(listed));
     }
