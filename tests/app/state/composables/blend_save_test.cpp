@@ -470,6 +470,29 @@ TEST(BlendSave, ADependencyFolderThatTakesNoFileLeavesNoWorkFileBehind) {
 
 // Killed while its version update is in flight, a save leaves its delta only where the next
 // start's clean-up takes it; the delta of the version saved before stays.
+// A tar the temporary folder cannot take ends the save before a digest, a delta or a version.
+TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
+  SaveFixture s;
+  const std::unique_ptr<RefusingFolder> full = RefusingFolder::over(s.tmp);
+  if (!full) GTEST_SKIP() << "the temporary folder cannot be made to refuse files here";
+  const QStringList filled = fakes::folderEntries(s.tmp);
+  s.edit(1);
+  auto done = s.save();
+  ASSERT_TRUE(s.finish(done));
+  const cv_state::Synced* end = s.synced();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->data, s.base);
+  ASSERT_TRUE(end->failure);
+  EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Cannot write ", 0), 0u)
+      << end->failure->message();
+  EXPECT_TRUE(s.fx.f.cloud->graphqlRequests("CreateUploadSlot").empty());
+  EXPECT_TRUE(s.updateBodies().empty());
+  EXPECT_EQ(fakes::folderEntries(s.tmp), filled);
+  EXPECT_TRUE(s.deltasInDeps().isEmpty());
+  EXPECT_EQ(QDir(s.deps).entryList({"*.tar"}, QDir::Files).size(), 1);
+  EXPECT_EQ(s.marker.back(), std::nullopt);
+}
+
 TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
