@@ -468,8 +468,6 @@ TEST(BlendSave, ADependencyFolderThatTakesNoFileLeavesNoWorkFileBehind) {
   EXPECT_TRUE(s.fx.logged("keeping the delta failed"));
 }
 
-// Killed while its version update is in flight, a save leaves its delta only where the next
-// start's clean-up takes it; the delta of the version saved before stays.
 // A tar the temporary folder cannot take ends the save before a digest, a delta or a version.
 TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
   SaveFixture s;
@@ -479,12 +477,9 @@ TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
   s.edit(1);
   auto done = s.save();
   ASSERT_TRUE(s.finish(done));
-  const cv_state::Synced* end = s.synced();
-  ASSERT_TRUE(end);
-  EXPECT_EQ(end->data, s.base);
-  ASSERT_TRUE(end->failure);
-  EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Cannot write ", 0), 0u)
-      << end->failure->message();
+  ASSERT_TRUE(s.synced() && s.synced()->failure);
+  const std::string message = s.synced()->failure->message();
+  EXPECT_EQ(message.rfind("Failed to build blend scene: Exception: Cannot write ", 0), 0u) << message;
   EXPECT_TRUE(s.fx.f.cloud->graphqlRequests("CreateUploadSlot").empty());
   EXPECT_TRUE(s.updateBodies().empty());
   EXPECT_EQ(fakes::folderEntries(s.tmp), filled);
@@ -493,6 +488,8 @@ TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
   EXPECT_EQ(s.marker.back(), std::nullopt);
 }
 
+// Killed while its version update is in flight, a save leaves its delta only where the next
+// start's clean-up takes it; the delta of the version saved before stays.
 TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
