@@ -147,10 +147,11 @@ class Rle0Decoder {
 // Collects one part's output for large writes. Old bytes are read straight into it and the
 // differences added in place.
 //
-// Its bytes start at the same place in a page as the output they go to: the kernel's copies of
-// them (from the old file's pages, into the output's) then never start a few bytes past a page
-// boundary of the other side, where each load waits on the store before it and a copy takes
-// three to four times as long.
+// The kernel's copy of a piece takes several times as long when its destination starts 1 to 31
+// bytes past its source's place in a page (each load waits on the store before it). The buffer
+// therefore starts at the output's place in a page, or half a page from it, which keeps the copy
+// into the output clear of that; a read of old bytes that would land there moves the buffer by
+// half a page, after writing out what it holds.
 class OutputBuffer {
  public:
   OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer + kPage) { place(); }
@@ -161,6 +162,16 @@ class OutputBuffer {
   uint8_t* room(size_t n) {
     if (kOutBuffer - used_ < n) flush();
     return start_ + used_;
+  }
+  // Space for n ≤ kOutBuffer bytes to be read from `from` in the old file.
+  uint8_t* roomToRead(size_t n, uint64_t from) {
+    uint8_t* p = room(n);
+    if (slowCopy(from, p)) {
+      shift_ ^= kPage / 2;
+      flush();
+      p = start_;
+    }
+    return p;
   }
   void commit(size_t n) { used_ += n; }
   void write(const uint8_t* p, size_t n) {
@@ -182,14 +193,20 @@ class OutputBuffer {
  private:
   static constexpr uint64_t kPage = 4096;
 
+  static bool slowCopy(uint64_t from, const uint8_t* to) {
+    const uint64_t past = (reinterpret_cast<uintptr_t>(to) - from) & (kPage - 1);
+    return past != 0 && past < 32;
+  }
+
   void place() {
     const auto address = reinterpret_cast<uintptr_t>(buf_.data());
-    start_ = buf_.data() + ((at_ - address) & (kPage - 1));
+    start_ = buf_.data() + ((at_ + shift_ - address) & (kPage - 1));
   }
 
   OutputSink& sink_;
   uint64_t at_;
   ReadBuffer buf_;
+  uint64_t shift_ = 0;  // 0 or half a page
   uint8_t* start_ = nullptr;
   size_t used_ = 0;
 };
@@ -219,7 +236,7 @@ template <typename Diff>
 void copyCover(const OldContent& old, uint64_t oldPos, uint64_t length, Diff& diff, OutputBuffer& out) {
   while (length > 0) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(length, kChunk));
-    uint8_t* p = out.room(n);
+    uint8_t* p = out.roomToRead(n, oldPos);
     old.read(oldPos, p, n);
     diff.addTo(p, n);
     out.commit(n);

@@ -1,0 +1,92 @@
+// Where the patcher reads old bytes to: the kernel's copy into a place 1 to 31 bytes past the
+// source's place in a page is several times slower, and the old file's covers land anywhere.
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/hdiff/byte_sink.h"
+#include "app/hdiff/delta_header.h"
+#include "app/hdiff/delta_patcher.h"
+#include "app/hdiff/file_io.h"
+#include "tests/app/hdiff/hdiff_test_util.h"
+
+namespace vorlane::hdiff::testing {
+namespace {
+
+constexpr qsizetype kKiB = 1024;
+
+// Records, for each read, how far past its source's place in a page the bytes landed.
+class RecordingOld final : public OldContent {
+ public:
+  explicit RecordingOld(const QByteArray& bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return static_cast<uint64_t>(bytes_.size()); }
+  void read(uint64_t pos, uint8_t* dst, size_t n) const override {
+    std::memcpy(dst, bytes_.constData() + pos, n);
+    landed.push_back((reinterpret_cast<uintptr_t>(dst) - pos) & 4095);
+  }
+  mutable std::vector<uint64_t> landed;
+
+ private:
+  QByteArray bytes_;
+};
+
+class CollectingSink final : public OutputSink {
+ public:
+  void writeAt(uint64_t offset, const uint8_t* data, size_t n) override {
+    if (static_cast<qsizetype>(offset + n) > bytes.size()) bytes.resize(static_cast<qsizetype>(offset + n));
+    std::memcpy(bytes.data() + offset, data, n);
+  }
+  QByteArray bytes;
+};
+
+// Edits that move the rest of the file against the old one by amounts that put the next cover's
+// bytes 20 past their place in a page: directly, after the buffer moved by half a page, and after
+// a deletion. Covers are longer than a piece, so that some reads follow others in the buffer.
+TEST(HdiffOldReads, NeverLandJustPastTheirPlaceInAPage) {
+  struct Case {
+    const char* name;
+    std::vector<qsizetype> inserts;  // bytes inserted (negative: deleted) at 700 KiB, 1.7 MiB, ...
+  };
+  const std::vector<Case> cases = {
+      {"20 inserted", {20}},
+      {"20, then 2,048 more", {20, 2048}},
+      {"20, then 2,048 more, then 2,048 more", {20, 2048, 2048}},
+      {"4,076 deleted", {-4076}},
+      {"1, then 30 more inserted", {1, 30}},
+  };
+  QTemporaryDir tmp;
+  const QByteArray oldData = randomBytes(4 * 1024 * kKiB, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray newData = oldData;
+    qsizetype at = 700 * kKiB;
+    for (const qsizetype n : c.inserts) {
+      if (n > 0) newData.insert(at, randomBytes(static_cast<size_t>(n), static_cast<uint32_t>(at)));
+      else newData.remove(at, -n);
+      at += 1024 * kKiB;
+    }
+    const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
+    const std::string diff = tmp.filePath("diff").toStdString();
+    writeFile(QString::fromStdString(old), oldData);
+    writeFile(QString::fromStdString(neu), newData);
+    ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", old, neu, diff}), 0);
+
+    std::string error;
+    const auto delta = InputFile::open(diff, &error);
+    ASSERT_TRUE(delta) << error;
+    const DeltaHeader header = readDeltaHeader(*delta);
+    RecordingOld oldContent(oldData);
+    CollectingSink out;
+    DeltaPatcher::apply(*delta, header, oldContent, out);
+    EXPECT_TRUE(out.bytes == newData);
+    ASSERT_GT(oldContent.landed.size(), c.inserts.size());
+    for (const uint64_t past : oldContent.landed) EXPECT_FALSE(past >= 1 && past < 32) << past;
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::hdiff::testing
