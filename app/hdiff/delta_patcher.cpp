@@ -147,37 +147,45 @@ class Rle0Decoder {
 // Collects one part's output for large writes. Old bytes are read straight into it and the
 // differences added in place.
 //
+// Its writes end on multiples of its size in the output, so that all but a part's first start on
+// one: the page cache takes such a write in a few large folios, and one starting anywhere else in
+// many small ones, which cost a tenth more CPU over the whole output.
+//
 // The kernel's copy of a piece takes several times as long when its destination starts 1 to 31
 // bytes past its source's place in a page (each load waits on the store before it). The buffer
 // therefore starts at the output's place in a page, or half a page from it, which keeps the copy
-// into the output clear of that; a read of old bytes that would land there moves the buffer by
-// half a page, after writing out what it holds.
+// into the output clear of that; a read of old bytes that would land there moves the buffer and
+// what it holds by half a page.
 class OutputBuffer {
  public:
   OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer + kPage) { place(); }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  // Space for n ≤ kOutBuffer bytes at the end of the buffer.
-  uint8_t* room(size_t n) {
-    if (kOutBuffer - used_ < n) flush();
-    return start_ + used_;
+  // Space at `*p` at the end of the buffer for up to n > 0 bytes: how many, at least one.
+  size_t room(size_t n, uint8_t** p) {
+    if (used_ == limit_) flush();
+    *p = start_ + used_;
+    return std::min(n, limit_ - used_);
   }
-  // Space for n ≤ kOutBuffer bytes to be read from `from` in the old file.
-  uint8_t* roomToRead(size_t n, uint64_t from) {
-    uint8_t* p = room(n);
-    if (slowCopy(from, p)) {
+  // The same for bytes to be read from `from` in the old file.
+  size_t roomToRead(size_t n, uint64_t from, uint8_t** p) {
+    const size_t got = room(n, p);
+    if (slowCopy(from, *p)) {
+      const uint8_t* held = start_;
       shift_ ^= kPage / 2;
-      flush();
-      p = start_;
+      place();
+      std::memmove(start_, held, used_);
+      *p = start_ + used_;
     }
-    return p;
+    return got;
   }
   void commit(size_t n) { used_ += n; }
   void write(const uint8_t* p, size_t n) {
     while (n > 0) {
-      const size_t take = std::min(n, kOutBuffer);
-      std::memcpy(room(take), p, take);
+      uint8_t* to = nullptr;
+      const size_t take = room(n, &to);
+      std::memcpy(to, p, take);
       commit(take);
       p += take;
       n -= take;
@@ -201,6 +209,7 @@ class OutputBuffer {
   void place() {
     const auto address = reinterpret_cast<uintptr_t>(buf_.data());
     start_ = buf_.data() + ((at_ + shift_ - address) & (kPage - 1));
+    limit_ = kOutBuffer - at_ % kOutBuffer;
   }
 
   OutputSink& sink_;
@@ -208,6 +217,7 @@ class OutputBuffer {
   ReadBuffer buf_;
   uint64_t shift_ = 0;  // 0 or half a page
   uint8_t* start_ = nullptr;
+  size_t limit_ = 0;  // what the buffer takes before its next write: up to a multiple of its size
   size_t used_ = 0;
 };
 
@@ -235,8 +245,8 @@ void skipLiteral(SectionReader& from, uint64_t n) {
 template <typename Diff>
 void copyCover(const OldContent& old, uint64_t oldPos, uint64_t length, Diff& diff, OutputBuffer& out) {
   while (length > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, kChunk));
-    uint8_t* p = out.roomToRead(n, oldPos);
+    uint8_t* p = nullptr;
+    const size_t n = out.roomToRead(static_cast<size_t>(std::min<uint64_t>(length, kChunk)), oldPos, &p);
     old.read(oldPos, p, n);
     diff.addTo(p, n);
     out.commit(n);

@@ -1,11 +1,13 @@
-// Where the patcher reads old bytes to: the kernel's copy into a place 1 to 31 bytes past the
-// source's place in a page is several times slower, and the old file's covers land anywhere.
+// Where the patcher's copies land. The kernel copies into a place 1 to 31 bytes past the source's
+// place in a page several times slower, and the old file's covers land anywhere; the page cache
+// takes writes that start on large multiples in large folios.
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/hdiff/byte_sink.h"
@@ -34,19 +36,21 @@ class RecordingOld final : public OldContent {
   QByteArray bytes_;
 };
 
-class CollectingSink final : public OutputSink {
+class RecordingSink final : public OutputSink {
  public:
   void writeAt(uint64_t offset, const uint8_t* data, size_t n) override {
     if (static_cast<qsizetype>(offset + n) > bytes.size()) bytes.resize(static_cast<qsizetype>(offset + n));
     std::memcpy(bytes.data() + offset, data, n);
+    writes.emplace_back(offset, offset + n);
   }
   QByteArray bytes;
+  std::vector<std::pair<uint64_t, uint64_t>> writes;
 };
 
 // Edits that move the rest of the file against the old one by amounts that put the next cover's
 // bytes 20 past their place in a page: directly, after the buffer moved by half a page, and after
-// a deletion. Covers are longer than a piece, so that some reads follow others in the buffer.
-TEST(HdiffOldReads, NeverLandJustPastTheirPlaceInAPage) {
+// a deletion. Covers are longer than a piece, so that reads follow others in the buffer.
+TEST(HdiffPatcherCopies, OldReadsNeverLandJustPastTheirPlaceAndWritesStartOnLargeMultiples) {
   struct Case {
     const char* name;
     std::vector<qsizetype> inserts;  // bytes inserted (negative: deleted) at 700 KiB, 1.7 MiB, ...
@@ -58,6 +62,7 @@ TEST(HdiffOldReads, NeverLandJustPastTheirPlaceInAPage) {
       {"4,076 deleted", {-4076}},
       {"1, then 30 more inserted", {1, 30}},
   };
+  constexpr uint64_t kLarge = 256 * kKiB;
   QTemporaryDir tmp;
   const QByteArray oldData = randomBytes(4 * 1024 * kKiB, 1);
   for (const Case& c : cases) {
@@ -80,11 +85,16 @@ TEST(HdiffOldReads, NeverLandJustPastTheirPlaceInAPage) {
     ASSERT_TRUE(delta) << error;
     const DeltaHeader header = readDeltaHeader(*delta);
     RecordingOld oldContent(oldData);
-    CollectingSink out;
+    RecordingSink out;
     DeltaPatcher::apply(*delta, header, oldContent, out);
     EXPECT_TRUE(out.bytes == newData);
     ASSERT_GT(oldContent.landed.size(), c.inserts.size());
     for (const uint64_t past : oldContent.landed) EXPECT_FALSE(past >= 1 && past < 32) << past;
+    ASSERT_GT(out.writes.size(), 2u);
+    for (size_t i = 0; i + 1 < out.writes.size(); ++i) {
+      EXPECT_EQ(out.writes[i].second % kLarge, 0u) << "write " << i << " ends at " << out.writes[i].second;
+      EXPECT_EQ(out.writes[i + 1].first, out.writes[i].second);
+    }
   }
 }
 
