@@ -1,10 +1,13 @@
 // Where the patcher's copies land. The kernel copies into a place 1 to 31 bytes past the source's
 // place in a page several times slower, and the old file's covers land anywhere; the page cache
-// takes writes that start on large multiples in large folios.
+// takes writes that start on large multiples in large folios. Unchanged old bytes are spliced
+// from file to file, through a pipe.
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <utility>
@@ -21,11 +24,13 @@ namespace {
 
 constexpr qsizetype kKiB = 1024;
 
-// Records, for each read, how far past its source's place in a page the bytes landed.
+// Records, for each read, how far past its source's place in a page the bytes landed. `fd` is what
+// it shows as its file.
 class RecordingOld final : public OldContent {
  public:
-  explicit RecordingOld(const QByteArray& bytes) : bytes_(bytes) {}
+  explicit RecordingOld(const QByteArray& bytes, int fd = -1) : bytes_(bytes), fd_(fd) {}
   uint64_t size() const override { return static_cast<uint64_t>(bytes_.size()); }
+  int fd() const override { return fd_; }
   void read(uint64_t pos, uint8_t* dst, size_t n) const override {
     std::memcpy(dst, bytes_.constData() + pos, n);
     landed.push_back((reinterpret_cast<uintptr_t>(dst) - pos) & 4095);
@@ -34,6 +39,7 @@ class RecordingOld final : public OldContent {
 
  private:
   QByteArray bytes_;
+  int fd_;
 };
 
 class RecordingSink final : public OutputSink {
@@ -46,6 +52,28 @@ class RecordingSink final : public OutputSink {
   QByteArray bytes;
   std::vector<std::pair<uint64_t, uint64_t>> writes;
 };
+
+QByteArray withEdits(const QByteArray& data, const std::vector<qsizetype>& inserts) {
+  QByteArray out = data;
+  qsizetype at = 700 * kKiB;
+  for (const qsizetype n : inserts) {
+    if (n > 0) out.insert(at, randomBytes(static_cast<size_t>(n), static_cast<uint32_t>(at)));
+    else out.remove(at, -n);
+    at += 1024 * kKiB;
+  }
+  return out;
+}
+
+// Our delta of the pair, opened.
+std::unique_ptr<InputFile> deltaOf(const QTemporaryDir& tmp, const QByteArray& oldData, const QByteArray& newData) {
+  const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
+  const std::string diff = tmp.filePath("diff").toStdString();
+  writeFile(QString::fromStdString(old), oldData);
+  writeFile(QString::fromStdString(neu), newData);
+  if (runHdiffz({"-f", "-c-zstd-0", old, neu, diff}) != 0) return nullptr;
+  std::string error;
+  return InputFile::open(diff, &error);
+}
 
 // Edits that move the rest of the file against the old one by amounts that put the next cover's
 // bytes 20 past their place in a page: directly, after the buffer moved by half a page, and after
@@ -67,22 +95,9 @@ TEST(HdiffPatcherCopies, OldReadsNeverLandJustPastTheirPlaceAndWritesStartOnLarg
   const QByteArray oldData = randomBytes(4 * 1024 * kKiB, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QByteArray newData = oldData;
-    qsizetype at = 700 * kKiB;
-    for (const qsizetype n : c.inserts) {
-      if (n > 0) newData.insert(at, randomBytes(static_cast<size_t>(n), static_cast<uint32_t>(at)));
-      else newData.remove(at, -n);
-      at += 1024 * kKiB;
-    }
-    const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
-    const std::string diff = tmp.filePath("diff").toStdString();
-    writeFile(QString::fromStdString(old), oldData);
-    writeFile(QString::fromStdString(neu), newData);
-    ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", old, neu, diff}), 0);
-
-    std::string error;
-    const auto delta = InputFile::open(diff, &error);
-    ASSERT_TRUE(delta) << error;
+    const QByteArray newData = withEdits(oldData, c.inserts);
+    const auto delta = deltaOf(tmp, oldData, newData);
+    ASSERT_TRUE(delta);
     const DeltaHeader header = readDeltaHeader(*delta);
     RecordingOld oldContent(oldData);
     RecordingSink out;
@@ -96,6 +111,54 @@ TEST(HdiffPatcherCopies, OldReadsNeverLandJustPastTheirPlaceAndWritesStartOnLarg
       EXPECT_EQ(out.writes[i + 1].first, out.writes[i].second);
     }
   }
+}
+
+// An old file its file system cannot splice from (here one that is no file at all) is read instead,
+// into a real output file.
+TEST(HdiffPatcherCopies, OldContentThatCannotBeSplicedIsRead) {
+  QTemporaryDir tmp;
+  const QByteArray oldData = randomBytes(3 * 1024 * kKiB, 2);
+  const QByteArray newData = withEdits(oldData, {20, -300});
+  const auto delta = deltaOf(tmp, oldData, newData);
+  ASSERT_TRUE(delta);
+  const int notAFile = ::epoll_create1(EPOLL_CLOEXEC);
+  ASSERT_GE(notAFile, 0);
+  RecordingOld oldContent(oldData, notAFile);
+  AtomicFileWriter out;
+  std::string error;
+  ASSERT_TRUE(out.open(tmp.filePath("out").toStdString(), &error)) << error;
+  FileOutputSink sink(out);
+  DeltaPatcher::apply(*delta, readDeltaHeader(*delta), oldContent, sink);
+  out.commit();
+  ::close(notAFile);
+  EXPECT_TRUE(readFile(tmp.filePath("out")) == newData);
+}
+
+// Pieces of a file and bytes of memory, in turn, through a pipe that takes a few of them at a time.
+TEST(HdiffSplicedWrite, PiecesArriveInOrderThroughASmallPipe) {
+  QTemporaryDir tmp;
+  const QByteArray source = randomBytes(1024 * kKiB, 3), bytes = randomBytes(70 * kKiB, 4);
+  writeFile(tmp.filePath("source"), source);
+  std::string error;
+  const auto file = InputFile::open(tmp.filePath("source").toStdString(), &error);
+  ASSERT_TRUE(file) << error;
+  AtomicFileWriter out;
+  ASSERT_TRUE(out.open(tmp.filePath("out").toStdString(), &error)) << error;
+  const auto write = SplicedWrite::make(64 * kKiB);
+  ASSERT_TRUE(write);
+  const auto* memory = reinterpret_cast<const uint8_t*>(bytes.constData());
+
+  write->begin(out.fd(), 0);
+  ASSERT_TRUE(write->addFile(file->fd(), 5, 300000));
+  write->addBytes(memory, static_cast<size_t>(bytes.size()));
+  ASSERT_TRUE(write->addFile(file->fd(), 700000, 200000));
+  write->addBytes(memory, 10);
+  write->finish();
+  // Past the end of the file: an error, not a short output.
+  EXPECT_THROW(write->addFile(file->fd(), static_cast<uint64_t>(source.size()) - 10, 100), DeltaError);
+  out.commit();
+  EXPECT_TRUE(readFile(tmp.filePath("out")) ==
+              source.mid(5, 300000) + bytes + source.mid(700000, 200000) + bytes.left(10));
 }
 
 }  // namespace
