@@ -12,14 +12,12 @@
 // builds of the programs, for side-by-side runs; VORLANE_HDIFF_BENCH_DIR keeps the generated
 // pairs there and reuses them (for profiling). Each program runs --runs=N times (default 3) into
 // a fresh output; the median time and CPU time and the largest peak are shown. The patcher's runs
-// alternate with the floor under it: the same new bytes read and written in 256 KiB pieces through
-// a page-aligned buffer into a file of their size set aside, and nothing else (this program, run
-// as `--copy FROM TO`).
+// alternate with the floor under it (support/hdiff_copy_floor.cpp): the new file copied with
+// plain reads and writes.
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,7 +46,6 @@ uint64_t sizeMb = 265;
 int runs = 3;
 std::string hdiffzPath = VORLANE_HDIFFZ_PATH;
 std::string hpatchzPath = VORLANE_HPATCHZ_PATH;
-std::string selfPath;
 
 struct Entry {
   std::string name;
@@ -543,7 +540,7 @@ void BM_Patch(benchmark::State& state, Edits edits) {
   for (auto _ : state) {
     const std::vector<Run> run =
         runAlternating({{hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"},
-                        {selfPath, "--copy", p.newFile, benchDir() / "copied"}});
+                        {VORLANE_COPY_FLOOR, p.newFile, benchDir() / "copied"}});
     if (run[0].exitCode != 0 || run[1].exitCode != 0) {
       state.SkipWithError(run[0].exitCode != 0 ? "hpatchz failed" : "the copy failed");
       return;
@@ -583,29 +580,9 @@ BENCHMARK_CAPTURE(BM_Diff, scene_file, kSceneFile)->Iterations(1)->UseManualTime
 BENCHMARK_CAPTURE(BM_DiffOnly, scene_file, kSceneFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Patch, scene_file, kSceneFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The floor under the patcher (see the top): 0 when FROM was copied to TO.
-int copyFloor(const char* from, const char* to) {
-  constexpr size_t kPiece = size_t{256} << 10;
-  const int in = ::open(from, O_RDONLY | O_CLOEXEC);
-  const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  struct stat st {};
-  if (in < 0 || out < 0 || ::fstat(in, &st) != 0) return 1;
-  (void)::fallocate(out, 0, 0, st.st_size);
-  void* buf = std::aligned_alloc(4096, kPiece);
-  for (off_t at = 0; at < st.st_size;) {
-    const ssize_t got = ::pread(in, buf, kPiece, at);
-    if (got <= 0 || ::pwrite(out, buf, static_cast<size_t>(got), at) != got) return 1;
-    at += got;
-  }
-  std::free(buf);
-  return ::close(out) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--copy") == 0) return copyFloor(argv[2], argv[3]);
-  selfPath = fs::read_symlink("/proc/self/exe");
   if (const char* mb = std::getenv("VORLANE_HDIFF_BENCH_MB")) sizeMb = std::strtoull(mb, nullptr, 10);
   if (const char* path = std::getenv("VORLANE_HDIFFZ")) hdiffzPath = path;
   if (const char* path = std::getenv("VORLANE_HPATCHZ")) hpatchzPath = path;
