@@ -263,7 +263,7 @@ class OutputBuffer {
   }
 
   // Writes the buffer with the old pieces in their places. Where the old file cannot be spliced
-  // from, its pieces are read instead, and so are all later ones.
+  // from, or the output not spliced to, later pieces are read instead.
   void spliceOut() {
     splice_->begin(sink_.fd(), at_);
     bool spliced = true;
@@ -280,7 +280,7 @@ class OutputBuffer {
     if (used_ > done) splice_->addBytes(start_ + done, used_ - done);
     splice_->finish();
     pieces_.clear();
-    if (!spliced) splice_.reset();
+    if (!spliced || !splice_->outputTakesSplices()) splice_.reset();
   }
 
   void place() {

@@ -301,13 +301,38 @@ void SplicedWrite::addBytes(const uint8_t* data, size_t n) {
 }
 
 void SplicedWrite::drain() {
-  while (held_ > 0) {
+  while (held_ > 0 && outputSplices_) {
     auto to = static_cast<loff_t>(outAt_);
     const ssize_t put = ::splice(read_, nullptr, outFd_, &to, held_, SPLICE_F_MOVE);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINVAL) {
+      outputSplices_ = false;
+      break;
+    }
     if (put <= 0) fail(Failure::Write, std::string("write error: ") + (put < 0 ? std::strerror(errno) : "no progress"));
     outAt_ += static_cast<uint64_t>(put);
     held_ -= static_cast<size_t>(put);
+  }
+  writeBack();
+}
+
+void SplicedWrite::writeBack() {
+  std::vector<uint8_t> piece(std::min<size_t>(held_, size_t{64} << 10));
+  while (held_ > 0) {
+    const ssize_t got = ::read(read_, piece.data(), std::min(held_, piece.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0)
+      fail(Failure::Write, std::string("write error: ") + (got < 0 ? std::strerror(errno) : "pipe ran dry"));
+    auto* p = piece.data();
+    for (size_t left = static_cast<size_t>(got); left > 0;) {
+      const ssize_t put = ::pwrite(outFd_, p, left, static_cast<off_t>(outAt_));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) fail(Failure::Write, std::string("write error: ") + std::strerror(errno));
+      p += put;
+      left -= static_cast<size_t>(put);
+      outAt_ += static_cast<uint64_t>(put);
+    }
+    held_ -= static_cast<size_t>(got);
   }
 }
 

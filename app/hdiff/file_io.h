@@ -193,7 +193,8 @@ class AtomicFileWriter {
 
 // One write put together in a pipe: pieces of files spliced in, which reach the output without
 // passing through the process (that saves copying them into it and back out, a sixth of the CPU of
-// patching), and other bytes written in. Should the pipe fill, what it holds is written first.
+// patching), and other bytes written in. Should the pipe fill, what it holds is written first;
+// should the output not take splices, it is read back out of the pipe and written.
 class SplicedWrite {
  public:
   // nullptr when there is no pipe that holds `bytes`.
@@ -211,15 +212,19 @@ class SplicedWrite {
   void addBytes(const uint8_t* data, size_t n);
   // Writes what was added; throws Failure::Write.
   void finish() { drain(); }
+  // False once the output did not take a splice: writes through the pipe then copy twice.
+  bool outputTakesSplices() const { return outputSplices_; }
 
  private:
   SplicedWrite(int readEnd, int writeEnd) : read_(readEnd), write_(writeEnd) {}
   void drain();
+  void writeBack();
 
   int read_, write_;
   int outFd_ = -1;
   uint64_t outAt_ = 0;
   size_t held_ = 0;
+  bool outputSplices_ = true;
 };
 
 // Paths: whether a path names an existing file system entry, a directory, or the same entry as another.

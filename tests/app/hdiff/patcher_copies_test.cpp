@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -134,7 +135,8 @@ TEST(HdiffPatcherCopies, OldContentThatCannotBeSplicedIsRead) {
   EXPECT_TRUE(readFile(tmp.filePath("out")) == newData);
 }
 
-// Pieces of a file and bytes of memory, in turn, through a pipe that takes a few of them at a time.
+// Pieces of a file and bytes of memory, in turn, through a pipe that takes a few of them at a time,
+// into an output that takes splices and into one that does not (a file open for appending).
 TEST(HdiffSplicedWrite, PiecesArriveInOrderThroughASmallPipe) {
   QTemporaryDir tmp;
   const QByteArray source = randomBytes(1024 * kKiB, 3), bytes = randomBytes(70 * kKiB, 4);
@@ -142,23 +144,27 @@ TEST(HdiffSplicedWrite, PiecesArriveInOrderThroughASmallPipe) {
   std::string error;
   const auto file = InputFile::open(tmp.filePath("source").toStdString(), &error);
   ASSERT_TRUE(file) << error;
-  AtomicFileWriter out;
-  ASSERT_TRUE(out.open(tmp.filePath("out").toStdString(), &error)) << error;
-  const auto write = SplicedWrite::make(64 * kKiB);
-  ASSERT_TRUE(write);
   const auto* memory = reinterpret_cast<const uint8_t*>(bytes.constData());
-
-  write->begin(out.fd(), 0);
-  ASSERT_TRUE(write->addFile(file->fd(), 5, 300000));
-  write->addBytes(memory, static_cast<size_t>(bytes.size()));
-  ASSERT_TRUE(write->addFile(file->fd(), 700000, 200000));
-  write->addBytes(memory, 10);
-  write->finish();
-  // Past the end of the file: an error, not a short output.
-  EXPECT_THROW(write->addFile(file->fd(), static_cast<uint64_t>(source.size()) - 10, 100), DeltaError);
-  out.commit();
-  EXPECT_TRUE(readFile(tmp.filePath("out")) ==
-              source.mid(5, 300000) + bytes + source.mid(700000, 200000) + bytes.left(10));
+  for (const bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending output" : "plain output");
+    const QString outPath = tmp.filePath(append ? "appended" : "plain");
+    const int out =
+        ::open(outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
+    ASSERT_GE(out, 0);
+    const auto write = SplicedWrite::make(64 * kKiB);
+    ASSERT_TRUE(write);
+    write->begin(out, 0);
+    ASSERT_TRUE(write->addFile(file->fd(), 5, 300000));
+    write->addBytes(memory, static_cast<size_t>(bytes.size()));
+    ASSERT_TRUE(write->addFile(file->fd(), 700000, 200000));
+    write->addBytes(memory, 10);
+    write->finish();
+    EXPECT_EQ(write->outputTakesSplices(), !append);
+    // Past the end of the file: an error, not a short output.
+    EXPECT_THROW(write->addFile(file->fd(), static_cast<uint64_t>(source.size()) - 10, 100), DeltaError);
+    ::close(out);
+    EXPECT_TRUE(readFile(outPath) == source.mid(5, 300000) + bytes + source.mid(700000, 200000) + bytes.left(10));
+  }
 }
 
 }  // namespace
