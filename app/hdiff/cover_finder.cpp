@@ -22,6 +22,9 @@ constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per exten
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
 constexpr uint64_t kFilterFromSize = uint64_t{64} << 10;
 constexpr uint64_t kFilterTextPerScanned = 64;
+constexpr uint64_t kFilterBitsPerByte = 8;
+// The filter word of the position this far ahead is fetched before it is needed.
+constexpr uint64_t kFilterAhead = 16;
 constexpr size_t kCountPiece = size_t{1} << 20;
 // Bytes compared at a time where covers are extended and costed.
 constexpr size_t kCostPiece = 256;
@@ -134,12 +137,16 @@ class OldIndex {
     if (size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned) buildFilter();
   }
 
-  // False when no match of kMinMatch bytes can start at p: a two-hash filter over the old text's
-  // 5-byte substrings spares most suffix searches for new bytes that occur nowhere in OLD.
+  // False when no match of kMinMatch bytes can start at p: a filter over the old text's 5-byte
+  // substrings, two bits of one word each, spares most suffix searches for new bytes that occur
+  // nowhere in OLD.
   bool mayMatch(const uint8_t* p) const {
     if (filter_.empty()) return size_ > 0;
     const uint64_t x = gram(p);
-    return test(slot(x, kHashA)) && test(slot(x, kHashB));
+    return (filter_[word(x)] & bits(x)) == bits(x);
+  }
+  void prefetch(const uint8_t* p) const {
+    if (!filter_.empty()) __builtin_prefetch(&filter_[word(gram(p))]);
   }
 
   // Longest match in OLD coordinates, not crossing the end of the piece it starts in; `pieceLeft`
@@ -174,18 +181,17 @@ class OldIndex {
     std::memcpy(&head, p, 4);
     return (uint64_t{head} << 8) | p[4];
   }
-  uint64_t slot(uint64_t x, uint64_t factor) const { return (x * factor) >> (64 - filterBits_); }
-  bool test(uint64_t s) const { return filter_[s / 64] >> (s % 64) & 1; }
-  void set(uint64_t s) { filter_[s / 64] |= uint64_t{1} << (s % 64); }
+  size_t word(uint64_t x) const { return static_cast<size_t>(((x * kHashA) >> 32) * filter_.size() >> 32); }
+  static uint64_t bits(uint64_t x) {
+    const uint64_t y = x * kHashB;
+    return uint64_t{1} << (y >> 58) | uint64_t{1} << (y >> 52 & 63);
+  }
 
   void buildFilter() {
-    filterBits_ = 16;
-    while (filterBits_ < 33 && (uint64_t{1} << filterBits_) < size_ * 16) ++filterBits_;
-    filter_.assign((size_t{1} << filterBits_) / 64, 0);
+    filter_.assign(static_cast<size_t>(std::max<uint64_t>(1024, size_ * kFilterBitsPerByte / 64)), 0);
     for (uint64_t i = 0; i + kMinMatch <= size_; ++i) {
       const uint64_t x = gram(text_ + i);
-      set(slot(x, kHashA));
-      set(slot(x, kHashB));
+      filter_[word(x)] |= bits(x);
     }
   }
 
@@ -195,7 +201,6 @@ class OldIndex {
   std::vector<Segment> segments_;
   std::unique_ptr<SuffixIndex> index_;
   std::vector<uint64_t> filter_;
-  unsigned filterBits_ = 0;
 };
 
 struct Candidate {
@@ -363,6 +368,7 @@ class Finder {
       // Searched for with at most kPattern bytes; a match of all of them goes on in OLD.
       const uint64_t length = std::min<uint64_t>(to - p, kPattern);
       const uint8_t* pattern = patternWindow_.at(p, static_cast<size_t>(length));
+      if (length >= kFilterAhead + kMinMatch) index.prefetch(pattern + kFilterAhead);
       if (!index.mayMatch(pattern)) {
         ++p;
         continue;
