@@ -96,7 +96,7 @@ class LiteralCost {
 class OldIndex {
  public:
   // `scanned`: how many NEW bytes will be searched for.
-  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers, uint64_t scanned) {
+  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers, uint64_t scanned, unsigned threads) {
     const uint64_t oldSize = oldData.size;
     if (scanned < kMinMatch) return;
     if (blockCovers.empty()) {
@@ -132,9 +132,13 @@ class OldIndex {
       size_ = 0;  // too large for the suffix sorter: the block matches have to do
       return;
     }
-    index_ = std::make_unique<SuffixIndex>(text_, size_);
-    // The filter takes a pass over the text: worth it unless the search is far shorter.
-    if (size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned) buildFilter();
+    // The filter takes a pass over the text: worth it unless the search is far shorter. It runs
+    // beside the suffix sort, which keeps only one thread busy.
+    const bool filter = size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned;
+    runParallel(filter ? 2 : 1, threads, [&](size_t task) {
+      if (task == 0) index_ = std::make_unique<SuffixIndex>(text_, size_);
+      else buildFilter();
+    });
   }
 
   // False when no match of kMinMatch bytes can start at p: a filter over the old text's 5-byte
@@ -238,7 +242,7 @@ class Finder {
     }
     literal_.emplace(newBytes_, open, threads_);
     {
-      const OldIndex index(oldBytes_, blocks, scanned);
+      const OldIndex index(oldBytes_, blocks, scanned, threads_);
       uint64_t at = 0;
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
