@@ -222,8 +222,8 @@ class Finder {
         options_(o),
         threads_(threads),
         pages_(oldData, newData),
-        newWindow_(newData),
-        oldWindow_(oldData),
+        scanBytes_{WindowReader(newData), WindowReader(oldData)},
+        stepBytes_{WindowReader(newData), WindowReader(oldData)},
         patternWindow_(newData, 2 * kPattern),
         compare_(oldData, newData) {}
 
@@ -263,6 +263,11 @@ class Finder {
   // again, merge again. Each step holds back at most one cover (the next one's start bounds an
   // extension; the next one may merge into it), so all of them look at bytes near the scan, whose
   // pages can be released behind it. The results are those of running each step over all covers.
+  // The scan and the steps behind it each read through windows of their own: sharing them, each
+  // would refill what the other moved away from.
+  struct Windows {
+    WindowReader neu, old;
+  };
   struct Held {
     bool has = false;
     Candidate c;
@@ -323,8 +328,8 @@ class Finder {
   void selectStep(const Candidate* c) {
     if (c && !c->fixed) {
       const Cover& v = c->cover;
-      const double gain = literal_->of(newWindow_, v.newPos, v.newEnd()) -
-                          diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+      const double gain = literal_->of(stepBytes_.neu, v.newPos, v.newEnd()) -
+                          diffCost(stepBytes_, v.diagonal(), v.newPos, v.newEnd()) -
                           ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
       if (gain < options_.score) return;
     }
@@ -340,13 +345,13 @@ class Finder {
   }
 
   // Estimated cost of the differences of NEW[from, to) against the diagonal.
-  double diffCost(int64_t diagonal, uint64_t from, uint64_t to) {
+  double diffCost(Windows& bytes, int64_t diagonal, uint64_t from, uint64_t to) {
     double cost = 0;
     bool inRun = false;
     for (uint64_t at = from; at < to;) {
       const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCostPiece));
-      const uint8_t* n = newWindow_.at(at, take);
-      const uint8_t* o = oldWindow_.at(static_cast<uint64_t>(static_cast<int64_t>(at) + diagonal), take);
+      const uint8_t* n = bytes.neu.at(at, take);
+      const uint8_t* o = bytes.old.at(static_cast<uint64_t>(static_cast<int64_t>(at) + diagonal), take);
       for (size_t i = 0; i < take; ++i) {
         if (n[i] != o[i]) {
           cost += inRun ? 1.0 : 1.5;
@@ -414,14 +419,14 @@ class Finder {
   bool glue(Cover& last, const Cover& found, double ctrl, uint64_t limit) {
     const int64_t diagonal = last.diagonal();
     if (!onDiagonal(diagonal, last.newEnd(), found.newEnd())) return false;
-    if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
+    if (diffCost(scanBytes_, diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
     uint64_t end = found.newPos + found.length * 2 / 3;
     const uint64_t room = std::min(limit, static_cast<uint64_t>(static_cast<int64_t>(oldSize_) - diagonal));
     if (end < room)
       end += compare_.equalRun(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end)), end, room - end);
     while (end > last.newEnd() &&
-           *newWindow_.at(end - 1, 1) !=
-               *oldWindow_.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
+           *scanBytes_.neu.at(end - 1, 1) !=
+               *scanBytes_.old.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
       --end;
     if (end <= last.newEnd()) return false;
     last.length = end - last.newPos;
@@ -436,9 +441,9 @@ class Finder {
       // The bytes of steps k to k + take - 1, read forwards or backwards.
       const size_t take = static_cast<size_t>(std::min<uint64_t>(room - k + 1, kCostPiece));
       const uint8_t* n =
-          direction > 0 ? newWindow_.at(newAt + k - 1, take) : newWindow_.at(newAt - (k + take - 1), take);
+          direction > 0 ? stepBytes_.neu.at(newAt + k - 1, take) : stepBytes_.neu.at(newAt - (k + take - 1), take);
       const uint8_t* o =
-          direction > 0 ? oldWindow_.at(oldAt + k - 1, take) : oldWindow_.at(oldAt - (k + take - 1), take);
+          direction > 0 ? stepBytes_.old.at(oldAt + k - 1, take) : stepBytes_.old.at(oldAt - (k + take - 1), take);
       for (size_t j = 0; j < take; ++j, ++k) {
         const size_t i = direction > 0 ? j : take - 1 - j;
         if (n[i] == o[i]) {
@@ -485,7 +490,8 @@ class Finder {
   unsigned threads_;
   std::optional<LiteralCost> literal_;
   PageRelease pages_;
-  WindowReader newWindow_, oldWindow_, patternWindow_;
+  Windows scanBytes_, stepBytes_;
+  WindowReader patternWindow_;
   RunComparer compare_;
   std::vector<Candidate> candidates_;  // the scan's, not yet handed on
   Extending extend1_, extend2_;
