@@ -100,9 +100,20 @@ void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
 }
 
 void WindowReader::fill(uint64_t pos, size_t n) {
-  const uint64_t before = (window_ - n) / 2;
-  start_ = pos > before ? pos - before : 0;
-  end_ = std::min(in_.size, start_ + window_);
+  const bool held = end_ > start_;
+  const bool onward = held && pos >= start_ && pos <= end_ + reach_;
+  const bool back = held && pos < start_ && pos + n + reach_ >= start_;
+  reach_ = onward || back ? std::min(reach_ * 2, window_) : std::min(window_, kFirstReach);
+  const uint64_t want = std::max<uint64_t>(reach_, n);
+  uint64_t from = onward ? pos
+                  : back ? (pos + n > want ? pos + n - want : 0)
+                         : (pos > (want - n) / 2 ? pos - (want - n) / 2 : 0);
+  // From a page boundary: the kernel copies page-aligned reads into the page-aligned buffer fastest.
+  from &= ~uint64_t{4095};
+  const uint64_t to = std::min(in_.size, std::max(pos + n, from + want));
+  if (to - from > window_) from = to - window_;
+  start_ = from;
+  end_ = to;
   in_.read(start_, buf_.reserve(window_), static_cast<size_t>(end_ - start_));
 }
 

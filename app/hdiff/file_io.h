@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -80,11 +81,14 @@ struct InputBytes {
 
 // Bytes of an input read a window at a time around where they are asked for: the passes that look
 // at a little here and there near their position, or scan byte by byte, read a window rather
-// than touch the mapping, whose pages would stay in the process. Bytes only in memory are used
-// in place.
+// than touch the mapping, whose pages would stay in the process. A read that goes on from the
+// last one reads twice as much as it did, up to the whole window; one elsewhere starts again
+// from a few pages, so that looking at a few bytes all over does not read a window each time.
+// Bytes only in memory are used in place.
 class WindowReader {
  public:
-  explicit WindowReader(const InputBytes& in, size_t window = size_t{64} << 10) : in_(in), window_(window) {}
+  explicit WindowReader(const InputBytes& in, size_t window = size_t{64} << 10)
+      : in_(in), window_(window), reach_(std::min(window, kFirstReach)) {}
   // Bytes [pos, pos + n), inside the input, n at most half the window; valid until the next call.
   // Throws Failure::Read.
   const uint8_t* at(uint64_t pos, size_t n) {
@@ -94,9 +98,11 @@ class WindowReader {
   }
 
  private:
+  static constexpr size_t kFirstReach = size_t{8} << 10;
   void fill(uint64_t pos, size_t n);
   InputBytes in_;
   size_t window_;
+  size_t reach_;  // bytes the next read that goes on from this one asks for
   ReadBuffer buf_;
   uint64_t start_ = 0, end_ = 0;
 };
