@@ -74,7 +74,7 @@ QCoro::Task<> MemorySecretStore::remove(QString key) {
 KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds answerLimit)
     : service_(std::move(service)), answerLimit_(answerLimit) {}
 
-QCoro::Task<std::optional<KeyringAnswer>> KeychainSecretStore::run(KeyringCall call) {
+QCoro::Task<std::optional<KeyringAnswer>> KeychainSecretStore::run(const KeyringCall& call) {
   std::unique_ptr<secret_store::KeyringCallWait, void (*)(QObject*)> wait(new secret_store::KeyringCallWait,
                                                                           [](QObject* o) { o->deleteLater(); });
   secret_store::start(call, [wait = QPointer<secret_store::KeyringCallWait>(wait.get())](const KeyringAnswer& answer) {
@@ -110,7 +110,8 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
     secret_store::log().warning("the keyring has not answered yet: going on without a stored " + what);
     co_return std::nullopt;
   }
-  const std::optional<KeyringAnswer> answer = co_await run({KeyringCall::Kind::Read, service_, key, {}});
+  const KeyringCall call{KeyringCall::Kind::Read, service_, key, {}};
+  const std::optional<KeyringAnswer> answer = co_await run(call);
   if (!answer) {
     secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
                                 " ms: going on without a stored " + what);
@@ -137,7 +138,8 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString secret) {
     secret_store::log().warning("the keyring has not answered yet: " + what + " is kept in memory for this run");
     owe(key, secret);
   } else {
-    const std::optional<KeyringAnswer> answer = co_await run({KeyringCall::Kind::Write, service_, key, secret});
+    const KeyringCall call{KeyringCall::Kind::Write, service_, key, secret};
+    const std::optional<KeyringAnswer> answer = co_await run(call);
     if (!answer) {
       secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
                                   " ms: " + what + " is kept in memory for this run");
@@ -166,7 +168,8 @@ QCoro::Task<> KeychainSecretStore::remove(QString key) {
     owe(key, std::nullopt);
     co_return;
   }
-  const std::optional<KeyringAnswer> answer = co_await run({KeyringCall::Kind::Remove, service_, key, {}});
+  const KeyringCall call{KeyringCall::Kind::Remove, service_, key, {}};
+  const std::optional<KeyringAnswer> answer = co_await run(call);
   if (!answer) {
     secret_store::log().warning("the keyring gave no answer within " + std::to_string(answerLimit_.count()) +
                                 " ms to the removal of " + what);

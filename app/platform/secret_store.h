@@ -67,8 +67,9 @@ class KeychainSecretStore final : public SecretStore {
 
  private:
   // Makes the call; none when the keyring did not answer within the limit (the call is then left to
-  // end on its own, and settles the backlog when it does).
-  QCoro::Task<std::optional<KeyringAnswer>> run(KeyringCall call);
+  // end on its own, and settles the backlog when it does). The call is a named value of the caller:
+  // g++ 12 destroys a braced temporary passed to an awaited coroutine twice.
+  QCoro::Task<std::optional<KeyringAnswer>> run(const KeyringCall& call);
   void owe(const QString& key, std::optional<QString> secret);
 
   QString service_;

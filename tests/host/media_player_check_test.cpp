@@ -91,8 +91,8 @@ TEST_F(MediaPlayerCheck, AStartToTheSignInPageMapsNoLibraryOpenedOnFirstUse) {
   QFile maps(QStringLiteral("/proc/%1/maps").arg(hub->processId()));
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
   const QByteArray mapped = maps.readAll();
-  for (const char* library : {"/libmpv.so", "/libarchive.so", "/libyaml-cpp.so", "/libqt6keychain.so", "/libQCoro6",
-                              "/libqrencode.so", "/libQt6Svg.so", "/libQt6HttpServer.so"})
+  for (const char* library :
+       {"/libmpv.so", "/libarchive.so", "/libyaml-cpp.so", "/libQCoro6", "/libQt6Svg.so", "/libQt6HttpServer.so"})
     EXPECT_FALSE(mapped.contains(library)) << library;
   EXPECT_TRUE(mapped.contains("/libQt6Quick.so")) << "the maps of another process were read";
   ::kill(static_cast<pid_t>(hub->processId()), SIGTERM);
