@@ -34,7 +34,4 @@ struct KeyringAnswer {
 using KeyringStart = void (*)(const KeyringCall& call, std::function<void(const KeyringAnswer&)> answered);
 inline constexpr const char* kKeyringStart = "vorlane_keyring_start";
 
-// The object's start; null, with the reason said once on stderr, when it cannot be opened.
-KeyringStart keyringStart();
-
 }  // namespace vorlane

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/utils/library_on_first_use.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {
@@ -21,7 +22,10 @@ std::string keychainFailure(const KeyringAnswer& answer) {
 // Starts a call on the keyring; a keyring object that cannot be opened answers at once as a
 // keyring that is not there.
 void start(const KeyringCall& call, std::function<void(const KeyringAnswer&)> answered) {
-  if (const KeyringStart keyring = keyringStart()) return keyring(call, std::move(answered));
+  // Null, with the reason said once on stderr, when the object cannot be opened.
+  static const auto keyring = LibraryOnFirstUse::entryBesideThisCode<KeyringStart>(
+      QStringLiteral("libvorlane_keyring_jobs.so"), "the keyring calls", kKeyringStart);
+  if (keyring) return keyring(call, std::move(answered));
   KeyringAnswer none;
   none.error = KeyringAnswer::kNoBackendAvailable;
   none.errorString = QStringLiteral("the keyring object could not be loaded");

@@ -1,5 +1,6 @@
 #include "app/utils/json.h"
 #include "app/utils/json_fast_reading.h"
+#include "app/utils/library_on_first_use.h"
 #include "app/utils/outside_json.h"
 
 #include <cmath>
@@ -120,7 +121,9 @@ Json parse(std::string_view text, std::string_view typeName) {
   // such records; a larger text (a page of a feed) has a reader of its own, whose buffers go with
   // it rather than staying with the thread for the rest of the run.
   constexpr std::size_t kKeptReaderMaxBytes = 16 << 10;
-  const JsonFastRead fastRead = jsonFastRead();
+  // Null, with the reason said once on stderr, when the object cannot be opened.
+  static const auto fastRead = LibraryOnFirstUse::entryBesideThisCode<JsonFastRead>(
+      QStringLiteral("libvorlane_json_fast_reading.so"), "the fast JSON reading", kJsonFastRead);
   Json out;
   if (!fastRead || !fastRead(text, kKeptReaderMaxBytes, out)) return parseSlowly(text, typeName);
   return out;

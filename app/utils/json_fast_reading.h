@@ -17,7 +17,4 @@ namespace vorlane {
 using JsonFastRead = bool (*)(std::string_view text, std::size_t keptReaderMaxBytes, nlohmann::ordered_json& out);
 inline constexpr const char* kJsonFastRead = "vorlane_json_fast_read";
 
-// The object's reading; null, with the reason said once on stderr, when it cannot be opened.
-JsonFastRead jsonFastRead();
-
 }  // namespace vorlane

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/utils/library_on_first_use.h"
 #include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
 
@@ -134,7 +135,9 @@ YamlNode parse(const std::string& text) {
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
       throw FormatError("Invalid YAML: a control character");
   }
-  const YamlRead read = yamlRead();
+  // Null, with the reason said once on stderr, when the object cannot be opened.
+  static const auto read = LibraryOnFirstUse::entryBesideThisCode<YamlRead>(
+      QStringLiteral("libvorlane_yaml_reading.so"), "the YAML reading", kYamlRead);
   if (!read) throw std::runtime_error("the YAML reading could not be loaded");
   YamlNode root;
   std::string error;

@@ -31,7 +31,4 @@ struct YamlBounds {
 using YamlRead = bool (*)(const std::string& text, const YamlBounds& bounds, YamlNode& root, std::string& error);
 inline constexpr const char* kYamlRead = "vorlane_yaml_read";
 
-// The object's reading; null, with the reason said once on stderr, when it cannot be opened.
-YamlRead yamlRead();
-
 }  // namespace vorlane
