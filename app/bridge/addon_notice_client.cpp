@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include <QCoro/QCoroNetworkReply>
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -23,7 +23,7 @@ QCoro::Task<> postAddonNotice(std::uint16_t port, QByteArray json, std::chrono::
   request.setHeader(QNetworkRequest::ContentLengthHeader, json.size());
   request.setTransferTimeout(static_cast<int>(timeout.count()));
   std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, QByteArrayLiteral("post"), json));
-  co_await reply.get();
+  co_await replyFinished(reply.get());
   // Any answer counts: an add-on that answers with an error status still got the notice.
   if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
     reply->readAll();

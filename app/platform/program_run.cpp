@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <QCoro/QCoroProcess>
-
 #include <sys/resource.h>
+
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -46,13 +46,13 @@ QCoro::Task<QString> runProgramForOutput(QString program, QStringList arguments,
     });
   }
   process.start(QIODevice::ReadOnly);
-  const bool started = process.state() != QProcess::NotRunning && co_await qCoro(process).waitForStarted(timeout);
+  const bool started = process.state() != QProcess::NotRunning && co_await processStarted(process, timeout);
   if (!started) {
     const QString reason = process.errorString();
     process.kill();
     throw ProgramRunError("could not start " + program_run::nameOf(program) + ": " + reason.toStdString());
   }
-  const bool finished = co_await qCoro(process).waitForFinished(timeout);
+  const bool finished = co_await processFinished(process, timeout);
   if (!finished) {
     process.kill();
     process.waitForFinished(5000);

@@ -1,6 +1,5 @@
 #include "app/platform/rest_identity_service.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +16,7 @@
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 #include "app/utils/outside_json.h"
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -247,7 +247,7 @@ QCoro::Task<ServiceReply> postToService(std::shared_ptr<RestIdentityService::Cor
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(core->network->post(request, body),
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
-  co_await reply.get();
+  co_await replyFinished(reply.get());
   ServiceReply answer;
   answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   answer.body = json::parseOrDiscarded(reply->readAll().toStdString());

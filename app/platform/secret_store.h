@@ -12,9 +12,7 @@
 #include <optional>
 #include <set>
 
-namespace QKeychain {
-class Job;
-}
+#include "app/platform/keyring_jobs.h"
 
 namespace vorlane {
 
@@ -42,12 +40,12 @@ class MemorySecretStore final : public SecretStore {
 // starts or unlocks on a busy machine can take seconds, and a sign-in it lost would be asked again.
 inline constexpr std::chrono::milliseconds kKeyringAnswerLimit{10000};
 
-// The desktop keyring through QtKeychain, under one service name. A secret the keyring does not
-// take (none running, locked, refused, or no answer within the limit) stays in memory for this run
-// instead; the plain-file fallback of QtKeychain is never used. While a call the keyring left
-// unanswered is still out, later calls do not wait on the keyring; once it answers, the last
-// write or removal of each key made meanwhile is handed to it, so that a sign-out is not undone by
-// a late write.
+// The desktop keyring through QtKeychain (app/platform/keyring_jobs.h), under one service name. A
+// secret the keyring does not take (none running, locked, refused, or no answer within the limit)
+// stays in memory for this run instead; the plain-file fallback of QtKeychain is never used. While
+// a call the keyring left unanswered is still out, later calls do not wait on the keyring; once it
+// answers, the last write or removal of each key made meanwhile is handed to it, so that a
+// sign-out is not undone by a late write.
 class KeychainSecretStore final : public SecretStore {
  public:
   explicit KeychainSecretStore(QString service = QStringLiteral("Vorlane Hub"),
@@ -61,16 +59,17 @@ class KeychainSecretStore final : public SecretStore {
   bool keyringAnswered() const { return keyringAnswered_; }
 
   // What is owed to a keyring that has not answered yet: per key, the secret to write, or none to
-  // remove it. Shared with the job still out, which may outlive the store.
+  // remove it. Shared with the call still out, which may outlive the store.
   struct Backlog {
     bool waiting = false;
     std::map<QString, std::optional<QString>> owed;
   };
 
  private:
-  // Runs a job; false when the keyring did not answer within the limit (the job is then left to
-  // end on its own, and settles the backlog when it does).
-  QCoro::Task<bool> run(QKeychain::Job* job);
+  // Makes the call; none when the keyring did not answer within the limit (the call is then left to
+  // end on its own, and settles the backlog when it does). The call is a named value of the caller:
+  // g++ 12 destroys a braced temporary passed to an awaited coroutine twice.
+  QCoro::Task<std::optional<KeyringAnswer>> run(const KeyringCall& call);
   void owe(const QString& key, std::optional<QString> secret);
 
   QString service_;

@@ -8,14 +8,13 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <algorithm>
 #include <cstring>
 
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/outside_json.h"
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -246,7 +245,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::sendOnce(QUrl url, QByteArray body, R
   QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &context, replyMoved);
   arm(Phase::Connecting, observable ? options_.timeouts.connect : options_.timeouts.receive);
 
-  co_await reply.get();
+  co_await replyFinished(reply.get());
   timer.stop();
 
   Attempt out;

@@ -8,8 +8,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
 
 #include "app/constants/service_config.h"
@@ -17,6 +15,7 @@
 #include "app/utils/json.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/path_helpers.h"
+#include "app/utils/qt_awaits.h"
 #include "app/utils/url_helpers.h"
 
 namespace vorlane {
@@ -148,7 +147,7 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
     }
   } hookReset{abortHandle.get()};
 
-  co_await reply.get();
+  co_await replyFinished(reply.get());
   // An abort or a time-out ends the reply from inside a call on `context` or `connectTimer`: the
   // frame that owns them must not end before that call has returned.
   co_await nextLoopTurn();

@@ -16,8 +16,6 @@
 #include <system_error>
 #include <utility>
 
-#include <yaml-cpp/yaml.h>
-
 #include "app/data_models/common/scene_file.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
@@ -79,12 +77,10 @@ ManifestReading readManifestChecked(const QString& path) {
     if (bytes.size() > DepFiles::kMaxManifestBytes) {
       return {std::nullopt, "manifest larger than " + std::to_string(DepFiles::kMaxManifestBytes) + " bytes"};
     }
-    const YAML::Node node = YamlMapConverter::parse(bytes.toStdString());
-    if (!node.IsMap()) return {std::nullopt, "manifest is not a map"};
-    for (const auto& entry : node) {
-      if (!entry.first.IsScalar() || !entry.second.IsScalar()) {
-        return {std::nullopt, "manifest is not a flat map of texts"};
-      }
+    const YamlNode node = YamlMapConverter::parse(bytes.toStdString());
+    if (node.kind != YamlNode::Kind::Map) return {std::nullopt, "manifest is not a map"};
+    for (const YamlNode& keyOrValue : node.items) {
+      if (keyOrValue.kind != YamlNode::Kind::Scalar) return {std::nullopt, "manifest is not a flat map of texts"};
     }
     return {SceneFile::fromJson(YamlMapConverter::toMap(node)), {}};
   } catch (const std::exception& e) {

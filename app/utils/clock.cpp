@@ -2,12 +2,11 @@
 
 #include <QTimer>
 
-#include <QCoro/QCoroTimer>
-
 #include <algorithm>
 #include <chrono>
 
 #include "app/utils/async.h"
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -23,7 +22,7 @@ QCoro::Task<> TimerDelay::wait(Duration duration) {
   timer.setTimerType(Qt::PreciseTimer);
   timer.setSingleShot(true);
   timer.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(duration), std::chrono::milliseconds(0)));
-  co_await timer;
+  co_await timerFired(timer);
 }
 
 ManualTime::ManualTime(Instant start) : now_(start) {}

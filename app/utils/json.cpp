@@ -1,7 +1,7 @@
 #include "app/utils/json.h"
+#include "app/utils/json_fast_reading.h"
+#include "app/utils/library_on_first_use.h"
 #include "app/utils/outside_json.h"
-
-#include <simdjson.h>
 
 #include <cmath>
 #include <optional>
@@ -92,69 +92,6 @@ TextScan scanText(std::string_view text) {
   return scan;
 }
 
-// Builds the toolkit's value from the fast reader's document: what nlohmann's parser builds from
-// the same text, a repeated key keeping its first place and its last value.
-void buildFrom(simdjson::dom::element e, Json& out) {
-  using Type = simdjson::dom::element_type;
-  switch (e.type()) {
-    case Type::OBJECT: {
-      const simdjson::dom::object fields(e);
-      out = Json::object();
-      auto& members = out.get_ref<Json::object_t&>();
-      members.reserve(fields.size());
-      for (const auto field : fields) {
-        Json* slot = nullptr;
-        for (auto& member : members) {
-          if (member.first == field.key) {
-            slot = &member.second;
-            break;
-          }
-        }
-        if (!slot) {
-          slot =
-              &members.emplace_back(std::piecewise_construct, std::forward_as_tuple(field.key), std::forward_as_tuple())
-                   .second;
-        }
-        buildFrom(field.value, *slot);
-      }
-      return;
-    }
-    case Type::ARRAY: {
-      const simdjson::dom::array items(e);
-      out = Json::array();
-      auto& values = out.get_ref<Json::array_t&>();
-      values.reserve(items.size());
-      for (const auto item : items) buildFrom(item, values.emplace_back());
-      return;
-    }
-    case Type::STRING:
-      out = std::string(std::string_view(e));
-      return;
-    case Type::INT64: {
-      // nlohmann keeps every integer without a sign unsigned.
-      const std::int64_t v = std::int64_t(e);
-      if (v >= 0) {
-        out = static_cast<std::uint64_t>(v);
-      } else {
-        out = v;
-      }
-      return;
-    }
-    case Type::UINT64:
-      out = std::uint64_t(e);
-      return;
-    case Type::DOUBLE:
-      out = double(e);
-      return;
-    case Type::BOOL:
-      out = bool(e);
-      return;
-    case Type::NULL_VALUE:
-      out = nullptr;
-      return;
-  }
-}
-
 // nlohmann's parser, for what the fast reader refuses: its errors (and its reading of integers
 // beyond 64 bits as reals) are the toolkit's.
 Json parseSlowly(std::string_view text, std::string_view typeName) {
@@ -184,13 +121,11 @@ Json parse(std::string_view text, std::string_view typeName) {
   // such records; a larger text (a page of a feed) has a reader of its own, whose buffers go with
   // it rather than staying with the thread for the rest of the run.
   constexpr std::size_t kKeptReaderMaxBytes = 16 << 10;
-  thread_local simdjson::dom::parser kept;
-  std::optional<simdjson::dom::parser> own;
-  simdjson::dom::parser& reader = text.size() <= kKeptReaderMaxBytes ? kept : own.emplace();
-  const simdjson::simdjson_result<simdjson::dom::element> doc = reader.parse(text.data(), text.size());
-  if (doc.error() != simdjson::SUCCESS) return parseSlowly(text, typeName);
+  // Null, with the reason said once on stderr, when the object cannot be opened.
+  static const auto fastRead = LibraryOnFirstUse::entryBesideThisCode<JsonFastRead>(
+      QStringLiteral("libvorlane_json_fast_reading.so"), "the fast JSON reading", kJsonFastRead);
   Json out;
-  buildFrom(doc.value_unsafe(), out);
+  if (!fastRead || !fastRead(text, kKeptReaderMaxBytes, out)) return parseSlowly(text, typeName);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/utils/library_on_first_use.h"
 #include "app/utils/outside_json.h"
 #include "app/utils/text_form.h"
 
@@ -27,9 +28,9 @@ QRegularExpression anchored(const char* pattern) {
 }
 
 // A plain scalar resolved by the core schema; quoted scalars are always texts.
-Json resolveScalar(const YAML::Node& node) {
-  const std::string& text = node.Scalar();
-  if (node.Tag() == "!") return text;
+Json resolveScalar(const YamlNode& node) {
+  const std::string& text = node.scalar;
+  if (node.tag == "!") return text;
   if (text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL") return nullptr;
   if (text == "true" || text == "True" || text == "TRUE") return true;
   if (text == "false" || text == "False" || text == "FALSE") return false;
@@ -61,8 +62,8 @@ Json resolveScalar(const YAML::Node& node) {
   return text;
 }
 
-std::string keyText(const YAML::Node& key) {
-  if (!key.IsScalar()) return Json(convertNode(key)).dump();
+std::string keyText(const YamlNode& key) {
+  if (key.kind != YamlNode::Kind::Scalar) return Json(convertNode(key)).dump();
   const Json value = resolveScalar(key);
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_float()) return text::of(value.get<double>());
@@ -73,65 +74,58 @@ FormatError duplicateKey(const std::string& key) {
   return FormatError("Invalid YAML: duplicate key \"" + key.substr(0, 64) + "\"");
 }
 
-// Nodes a document may hold with its aliases expanded: a manifest has a few, while ten levels of
-// ten aliases each would expand to ten billion (and seventy thousand already take seconds).
+// Nodes a document may hold with its aliases expanded: a manifest has a few, while seventy thousand
+// already take seconds.
 constexpr int kMaxExpandedNodes = 10000;
 
 // YAML forbids a key twice in one map; a reader that kept the last value would let a second
-// "version_uid" line change what a manifest says. The walk also bounds what the conversion will
-// meet: the nesting of outside JSON, which an alias to a node around it ("&a [*a]") never ends, and
-// the expanded size.
-void requireUniqueKeys(const YAML::Node& node, int depth, int& nodesLeft) {
-  if (--nodesLeft < 0) throw FormatError("Invalid YAML: more than " + std::to_string(kMaxExpandedNodes) + " nodes");
-  if (!node.IsMap() && !node.IsSequence()) return;
-  if (depth >= json::kMaxDepth)
-    throw FormatError("Invalid YAML: nested deeper than " + std::to_string(json::kMaxDepth) + " levels");
-  if (node.IsMap()) {
+// "version_uid" line change what a manifest says.
+void requireUniqueKeys(const YamlNode& node) {
+  if (node.kind == YamlNode::Kind::Map) {
     std::set<std::string> keys;
-    for (const auto& entry : node) {
-      requireUniqueKeys(entry.first, depth + 1, nodesLeft);
-      const std::string key = keyText(entry.first);
+    for (size_t i = 0; i + 1 < node.items.size(); i += 2) {
+      requireUniqueKeys(node.items[i]);
+      const std::string key = keyText(node.items[i]);
       if (!keys.insert(key).second) throw duplicateKey(key);
-      requireUniqueKeys(entry.second, depth + 1, nodesLeft);
+      requireUniqueKeys(node.items[i + 1]);
     }
   } else {
-    for (const auto& item : node) requireUniqueKeys(item, depth + 1, nodesLeft);
+    for (const YamlNode& item : node.items) requireUniqueKeys(item);
   }
 }
 
 }  // namespace
 
-Json toMap(const YAML::Node& map) {
-  if (!map.IsMap()) throw std::invalid_argument("expected a YAML map");
+Json toMap(const YamlNode& map) {
+  if (map.kind != YamlNode::Kind::Map) throw std::invalid_argument("expected a YAML map");
   Json out = Json::object();
-  for (const auto& entry : map) {
-    std::string key = keyText(entry.first);
+  for (size_t i = 0; i + 1 < map.items.size(); i += 2) {
+    std::string key = keyText(map.items[i]);
     // Distinct keys with one text form (1 and "1") would otherwise overwrite each other.
     if (out.contains(key)) throw duplicateKey(key);
-    out[std::move(key)] = convertNode(entry.second);
+    out[std::move(key)] = convertNode(map.items[i + 1]);
   }
   return out;
 }
 
-Json convertNode(const YAML::Node& node) {
-  switch (node.Type()) {
-    case YAML::NodeType::Map:
+Json convertNode(const YamlNode& node) {
+  switch (node.kind) {
+    case YamlNode::Kind::Map:
       return toMap(node);
-    case YAML::NodeType::Sequence: {
+    case YamlNode::Kind::Sequence: {
       Json list = Json::array();
-      for (const auto& item : node) list.push_back(convertNode(item));
+      for (const YamlNode& item : node.items) list.push_back(convertNode(item));
       return list;
     }
-    case YAML::NodeType::Scalar:
+    case YamlNode::Kind::Scalar:
       return resolveScalar(node);
-    case YAML::NodeType::Null:
-    case YAML::NodeType::Undefined:
+    case YamlNode::Kind::Null:
       return nullptr;
   }
   return nullptr;
 }
 
-YAML::Node parse(const std::string& text) {
+YamlNode parse(const std::string& text) {
   // The texts read become JSON texts, which are UTF-8 only.
   QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
   const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
@@ -141,14 +135,16 @@ YAML::Node parse(const std::string& text) {
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
       throw FormatError("Invalid YAML: a control character");
   }
-  try {
-    YAML::Node root = YAML::Load(text);
-    int nodesLeft = kMaxExpandedNodes;
-    requireUniqueKeys(root, 0, nodesLeft);
-    return root;
-  } catch (const YAML::Exception& e) {
-    throw FormatError(std::string("Invalid YAML: ") + e.what());
-  }
+  // Null, with the reason said once on stderr, when the object cannot be opened.
+  static const auto read = LibraryOnFirstUse::entryBesideThisCode<YamlRead>(
+      QStringLiteral("libvorlane_yaml_reading.so"), "the YAML reading", kYamlRead);
+  if (!read) throw std::runtime_error("the YAML reading could not be loaded");
+  YamlNode root;
+  std::string error;
+  if (!read(text, YamlBounds{kMaxExpandedNodes, json::kMaxDepth}, root, error))
+    throw FormatError("Invalid YAML: " + error);
+  requireUniqueKeys(root);
+  return root;
 }
 
 }  // namespace vorlane::YamlMapConverter

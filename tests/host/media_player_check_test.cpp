@@ -80,9 +80,9 @@ TEST_F(MediaPlayerCheck, AStartWhoseLibraryFailsPrintsTheBannerWithTheReasonAndK
   EXPECT_TRUE(hub->waitForFinished(15000));
 }
 
-// A start up to the sign-in page maps neither the media player's library (the check runs in a
-// child) nor libarchive: both open when a feature first needs them.
-TEST_F(MediaPlayerCheck, AStartToTheSignInPageMapsNeitherTheMediaPlayerNorTheArchiveLibrary) {
+// A start up to the sign-in page maps none of the libraries opened when a feature first needs
+// them (the media player's check runs in a child).
+TEST_F(MediaPlayerCheck, AStartToTheSignInPageMapsNoLibraryOpenedOnFirstUse) {
   bool asked = false;
   QObject::connect(&cloud, &vorlane::fake_cloud::FakeCloud::loginTokenCreated, &cloud, [&] { asked = true; });
   auto hub = startHub({}, false);
@@ -91,8 +91,9 @@ TEST_F(MediaPlayerCheck, AStartToTheSignInPageMapsNeitherTheMediaPlayerNorTheArc
   QFile maps(QStringLiteral("/proc/%1/maps").arg(hub->processId()));
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
   const QByteArray mapped = maps.readAll();
-  EXPECT_FALSE(mapped.contains("/libmpv.so"));
-  EXPECT_FALSE(mapped.contains("/libarchive.so"));
+  for (const char* library :
+       {"/libmpv.so", "/libarchive.so", "/libyaml-cpp.so", "/libQCoro6", "/libQt6Svg.so", "/libQt6HttpServer.so"})
+    EXPECT_FALSE(mapped.contains(library)) << library;
   EXPECT_TRUE(mapped.contains("/libQt6Quick.so")) << "the maps of another process were read";
   ::kill(static_cast<pid_t>(hub->processId()), SIGTERM);
   EXPECT_TRUE(hub->waitForFinished(15000));

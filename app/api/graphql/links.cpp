@@ -4,12 +4,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <utility>
 
 #include "app/utils/log_redaction.h"
 #include "app/utils/outside_json.h"
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane::api {
 
@@ -61,7 +60,7 @@ QCoro::Task<LinkResult> HttpLink::send(const LinkRequest& request) {
   const QByteArray body = QByteArray::fromStdString(request.request.httpBody().dump());
 
   std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network_->post(http, body));
-  co_await reply.get();
+  co_await replyFinished(reply.get());
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   LinkResult result;
   if (!status.isValid()) {

@@ -26,8 +26,8 @@ SceneFile SceneFile::fromJson(const Json& json) {
 std::string SceneFile::toYaml() const { return YamlWriter().write(toJson()); }
 
 SceneFile SceneFile::fromYaml(const std::string& text) {
-  const YAML::Node node = YamlMapConverter::parse(text);
-  if (!node.IsMap()) throw JsonReadError("", "SceneFile", "expected a YAML map");
+  const YamlNode node = YamlMapConverter::parse(text);
+  if (node.kind != YamlNode::Kind::Map) throw JsonReadError("", "SceneFile", "expected a YAML map");
   return fromJson(YamlMapConverter::toMap(node));
 }
 

@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
 #include <stdexcept>
 
@@ -14,6 +12,7 @@
 #include "app/utils/instant.h"
 #include "app/utils/json.h"
 #include "app/utils/logging.h"
+#include "app/utils/qt_awaits.h"
 
 namespace vorlane {
 
@@ -136,7 +135,8 @@ QCoro::Task<AddonIndexRead> BlenderExecutableHelpers::readAddonIndex(ServiceConf
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(address + QStringLiteral("/index.json")));
     request.setTransferTimeout(static_cast<int>(timeout.count()));
-    std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    co_await replyFinished(reply.get());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0)
       throw std::runtime_error(reply->errorString().toStdString());

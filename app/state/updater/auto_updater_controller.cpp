@@ -3,8 +3,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <charconv>
 #include <chrono>
 #include <stdexcept>
@@ -16,6 +14,7 @@
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
+#include "app/utils/qt_awaits.h"
 #include "app/utils/text_form.h"
 
 namespace vorlane {
@@ -74,7 +73,8 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
 
   QNetworkAccessManager network;
   QNetworkRequest request(auto_updater::withPath(host, "/macos/appcast.json"));
-  std::unique_ptr<QNetworkReply> reply(co_await network.get(request));
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
+  co_await replyFinished(reply.get());
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QByteArray body = reply->readAll();
   if (status != 200) {
