@@ -388,18 +388,15 @@ class CacheCollection final : public CollectionBase {
   template <typename... M>
   std::vector<W> find(std::string key, std::optional<std::pair<std::int64_t, std::int64_t>> page,
                       const EqualTo<W, M>&... conditions) const {
-    std::vector<std::string> clauses;
-    (
-        [&](const auto& cond) {
-          const std::string field = columnName(cond.member);
-          clauses.push_back("\"" + field + "\" = ?");
-          key += " " + field;
-        }(conditions),
-        ...);
-    if (page) clauses.push_back("id > ?");
-    std::string where;
-    for (const std::string& c : clauses) where += (where.empty() ? " WHERE " : " AND ") + c;
-    Reset q(statement(key, [&] { return selectSql() + where + " ORDER BY id" + (page ? " LIMIT ?" : ""); }));
+    const std::array<std::string, sizeof...(M)> fields{columnName(conditions.member)...};
+    for (const std::string& f : fields) key.append(" ").append(f);
+    // The SQL only for the statement's first use: a kept statement's query builds its key alone.
+    Reset q(statement(key, [&] {
+      std::string where;
+      for (const std::string& f : fields) where += (where.empty() ? " WHERE \"" : " AND \"") + f + "\" = ?";
+      if (page) where += where.empty() ? " WHERE id > ?" : " AND id > ?";
+      return selectSql() + where + " ORDER BY id" + (page ? " LIMIT ?" : "");
+    }));
     int i = 1;
     (ColumnType<M>::bind(*q, i++, conditions.value), ...);
     if (page) {
