@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QTimer>
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
@@ -202,12 +200,13 @@ QCoro::Task<int> childSave(QString dir) {
   const long baseKiB = peakKiBSoFar();
   const auto start = std::chrono::steady_clock::now();
   try {
-    // As the save does it: the tar's digest is worked out beside the delta.
-    vorlane::writeTar(scene, tar);
-    QFuture<QByteArray> digestRunning = QtConcurrent::run([tar] { return vorlane::fileMd5(tar); });
+    // As the save does it: the tar's digest is worked out beside the tar and the delta.
+    QFuture<vorlane::TarDigest> digestRunning = vorlane::writeTarHashed(scene, tar);
     if (!co_await vorlane::HDiffZPatch::createDeltaAsync(base, tar, delta)) co_return 2;
     const QString checksum = co_await vorlane::getBase64Checksum(delta);
-    const QByteArray digest = co_await digestRunning;
+    const vorlane::TarDigest tarDigest = co_await digestRunning;
+    if (!tarDigest.error.empty()) co_return 7;
+    const QByteArray digest = tarDigest.md5;
     // The upload and the version update come here; then the delta and the tar go into place.
     const QString dep = vorlane::checksumToFilePath(checksum, deps, ".tar_delta");
     if (!QFile::rename(delta, dep)) co_return 3;

@@ -11,12 +11,15 @@
 // from --size_mb=N or VORLANE_HDIFF_BENCH_MB; VORLANE_HDIFFZ and VORLANE_HPATCHZ name other
 // builds of the programs, for side-by-side runs; VORLANE_HDIFF_BENCH_DIR keeps the generated
 // pairs there and reuses them (for profiling). Each program runs --runs=N times (default 3) into
-// a fresh output; the median time and the largest peak are shown.
+// a fresh output; the median time and CPU time and the largest peak are shown. The patcher's runs
+// alternate with the floor under it (support/hdiff_copy_floor.cpp): the new file copied with
+// plain reads and writes.
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -405,6 +408,7 @@ struct Run {
   int exitCode = -1;
   double seconds = 0;
   double fastest = 0;
+  double cpuSeconds = 0;
   long peakKiB = 0;
 };
 
@@ -421,31 +425,50 @@ Run runOnce(const std::vector<std::string>& args) {
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return r;
+  rusage usage{};  // the launcher's and, as it waited for it, the program's
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   std::ifstream(peakFile) >> r.peakKiB;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
-// The program's last argument is its output, removed before each run.
-Run runChild(const std::vector<std::string>& args) {
-  std::vector<double> times;
-  Run all;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The programs run in turn, `runs` times each, so that they see the same machine. Each program's
+// last argument is its output, removed before each run.
+std::vector<Run> runAlternating(const std::vector<std::vector<std::string>>& programs) {
+  std::vector<Run> all(programs.size());
+  std::vector<std::vector<double>> times(programs.size()), cpu(programs.size());
   for (int i = 0; i < runs; ++i) {
-    std::error_code ec;
-    fs::remove(args.back(), ec);
-    const Run r = runOnce(args);
-    if (r.exitCode != 0) return r;
-    times.push_back(r.seconds);
-    all.peakKiB = std::max(all.peakKiB, r.peakKiB);
+    for (size_t p = 0; p < programs.size(); ++p) {
+      std::error_code ec;
+      fs::remove(programs[p].back(), ec);
+      const Run r = runOnce(programs[p]);
+      if (r.exitCode != 0) {
+        all[p] = r;
+        return all;
+      }
+      times[p].push_back(r.seconds);
+      cpu[p].push_back(r.cpuSeconds);
+      all[p].peakKiB = std::max(all[p].peakKiB, r.peakKiB);
+    }
   }
-  std::sort(times.begin(), times.end());
-  all.exitCode = 0;
-  all.seconds = times[times.size() / 2];
-  all.fastest = times.front();
+  for (size_t p = 0; p < programs.size(); ++p) {
+    all[p].exitCode = 0;
+    all[p].seconds = median(times[p]);
+    all[p].fastest = *std::min_element(times[p].begin(), times[p].end());
+    all[p].cpuSeconds = median(cpu[p]);
+  }
   return all;
 }
+
+Run runChild(const std::vector<std::string>& args) { return runAlternating({args}).front(); }
 
 // Compared in pieces, so that this process stays small.
 bool sameContent(const fs::path& a, const fs::path& b) {
@@ -467,11 +490,13 @@ void report(benchmark::State& state, Edits edits, const char* what, const Run& r
   const double peak = static_cast<double>(run.peakKiB) / 1024;
   state.SetIterationTime(run.seconds);
   state.counters["MB/s"] = mb / run.seconds;
+  state.counters["cpu_s"] = run.cpuSeconds;
   state.counters["peak_MiB"] = peak;
   state.counters["delta_B"] = static_cast<double>(deltaSize);
   char line[256];
-  std::snprintf(line, sizeof line, "%-16s %-20s %6.2f s (fastest %.2f)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes",
-                editNames[edits], what, run.seconds, run.fastest, mb / run.seconds, peak,
+  std::snprintf(line, sizeof line,
+                "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s)  %6.1f MB/s  peak %6.1f MiB  delta %llu bytes",
+                editNames[edits], what, run.seconds, run.fastest, run.cpuSeconds, mb / run.seconds, peak,
                 static_cast<unsigned long long>(deltaSize));
   std::printf("%s\n", line);
   summary.emplace_back(line);
@@ -513,13 +538,26 @@ void BM_Patch(benchmark::State& state, Edits edits) {
     return;
   }
   for (auto _ : state) {
-    const Run run = runChild({hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"});
-    if (run.exitCode != 0) {
-      state.SkipWithError("hpatchz failed");
+    const std::vector<Run> run =
+        runAlternating({{hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"},
+                        {VORLANE_COPY_FLOOR, p.newFile, benchDir() / "copied"}});
+    if (run[0].exitCode != 0 || run[1].exitCode != 0) {
+      state.SkipWithError(run[0].exitCode != 0 ? "hpatchz failed" : "the copy failed");
       return;
     }
-    report(state, edits, "patcher", run, fs::file_size(deltaPath(edits)));
+    report(state, edits, "patcher", run[0], fs::file_size(deltaPath(edits)));
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s): patcher %.2fx its time, %.2fx its CPU",
+                  editNames[edits], "copy floor", run[1].seconds, run[1].fastest, run[1].cpuSeconds,
+                  run[0].seconds / run[1].seconds, run[0].cpuSeconds / run[1].cpuSeconds);
+    std::printf("%s\n", line);
+    summary.emplace_back(line);
+    state.counters["floor_s"] = run[1].seconds;
+    state.counters["floor_cpu_s"] = run[1].cpuSeconds;
   }
+  std::error_code ec;
+  fs::remove(benchDir() / "copied", ec);
   if (!sameContent(p.newFile, benchDir() / "rebuilt")) state.SkipWithError("rebuilt file differs from the new one");
 }
 

@@ -1,6 +1,7 @@
 #include "app/hdiff/block_matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/hdiff/parallel.h"
@@ -23,6 +24,8 @@ constexpr size_t kScanWindow = size_t{256} << 10;
 // Runs are read in pieces growing from the first size to the second: most end in the first.
 constexpr size_t kFirstPiece = size_t{4} << 10;
 constexpr size_t kLastPiece = size_t{1} << 20;
+// Positions of NEW whose digests are worked out at a time.
+constexpr size_t kBatch = 32;
 
 uint64_t mix(uint64_t h) {
   h ^= h >> 31;
@@ -85,14 +88,16 @@ class BlockTable {
     });
     std::sort(table_.begin(), table_.end());
 
-    filterBits_ = 16;
-    while (filterBits_ < 30 && (uint64_t{1} << filterBits_) < blocks * 16) ++filterBits_;
-    filter_.assign((size_t{1} << filterBits_) / 64, 0);
-    for (const Entry& e : table_) filter_[slot(e.digest) / 64] |= uint64_t{1} << (slot(e.digest) % 64);
+    wordBits_ = 10;
+    while (wordBits_ < 24 && (uint64_t{64} << wordBits_) < blocks * 16) ++wordBits_;
+    filter_.assign(size_t{1} << wordBits_, 0);
+    for (const Entry& e : table_) filter_[word(e.digest)] |= bits(e.digest);
   }
 
   const RollingDigest& digest() const { return digest_; }
-  bool mayHave(uint64_t d) const { return filter_[slot(d) / 64] >> (slot(d) % 64) & 1; }
+  // Two bits of one word per digest: one memory access, and far fewer false hits than one bit.
+  bool mayHave(uint64_t d) const { return (filter_[word(d)] & bits(d)) == bits(d); }
+  void prefetch(uint64_t d) const { __builtin_prefetch(&filter_[word(d)]); }
   // The entries with digest d.
   struct Range {
     const Entry* first;
@@ -123,13 +128,14 @@ class BlockTable {
   }
 
  private:
-  uint64_t slot(uint64_t d) const { return d >> (64 - filterBits_); }
+  size_t word(uint64_t d) const { return static_cast<size_t>(d >> (64 - wordBits_)); }
+  static uint64_t bits(uint64_t d) { return uint64_t{1} << (d & 63) | uint64_t{1} << (d >> 6 & 63); }
 
   RollingDigest digest_;
   size_t blockSize_;
   std::vector<Entry> table_;
   std::vector<uint64_t> filter_;
-  unsigned filterBits_ = 16;
+  unsigned wordBits_ = 10;
 };
 
 struct Found {
@@ -148,53 +154,71 @@ std::vector<Found> scanSegment(const BlockTable& table, const InputBytes& oldDat
   uint64_t lastEnd = from;
   int64_t lastDiagonal = 0;
   bool haveLast = false;
+
+  // The best match of the block at NEW[p, p + blockSize), whose digest is d; `open` is set when
+  // the comparison stopped at its limit rather than at a difference, so it may go on.
+  auto lookup = [&](uint64_t p, uint64_t d, Cover& best, bool& open) {
+    const BlockTable::Range blocks = table.find(d);
+    if (blocks.empty()) return false;
+    bool hit = false;
+    // False once no other candidate can do better.
+    auto tryAt = [&](uint64_t oldPos) {
+      if (oldPos + blockSize > oldSize) return true;
+      const uint64_t room = std::min({oldSize - oldPos, newSize - p, blockSize + kProbe});
+      const uint64_t equal = compare.equalRun(oldPos, p, room);
+      if (equal < blockSize) return true;
+      const uint64_t backward = compare.equalRunBefore(oldPos, p, std::min(oldPos, p - lastEnd));
+      const Cover c{oldPos - backward, p - backward, backward + equal};
+      if (!hit || c.length > best.length) {
+        best = c;
+        open = equal == room;
+      }
+      hit = true;
+      return equal < room || backward < p - lastEnd;
+    };
+    // Staying on the previous diagonal keeps covers mergeable; try it first, then the blocks
+    // nearest to it.
+    const int64_t onLast = static_cast<int64_t>(p) + lastDiagonal;
+    const uint64_t near = haveLast && onLast >= 0 ? static_cast<uint64_t>(onLast) : p;
+    if (haveLast && onLast >= 0) tryAt(near);
+    if (!hit) table.forEach(blocks, near, tryAt);
+    return hit;
+  };
+
   uint64_t p = from;
   if (p + blockSize > newSize) return found;
   uint64_t h = digest.of(newBytes.at(p, blockSize));
+  std::array<uint64_t, kBatch> ahead;
   while (p < to && p + blockSize <= newSize) {
-    const uint64_t d = mix(h);
-    bool hit = false;
-    Cover best;
-    const BlockTable::Range blocks = table.mayHave(d) ? table.find(d) : BlockTable::Range{};
-    if (!blocks.empty()) {
-      // False once no other candidate can do better.
-      auto tryAt = [&](uint64_t oldPos) {
-        if (oldPos + blockSize > oldSize) return true;
-        const uint64_t room = std::min({oldSize - oldPos, newSize - p, blockSize + kProbe});
-        const uint64_t equal = compare.equalRun(oldPos, p, room);
-        if (equal < blockSize) return true;
-        const uint64_t backward = compare.equalRunBefore(oldPos, p, std::min(oldPos, p - lastEnd));
-        const Cover c{oldPos - backward, p - backward, backward + equal};
-        if (!hit || c.length > best.length) best = c;
-        hit = true;
-        return equal < room || backward < p - lastEnd;
-      };
-      // Staying on the previous diagonal keeps covers mergeable; try it first, then the blocks
-      // nearest to it.
-      const int64_t onLast = static_cast<int64_t>(p) + lastDiagonal;
-      const uint64_t near = haveLast && onLast >= 0 ? static_cast<uint64_t>(onLast) : p;
-      if (haveLast && onLast >= 0) tryAt(near);
-      if (!hit) table.forEach(blocks, near, tryAt);
+    // The digests of the next positions are worked out first and their filter words fetched
+    // together: one at a time, each lookup waits on memory.
+    const size_t n = static_cast<size_t>(std::min<uint64_t>({kBatch, to - p, newSize - blockSize - p + 1}));
+    const uint8_t* w = newBytes.at(p, static_cast<size_t>(std::min<uint64_t>(blockSize + n, newSize - p)));
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) h = digest.roll(h, w[i - 1], w[i - 1 + blockSize]);
+      ahead[i] = mix(h);
+      table.prefetch(ahead[i]);
     }
-    if (hit) {
-      const uint64_t room = std::min(oldSize - best.oldPos, newSize - best.newPos);
-      const uint64_t limit = std::min(room, std::max(to, best.newEnd()) - best.newPos);
-      if (best.length < limit) best.length += compare.equalRun(best.oldEnd(), best.newEnd(), limit - best.length);
-      const bool cut = best.newEnd() >= to && best.length < room;
-      if (best.newEnd() > to && cut) best.length = to - best.newPos;  // the probe ran past the segment
-      found.push_back({best, cut});
-      lastEnd = best.newEnd();
-      lastDiagonal = best.diagonal();
-      haveLast = true;
-      p = lastEnd;
-      if (p < to && p + blockSize <= newSize) h = digest.of(newBytes.at(p, blockSize));
+    size_t i = 0;
+    Cover best;
+    bool open = false;
+    while (i < n && !(table.mayHave(ahead[i]) && lookup(p + i, ahead[i], best, open))) ++i;
+    if (i == n) {
+      p += n;
+      if (p < to && p + blockSize <= newSize) h = digest.roll(h, w[n - 1], w[n - 1 + blockSize]);
       continue;
     }
-    if (p + blockSize < newSize) {
-      const uint8_t* w = newBytes.at(p, blockSize + 1);
-      h = digest.roll(h, w[0], w[blockSize]);
-    }
-    ++p;
+    const uint64_t room = std::min(oldSize - best.oldPos, newSize - best.newPos);
+    const uint64_t limit = std::min(room, std::max(to, best.newEnd()) - best.newPos);
+    if (open && best.length < limit) best.length += compare.equalRun(best.oldEnd(), best.newEnd(), limit - best.length);
+    const bool cut = best.newEnd() >= to && best.length < room;
+    if (best.newEnd() > to && cut) best.length = to - best.newPos;  // the probe ran past the segment
+    found.push_back({best, cut});
+    lastEnd = best.newEnd();
+    lastDiagonal = best.diagonal();
+    haveLast = true;
+    p = lastEnd;
+    if (p < to && p + blockSize <= newSize) h = digest.of(newBytes.at(p, blockSize));
   }
   return found;
 }
@@ -261,8 +285,13 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
     lastCut = false;
   };
   for (const std::vector<Found>& segment : found) {
+    bool first = true;
     for (const Found& f : segment) {
       Cover c = f.cover;
+      // Only a segment's first match stopped reaching back at the segment's start; the others
+      // reached back as far as they could.
+      const bool mayReachBack = first;
+      first = false;
       if (!covers.empty()) {
         Cover& last = covers.back();
         if (lastCut) {
@@ -281,11 +310,13 @@ std::vector<Cover> BlockMatcher::find(const InputBytes& oldData, const InputByte
           c.length -= cut;
         }
       }
-      const uint64_t lastEnd = covers.empty() ? 0 : covers.back().newEnd();
-      const uint64_t back = compare.equalRunBefore(c.oldPos, c.newPos, std::min(c.oldPos, c.newPos - lastEnd));
-      c.oldPos -= back;
-      c.newPos -= back;
-      c.length += back;
+      if (mayReachBack) {
+        const uint64_t lastEnd = covers.empty() ? 0 : covers.back().newEnd();
+        const uint64_t back = compare.equalRunBefore(c.oldPos, c.newPos, std::min(c.oldPos, c.newPos - lastEnd));
+        c.oldPos -= back;
+        c.newPos -= back;
+        c.length += back;
+      }
       covers.push_back(c);
       lastCut = f.cut;
     }

@@ -44,12 +44,15 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void writeAt(uint64_t offset, const uint8_t* data, size_t n) = 0;
+  // The file the bytes go to at their offsets, for writes put together elsewhere; -1: none.
+  virtual int fd() const { return -1; }
 };
 
 class FileOutputSink final : public OutputSink {
  public:
   explicit FileOutputSink(const AtomicFileWriter& out) : out_(out) {}
   void writeAt(uint64_t offset, const uint8_t* data, size_t n) override { out_.writeDirect(offset, data, n); }
+  int fd() const override { return out_.fd(); }
 
  private:
   const AtomicFileWriter& out_;
@@ -74,6 +77,8 @@ class OldContent {
   virtual ~OldContent() = default;
   virtual uint64_t size() const = 0;
   virtual void read(uint64_t pos, uint8_t* dst, size_t n) const = 0;
+  // The file holding the content at its positions; -1: none.
+  virtual int fd() const { return -1; }
 };
 
 class BytesOldContent final : public OldContent {
@@ -92,6 +97,7 @@ class FileOldContent final : public OldContent {
   explicit FileOldContent(const InputFile* file) : file_(file) {}
   uint64_t size() const override { return file_ ? file_->size() : 0; }
   void read(uint64_t pos, uint8_t* dst, size_t n) const override { file_->readAt(pos, dst, n); }
+  int fd() const override { return file_ ? file_->fd() : -1; }
 
  private:
   const InputFile* file_;

@@ -22,6 +22,9 @@ constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per exten
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
 constexpr uint64_t kFilterFromSize = uint64_t{64} << 10;
 constexpr uint64_t kFilterTextPerScanned = 64;
+constexpr uint64_t kFilterBitsPerByte = 8;
+// The filter word of the position this far ahead is fetched before it is needed.
+constexpr uint64_t kFilterAhead = 16;
 constexpr size_t kCountPiece = size_t{1} << 20;
 // Bytes compared at a time where covers are extended and costed.
 constexpr size_t kCostPiece = 256;
@@ -93,7 +96,7 @@ class LiteralCost {
 class OldIndex {
  public:
   // `scanned`: how many NEW bytes will be searched for.
-  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers, uint64_t scanned) {
+  OldIndex(const InputBytes& oldData, const std::vector<Cover>& blockCovers, uint64_t scanned, unsigned threads) {
     const uint64_t oldSize = oldData.size;
     if (scanned < kMinMatch) return;
     if (blockCovers.empty()) {
@@ -129,17 +132,25 @@ class OldIndex {
       size_ = 0;  // too large for the suffix sorter: the block matches have to do
       return;
     }
-    index_ = std::make_unique<SuffixIndex>(text_, size_);
-    // The filter takes a pass over the text: worth it unless the search is far shorter.
-    if (size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned) buildFilter();
+    // The filter takes a pass over the text: worth it unless the search is far shorter. It runs
+    // beside the suffix sort, which keeps only one thread busy.
+    const bool filter = size_ >= kFilterFromSize && scanned >= size_ / kFilterTextPerScanned;
+    runParallel(filter ? 2 : 1, threads, [&](size_t task) {
+      if (task == 0) index_ = std::make_unique<SuffixIndex>(text_, size_);
+      else buildFilter();
+    });
   }
 
-  // False when no match of kMinMatch bytes can start at p: a two-hash filter over the old text's
-  // 5-byte substrings spares most suffix searches for new bytes that occur nowhere in OLD.
+  // False when no match of kMinMatch bytes can start at p: a filter over the old text's 5-byte
+  // substrings, two bits of one word each, spares most suffix searches for new bytes that occur
+  // nowhere in OLD.
   bool mayMatch(const uint8_t* p) const {
     if (filter_.empty()) return size_ > 0;
     const uint64_t x = gram(p);
-    return test(slot(x, kHashA)) && test(slot(x, kHashB));
+    return (filter_[word(x)] & bits(x)) == bits(x);
+  }
+  void prefetch(const uint8_t* p) const {
+    if (!filter_.empty()) __builtin_prefetch(&filter_[word(gram(p))]);
   }
 
   // Longest match in OLD coordinates, not crossing the end of the piece it starts in; `pieceLeft`
@@ -174,18 +185,17 @@ class OldIndex {
     std::memcpy(&head, p, 4);
     return (uint64_t{head} << 8) | p[4];
   }
-  uint64_t slot(uint64_t x, uint64_t factor) const { return (x * factor) >> (64 - filterBits_); }
-  bool test(uint64_t s) const { return filter_[s / 64] >> (s % 64) & 1; }
-  void set(uint64_t s) { filter_[s / 64] |= uint64_t{1} << (s % 64); }
+  size_t word(uint64_t x) const { return static_cast<size_t>(((x * kHashA) >> 32) * filter_.size() >> 32); }
+  static uint64_t bits(uint64_t x) {
+    const uint64_t y = x * kHashB;
+    return uint64_t{1} << (y >> 58) | uint64_t{1} << (y >> 52 & 63);
+  }
 
   void buildFilter() {
-    filterBits_ = 16;
-    while (filterBits_ < 33 && (uint64_t{1} << filterBits_) < size_ * 16) ++filterBits_;
-    filter_.assign((size_t{1} << filterBits_) / 64, 0);
+    filter_.assign(static_cast<size_t>(std::max<uint64_t>(1024, size_ * kFilterBitsPerByte / 64)), 0);
     for (uint64_t i = 0; i + kMinMatch <= size_; ++i) {
       const uint64_t x = gram(text_ + i);
-      set(slot(x, kHashA));
-      set(slot(x, kHashB));
+      filter_[word(x)] |= bits(x);
     }
   }
 
@@ -195,7 +205,6 @@ class OldIndex {
   std::vector<Segment> segments_;
   std::unique_ptr<SuffixIndex> index_;
   std::vector<uint64_t> filter_;
-  unsigned filterBits_ = 0;
 };
 
 struct Candidate {
@@ -213,8 +222,8 @@ class Finder {
         options_(o),
         threads_(threads),
         pages_(oldData, newData),
-        newWindow_(newData),
-        oldWindow_(oldData),
+        scanBytes_{WindowReader(newData), WindowReader(oldData)},
+        stepBytes_{WindowReader(newData), WindowReader(oldData)},
         patternWindow_(newData, 2 * kPattern),
         compare_(oldData, newData) {}
 
@@ -233,7 +242,7 @@ class Finder {
     }
     literal_.emplace(newBytes_, open, threads_);
     {
-      const OldIndex index(oldBytes_, blocks, scanned);
+      const OldIndex index(oldBytes_, blocks, scanned, threads_);
       uint64_t at = 0;
       for (const Cover& b : blocks) {
         scan(index, at, b.newPos);
@@ -254,6 +263,11 @@ class Finder {
   // again, merge again. Each step holds back at most one cover (the next one's start bounds an
   // extension; the next one may merge into it), so all of them look at bytes near the scan, whose
   // pages can be released behind it. The results are those of running each step over all covers.
+  // The scan and the steps behind it each read through windows of their own: sharing them, each
+  // would refill what the other moved away from.
+  struct Windows {
+    WindowReader neu, old;
+  };
   struct Held {
     bool has = false;
     Candidate c;
@@ -314,8 +328,8 @@ class Finder {
   void selectStep(const Candidate* c) {
     if (c && !c->fixed) {
       const Cover& v = c->cover;
-      const double gain = literal_->of(newWindow_, v.newPos, v.newEnd()) -
-                          diffCost(v.diagonal(), v.newPos, v.newEnd()) -
+      const double gain = literal_->of(stepBytes_.neu, v.newPos, v.newEnd()) -
+                          diffCost(stepBytes_, v.diagonal(), v.newPos, v.newEnd()) -
                           ctrlCost(v, selected_.has ? &selected_.c.cover : nullptr);
       if (gain < options_.score) return;
     }
@@ -331,13 +345,13 @@ class Finder {
   }
 
   // Estimated cost of the differences of NEW[from, to) against the diagonal.
-  double diffCost(int64_t diagonal, uint64_t from, uint64_t to) {
+  double diffCost(Windows& bytes, int64_t diagonal, uint64_t from, uint64_t to) {
     double cost = 0;
     bool inRun = false;
     for (uint64_t at = from; at < to;) {
       const size_t take = static_cast<size_t>(std::min<uint64_t>(to - at, kCostPiece));
-      const uint8_t* n = newWindow_.at(at, take);
-      const uint8_t* o = oldWindow_.at(static_cast<uint64_t>(static_cast<int64_t>(at) + diagonal), take);
+      const uint8_t* n = bytes.neu.at(at, take);
+      const uint8_t* o = bytes.old.at(static_cast<uint64_t>(static_cast<int64_t>(at) + diagonal), take);
       for (size_t i = 0; i < take; ++i) {
         if (n[i] != o[i]) {
           cost += inRun ? 1.0 : 1.5;
@@ -363,6 +377,7 @@ class Finder {
       // Searched for with at most kPattern bytes; a match of all of them goes on in OLD.
       const uint64_t length = std::min<uint64_t>(to - p, kPattern);
       const uint8_t* pattern = patternWindow_.at(p, static_cast<size_t>(length));
+      if (length >= kFilterAhead + kMinMatch) index.prefetch(pattern + kFilterAhead);
       if (!index.mayMatch(pattern)) {
         ++p;
         continue;
@@ -404,14 +419,14 @@ class Finder {
   bool glue(Cover& last, const Cover& found, double ctrl, uint64_t limit) {
     const int64_t diagonal = last.diagonal();
     if (!onDiagonal(diagonal, last.newEnd(), found.newEnd())) return false;
-    if (diffCost(diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
+    if (diffCost(scanBytes_, diagonal, last.newEnd(), found.newEnd()) > ctrl) return false;
     uint64_t end = found.newPos + found.length * 2 / 3;
     const uint64_t room = std::min(limit, static_cast<uint64_t>(static_cast<int64_t>(oldSize_) - diagonal));
     if (end < room)
       end += compare_.equalRun(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end)), end, room - end);
     while (end > last.newEnd() &&
-           *newWindow_.at(end - 1, 1) !=
-               *oldWindow_.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
+           *scanBytes_.neu.at(end - 1, 1) !=
+               *scanBytes_.old.at(static_cast<uint64_t>(diagonal + static_cast<int64_t>(end) - 1), 1))
       --end;
     if (end <= last.newEnd()) return false;
     last.length = end - last.newPos;
@@ -426,9 +441,9 @@ class Finder {
       // The bytes of steps k to k + take - 1, read forwards or backwards.
       const size_t take = static_cast<size_t>(std::min<uint64_t>(room - k + 1, kCostPiece));
       const uint8_t* n =
-          direction > 0 ? newWindow_.at(newAt + k - 1, take) : newWindow_.at(newAt - (k + take - 1), take);
+          direction > 0 ? stepBytes_.neu.at(newAt + k - 1, take) : stepBytes_.neu.at(newAt - (k + take - 1), take);
       const uint8_t* o =
-          direction > 0 ? oldWindow_.at(oldAt + k - 1, take) : oldWindow_.at(oldAt - (k + take - 1), take);
+          direction > 0 ? stepBytes_.old.at(oldAt + k - 1, take) : stepBytes_.old.at(oldAt - (k + take - 1), take);
       for (size_t j = 0; j < take; ++j, ++k) {
         const size_t i = direction > 0 ? j : take - 1 - j;
         if (n[i] == o[i]) {
@@ -475,7 +490,8 @@ class Finder {
   unsigned threads_;
   std::optional<LiteralCost> literal_;
   PageRelease pages_;
-  WindowReader newWindow_, oldWindow_, patternWindow_;
+  Windows scanBytes_, stepBytes_;
+  WindowReader patternWindow_;
   RunComparer compare_;
   std::vector<Candidate> candidates_;  // the scan's, not yet handed on
   Extending extend1_, extend2_;

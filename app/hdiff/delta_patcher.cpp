@@ -20,6 +20,11 @@ namespace {
 constexpr size_t kChunk = size_t{1} << 19;
 constexpr size_t kGrowStep = size_t{1} << 20;
 constexpr size_t kOutBuffer = kChunk;
+// Unchanged old bytes from this many on are spliced from the old file into the output rather than
+// read through the buffer, where both files allow it; the pipe holds a buffer's worth with room
+// for the pieces' partly used pages.
+constexpr size_t kMinSplice = size_t{32} << 10;
+constexpr size_t kSplicePipe = 2 * kOutBuffer;
 // From this new size on, an HDIFF13 delta is applied in parts by range of the output, each on its
 // own thread with its own readers of the delta. Every part decodes the sections from their start,
 // so this pays only when copies from the old file are most of the work.
@@ -36,6 +41,14 @@ constexpr uint64_t kPartsMemory = uint64_t{4} << 20;
 class RleDiffDecoder {
  public:
   RleDiffDecoder(SectionReader& ctrl, SectionReader& code) : ctrl_(ctrl), code_(code) {}
+
+  // How many of the next n > 0 bytes have no difference.
+  size_t unchanged(size_t n) {
+    if (left_ == 0) load();
+    return type_ == 0 ? static_cast<size_t>(std::min<uint64_t>(n, left_)) : 0;
+  }
+  // Passes over n bytes unchanged() counted.
+  void skipUnchanged(size_t n) { left_ -= n; }
 
   void skip(uint64_t n) {
     while (n > 0) {
@@ -108,6 +121,14 @@ class Rle0Decoder {
  public:
   Rle0Decoder(const uint8_t* data, size_t size) : pos_(data), end_(data + size) {}
 
+  // How many of the next n > 0 bytes have no difference.
+  size_t unchanged(size_t n) {
+    while (zeros_ == 0 && literals_ == 0) next();
+    return static_cast<size_t>(std::min<uint64_t>(n, zeros_));
+  }
+  // Passes over n bytes unchanged() counted.
+  void skipUnchanged(size_t n) { zeros_ -= n; }
+
   void addTo(uint8_t* buf, size_t n) {
     while (n > 0) {
       if (zeros_ > 0) {
@@ -123,20 +144,24 @@ class Rle0Decoder {
         buf += take;
         n -= take;
       } else {
-        const auto v = decodePackedUint(pos_, end_);
-        if (!v) corrupt("step differences end early");
-        if (expectZeros_) {
-          zeros_ = v->value;
-        } else {
-          if (v->value > static_cast<uint64_t>(end_ - pos_)) corrupt("step literal run passes the step end");
-          literals_ = v->value;
-        }
-        expectZeros_ = !expectZeros_;
+        next();
       }
     }
   }
 
  private:
+  void next() {
+    const auto v = decodePackedUint(pos_, end_);
+    if (!v) corrupt("step differences end early");
+    if (expectZeros_) {
+      zeros_ = v->value;
+    } else {
+      if (v->value > static_cast<uint64_t>(end_ - pos_)) corrupt("step literal run passes the step end");
+      literals_ = v->value;
+    }
+    expectZeros_ = !expectZeros_;
+  }
+
   const uint8_t* pos_;
   const uint8_t* end_;
   uint64_t zeros_ = 0;
@@ -145,35 +170,78 @@ class Rle0Decoder {
 };
 
 // Collects one part's output for large writes. Old bytes are read straight into it and the
-// differences added in place.
+// differences added in place; long unchanged ones are spliced in at the write instead, where the
+// old content and the output are files, and the buffer keeps their place.
 //
-// Its bytes start at the same place in a page as the output they go to: the kernel's copies of
-// them (from the old file's pages, into the output's) then never start a few bytes past a page
-// boundary of the other side, where each load waits on the store before it and a copy takes
-// three to four times as long.
+// Its writes end on multiples of its size in the output, so that all but a part's first start on
+// one: the page cache takes such a write in a few large folios, and one starting anywhere else in
+// many small ones, which cost a tenth more CPU over the whole output.
+//
+// The kernel's copy of a piece takes several times as long when its destination starts 1 to 31
+// bytes past its source's place in a page (each load waits on the store before it). The buffer
+// therefore starts at the output's place in a page, or half a page from it, which keeps the copy
+// into the output clear of that; a read of old bytes that would land there moves the buffer and
+// what it holds by half a page.
 class OutputBuffer {
  public:
-  OutputBuffer(OutputSink& sink, uint64_t at) : sink_(sink), at_(at), buf_(kOutBuffer + kPage) { place(); }
+  OutputBuffer(OutputSink& sink, uint64_t at, const OldContent& old)
+      : sink_(sink), old_(old), at_(at), buf_(kOutBuffer + kPage) {
+    if (old.fd() >= 0 && sink.fd() >= 0) splice_ = SplicedWrite::make(kSplicePipe);
+    place();
+  }
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  // Space for n ≤ kOutBuffer bytes at the end of the buffer.
-  uint8_t* room(size_t n) {
-    if (kOutBuffer - used_ < n) flush();
-    return start_ + used_;
+  // Space at `*p` at the end of the buffer for up to n > 0 bytes: how many, at least one.
+  size_t room(size_t n, uint8_t** p) {
+    if (used_ == limit_) flush();
+    *p = start_ + used_;
+    return std::min(n, limit_ - used_);
+  }
+  // The same for bytes to be read from `from` in the old file. While old bytes may be spliced,
+  // reads start short and double while none is, so that the next long unchanged run is not read
+  // with the changed bytes before it.
+  size_t roomToRead(size_t n, uint64_t from, uint8_t** p) {
+    if (splice_) {
+      n = std::min(n, readStep_);
+      readStep_ = std::min(2 * readStep_, kOutBuffer);
+    }
+    const size_t got = room(n, p);
+    if (slowCopy(reinterpret_cast<uintptr_t>(*p), from)) {
+      const uint8_t* held = start_;
+      shift_ ^= kPage / 2;
+      place();
+      std::memmove(start_, held, used_);
+      *p = start_ + used_;
+    }
+    return got;
   }
   void commit(size_t n) { used_ += n; }
+  // Takes up to n unchanged bytes of the old content at `from` to splice in: how many, 0 when they
+  // are to be read into the buffer.
+  size_t takeOld(uint64_t from, size_t n) {
+    if (!splice_ || n < kMinSplice) return 0;
+    if (used_ == limit_) flush();  // which may find that splicing fails
+    if (!splice_ || slowCopy(at_ + used_, from)) return 0;
+    const size_t take = std::min(n, limit_ - used_);
+    pieces_.push_back({used_, from, take});
+    used_ += take;
+    readStep_ = kMinSplice;
+    return take;
+  }
   void write(const uint8_t* p, size_t n) {
     while (n > 0) {
-      const size_t take = std::min(n, kOutBuffer);
-      std::memcpy(room(take), p, take);
+      uint8_t* to = nullptr;
+      const size_t take = room(n, &to);
+      std::memcpy(to, p, take);
       commit(take);
       p += take;
       n -= take;
     }
   }
   void flush() {
-    if (used_ > 0) sink_.writeAt(at_, start_, used_);
+    if (!pieces_.empty()) spliceOut();
+    else if (used_ > 0) sink_.writeAt(at_, start_, used_);
     at_ += used_;
     used_ = 0;
     place();
@@ -182,15 +250,55 @@ class OutputBuffer {
  private:
   static constexpr uint64_t kPage = 4096;
 
+  struct Piece {
+    size_t at;  // in the buffer
+    uint64_t from;
+    size_t n;
+  };
+
+  // Whether the kernel's copy from `from` to `to` (page offsets count) is a slow one.
+  static bool slowCopy(uint64_t to, uint64_t from) {
+    const uint64_t past = (to - from) & (kPage - 1);
+    return past != 0 && past < 32;
+  }
+
+  // Writes the buffer with the old pieces in their places. Where the old file cannot be spliced
+  // from, or the output not spliced to, later pieces are read instead.
+  void spliceOut() {
+    splice_->begin(sink_.fd(), at_);
+    bool spliced = true;
+    size_t done = 0;
+    for (const Piece& p : pieces_) {
+      if (p.at > done) splice_->addBytes(start_ + done, p.at - done);
+      spliced = spliced && splice_->addFile(old_.fd(), p.from, p.n);
+      if (!spliced) {
+        old_.read(p.from, start_ + p.at, p.n);
+        splice_->addBytes(start_ + p.at, p.n);
+      }
+      done = p.at + p.n;
+    }
+    if (used_ > done) splice_->addBytes(start_ + done, used_ - done);
+    splice_->finish();
+    pieces_.clear();
+    if (!spliced || !splice_->outputTakesSplices()) splice_.reset();
+  }
+
   void place() {
     const auto address = reinterpret_cast<uintptr_t>(buf_.data());
-    start_ = buf_.data() + ((at_ - address) & (kPage - 1));
+    start_ = buf_.data() + ((at_ + shift_ - address) & (kPage - 1));
+    limit_ = kOutBuffer - at_ % kOutBuffer;
   }
 
   OutputSink& sink_;
+  const OldContent& old_;
   uint64_t at_;
   ReadBuffer buf_;
+  std::unique_ptr<SplicedWrite> splice_;  // none: every old byte goes through the buffer
+  std::vector<Piece> pieces_;
+  size_t readStep_ = kMinSplice;
+  uint64_t shift_ = 0;  // 0 or half a page
   uint8_t* start_ = nullptr;
+  size_t limit_ = 0;  // what the buffer takes before its next write: up to a multiple of its size
   size_t used_ = 0;
 };
 
@@ -218,11 +326,17 @@ void skipLiteral(SectionReader& from, uint64_t n) {
 template <typename Diff>
 void copyCover(const OldContent& old, uint64_t oldPos, uint64_t length, Diff& diff, OutputBuffer& out) {
   while (length > 0) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(length, kChunk));
-    uint8_t* p = out.room(n);
-    old.read(oldPos, p, n);
-    diff.addTo(p, n);
-    out.commit(n);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(length, kChunk));
+    size_t n = out.takeOld(oldPos, diff.unchanged(want));
+    if (n > 0) {
+      diff.skipUnchanged(n);
+    } else {
+      uint8_t* p = nullptr;
+      n = out.roomToRead(want, oldPos, &p);
+      old.read(oldPos, p, n);
+      diff.addTo(p, n);
+      out.commit(n);
+    }
     oldPos += n;
     length -= n;
   }
@@ -285,7 +399,7 @@ void applyHdiff13Range(const InputFile& delta, const DeltaHeader& h, const OldCo
                        uint64_t from, uint64_t to) {
   Hdiff13Sections s(delta, h);
   RleDiffDecoder diff(*s.ctrl, *s.code);
-  OutputBuffer out(sink, from);
+  OutputBuffer out(sink, from, old);
   const bool last = to == h.newSize;
   uint64_t pos = 0;  // output position of the next byte in stream order
   // Literal bytes up to `end`: only those inside the range are produced.
@@ -401,7 +515,7 @@ void applySf20(const InputFile& delta, const DeltaHeader& h, const OldContent& o
   SectionReader stream(delta, h.dataOffset, compressed ? h.streamCompressedSize : h.streamSize, h.streamSize,
                        compressed, Failure::Corrupt);
   std::vector<uint8_t> coverBytes, rleBytes;
-  OutputBuffer out(sink, 0);
+  OutputBuffer out(sink, 0, old);
   auto next = [&] { return stream.next(); };
   uint64_t left = h.coverCount;
   CoverCursor at;

@@ -8,8 +8,9 @@ namespace vorlane::hdiff {
 class InputFile;
 
 // Rebuilds new content from old content and a delta in forward passes: the delta's sections and
-// the output are streamed, the old content is read piecewise where the covers point. A large
-// output may be rebuilt in parts by range, on up to `threads` threads at once.
+// the output are streamed, the old content is read piecewise where the covers point (long
+// unchanged runs of an old file are spliced straight into an output file instead). A large output
+// may be rebuilt in parts by range, on up to `threads` threads at once.
 class DeltaPatcher {
  public:
   // Throws DeltaError (the first one in the delta's order); the sink may have received part of

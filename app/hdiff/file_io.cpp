@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -98,9 +100,20 @@ void InputBytes::read(uint64_t pos, uint8_t* dst, size_t n) const {
 }
 
 void WindowReader::fill(uint64_t pos, size_t n) {
-  const uint64_t before = (window_ - n) / 2;
-  start_ = pos > before ? pos - before : 0;
-  end_ = std::min(in_.size, start_ + window_);
+  const bool held = end_ > start_;
+  const bool onward = held && pos >= start_ && pos <= end_ + reach_;
+  const bool back = held && pos < start_ && pos + n + reach_ >= start_;
+  reach_ = onward || back ? std::min(reach_ * 2, window_) : std::min(window_, kFirstReach);
+  const uint64_t want = std::max<uint64_t>(reach_, n);
+  uint64_t from = onward ? pos
+                  : back ? (pos + n > want ? pos + n - want : 0)
+                         : (pos > (want - n) / 2 ? pos - (want - n) / 2 : 0);
+  // From a page boundary: the kernel copies page-aligned reads into the page-aligned buffer fastest.
+  from &= ~uint64_t{4095};
+  const uint64_t to = std::min(in_.size, std::max(pos + n, from + want));
+  if (to - from > window_) from = to - window_;
+  start_ = from;
+  end_ = to;
   in_.read(start_, buf_.reserve(window_), static_cast<size_t>(end_ - start_));
 }
 
@@ -240,6 +253,98 @@ void AtomicFileWriter::discard() {
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   tempPath_.clear();
   buffer_.clear();
+}
+
+std::unique_ptr<SplicedWrite> SplicedWrite::make(size_t bytes) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  std::unique_ptr<SplicedWrite> w(new SplicedWrite(ends[0], ends[1]));
+  if (bytes > INT_MAX || ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(bytes)) < static_cast<int>(bytes))
+    return nullptr;
+  return w;
+}
+
+SplicedWrite::~SplicedWrite() {
+  ::close(read_);
+  ::close(write_);
+}
+
+void SplicedWrite::begin(int fd, uint64_t offset) {
+  outFd_ = fd;
+  outAt_ = offset;
+}
+
+bool SplicedWrite::addFile(int fd, uint64_t offset, size_t n) {
+  bool first = true;
+  while (n > 0) {
+    auto from = static_cast<loff_t>(offset);
+    const ssize_t got = ::splice(fd, &from, write_, nullptr, n, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN && held_ > 0) {
+      drain();
+      continue;
+    }
+    if (got < 0 && first && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return false;
+    if (got <= 0) fail(Failure::Read, std::string("read error: ") + (got < 0 ? std::strerror(errno) : "file shrank"));
+    first = false;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+    held_ += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+void SplicedWrite::addBytes(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    // The pipe takes the pages themselves, not a copy.
+    iovec piece{const_cast<uint8_t*>(data), n};
+    const ssize_t put = ::vmsplice(write_, &piece, 1, SPLICE_F_NONBLOCK);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN && held_ > 0) {
+      drain();
+      continue;
+    }
+    if (put <= 0) fail(Failure::Write, std::string("write error: ") + std::strerror(errno));
+    data += put;
+    n -= static_cast<size_t>(put);
+    held_ += static_cast<size_t>(put);
+  }
+}
+
+void SplicedWrite::drain() {
+  while (held_ > 0 && outputSplices_) {
+    auto to = static_cast<loff_t>(outAt_);
+    const ssize_t put = ::splice(read_, nullptr, outFd_, &to, held_, SPLICE_F_MOVE);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINVAL) {
+      outputSplices_ = false;
+      break;
+    }
+    if (put <= 0) fail(Failure::Write, std::string("write error: ") + (put < 0 ? std::strerror(errno) : "no progress"));
+    outAt_ += static_cast<uint64_t>(put);
+    held_ -= static_cast<size_t>(put);
+  }
+  writeBack();
+}
+
+void SplicedWrite::writeBack() {
+  std::vector<uint8_t> piece(std::min<size_t>(held_, size_t{64} << 10));
+  while (held_ > 0) {
+    const ssize_t got = ::read(read_, piece.data(), std::min(held_, piece.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0)
+      fail(Failure::Write, std::string("write error: ") + (got < 0 ? std::strerror(errno) : "pipe ran dry"));
+    auto* p = piece.data();
+    for (size_t left = static_cast<size_t>(got); left > 0;) {
+      const ssize_t put = ::pwrite(outFd_, p, left, static_cast<off_t>(outAt_));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) fail(Failure::Write, std::string("write error: ") + std::strerror(errno));
+      p += put;
+      left -= static_cast<size_t>(put);
+      outAt_ += static_cast<uint64_t>(put);
+    }
+    held_ -= static_cast<size_t>(got);
+  }
 }
 
 bool pathExists(const std::string& path) {

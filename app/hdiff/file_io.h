@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   uint64_t size() const { return size_; }
+  int fd() const { return fd_; }
   // Reads exactly n bytes at `offset`; throws Failure::Read on an I/O error or a short file.
   void readAt(uint64_t offset, void* dst, size_t n) const;
 
@@ -79,11 +81,14 @@ struct InputBytes {
 
 // Bytes of an input read a window at a time around where they are asked for: the passes that look
 // at a little here and there near their position, or scan byte by byte, read a window rather
-// than touch the mapping, whose pages would stay in the process. Bytes only in memory are used
-// in place.
+// than touch the mapping, whose pages would stay in the process. A read that goes on from the
+// last one reads twice as much as it did, up to the whole window; one elsewhere starts again
+// from a few pages, so that looking at a few bytes all over does not read a window each time.
+// Bytes only in memory are used in place.
 class WindowReader {
  public:
-  explicit WindowReader(const InputBytes& in, size_t window = size_t{64} << 10) : in_(in), window_(window) {}
+  explicit WindowReader(const InputBytes& in, size_t window = size_t{64} << 10)
+      : in_(in), window_(window), reach_(std::min(window, kFirstReach)) {}
   // Bytes [pos, pos + n), inside the input, n at most half the window; valid until the next call.
   // Throws Failure::Read.
   const uint8_t* at(uint64_t pos, size_t n) {
@@ -93,9 +98,11 @@ class WindowReader {
   }
 
  private:
+  static constexpr size_t kFirstReach = size_t{8} << 10;
   void fill(uint64_t pos, size_t n);
   InputBytes in_;
   size_t window_;
+  size_t reach_;  // bytes the next read that goes on from this one asks for
   ReadBuffer buf_;
   uint64_t start_ = 0, end_ = 0;
 };
@@ -156,6 +163,7 @@ class AtomicFileWriter {
   // Creates the temporary file; false with `error` set when that is impossible.
   bool open(const std::string& targetPath, std::string* error);
   const std::string& tempPath() const { return tempPath_; }
+  int fd() const { return fd_; }
 
   // Writing throws Failure::Write.
   void write(const void* data, size_t n);
@@ -187,6 +195,42 @@ class AtomicFileWriter {
   std::vector<uint8_t> buffer_;
   uint64_t position_ = 0;
   uint64_t flushedTo_ = 0;
+};
+
+// One write put together in a pipe: pieces of files spliced in, which reach the output without
+// passing through the process (that saves copying them into it and back out, a sixth of the CPU of
+// patching), and other bytes written in. Should the pipe fill, what it holds is written first;
+// should the output not take splices, it is read back out of the pipe and written.
+class SplicedWrite {
+ public:
+  // nullptr when there is no pipe that holds `bytes`.
+  static std::unique_ptr<SplicedWrite> make(size_t bytes);
+  ~SplicedWrite();
+  SplicedWrite(const SplicedWrite&) = delete;
+  SplicedWrite& operator=(const SplicedWrite&) = delete;
+
+  // Starts a write to the file `fd` at `offset`.
+  void begin(int fd, uint64_t offset);
+  // Adds n bytes of the file `fd` from `offset`; false, with nothing added, when its file system
+  // cannot splice. Throws Failure::Read on an I/O error or a short file.
+  bool addFile(int fd, uint64_t offset, size_t n);
+  // Adds n bytes of memory, which must stay as they are until finish() returns.
+  void addBytes(const uint8_t* data, size_t n);
+  // Writes what was added; throws Failure::Write.
+  void finish() { drain(); }
+  // False once the output did not take a splice: writes through the pipe then copy twice.
+  bool outputTakesSplices() const { return outputSplices_; }
+
+ private:
+  SplicedWrite(int readEnd, int writeEnd) : read_(readEnd), write_(writeEnd) {}
+  void drain();
+  void writeBack();
+
+  int read_, write_;
+  int outFd_ = -1;
+  uint64_t outAt_ = 0;
+  size_t held_ = 0;
+  bool outputSplices_ = true;
 };
 
 // Paths: whether a path names an existing file system entry, a directory, or the same entry as another.

@@ -233,31 +233,26 @@ QCoro::Task<QString> findSceneFolder(DepFiles::Folders folders, Composable compo
   co_return out;
 }
 
+struct TarWritten {
+  QFuture<TarDigest> digest;
+  std::string error;
+};
+
 // A failure comes back as its text, not as Qt's wrapper of it.
-std::string tarOnWorker(QString folder, QString file) {
+TarWritten tarOnWorker(QString folder, QString file) {
   try {
-    writeTar(folder, file);
-    return {};
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-}
-
-// On a worker: the scene can be large.
-QCoro::Task<> writeTarFile(QString folder, QString file) {
-  QFuture<std::string> running = QtConcurrent::run(tarOnWorker, folder, file);
-  const std::string error = co_await running;
-  if (!error.empty()) throw FileSystemError(error);
-}
-
-using Digest = std::pair<QByteArray, std::string>;
-
-Digest digestOnWorker(QString file) {
-  try {
-    return {fileMd5(file), {}};
+    return {writeTarHashed(folder, file), {}};
   } catch (const std::exception& e) {
     return {{}, e.what()};
   }
+}
+
+// On a worker: the scene can be large. Answers the digest to come.
+QCoro::Task<QFuture<TarDigest>> writeTarFile(QString folder, QString file) {
+  QFuture<TarWritten> running = QtConcurrent::run(tarOnWorker, folder, file);
+  const TarWritten written = co_await running;
+  if (!written.error.empty()) throw FileSystemError(written.error);
+  co_return written.digest;
 }
 
 // The files a save makes in the temporary folder, removed when it ends, whatever happened.
@@ -306,10 +301,9 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
   const QString newTar = tmpFile(container, ".tar");
   work->tar = newTar;
   const QString sceneFolder = co_await findSceneFolder(folders, request.composable, base);
-  co_await writeTarFile(sceneFolder, newTar);
-  // The tar's digest (hashing is as slow as the delta) is worked out beside the delta. The add-ons
-  // heard of this stage at the start: one notice a stage.
-  QFuture<Digest> digestRunning = QtConcurrent::run(digestOnWorker, newTar);
+  // The tar's digest (hashing is slower than the tar) is worked out beside the tar and the delta.
+  // The add-ons heard of this stage at the start: one notice a stage.
+  QFuture<TarDigest> digestRunning = co_await writeTarFile(sceneFolder, newTar);
 
   const QString deltaPath = tmpFile(container, ".blend_delta");
   work->delta = deltaPath;
@@ -326,9 +320,9 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
 
   const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
   const DeltaFile delta{deltaPath, depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps)};
-  const Digest tarDigest = co_await digestRunning;
-  if (!tarDigest.second.empty()) throw FileSystemError(tarDigest.second);
-  const std::string newFinalChecksum = tarDigest.first.toBase64().toStdString();
+  const TarDigest tarDigest = co_await digestRunning;
+  if (!tarDigest.error.empty()) throw FileSystemError(tarDigest.error);
+  const std::string newFinalChecksum = tarDigest.md5.toBase64().toStdString();
 
   const LoadSource network = LoadSource::network();
   const cv_state::Synced synced = co_await ComposableVersionStateController::freshSynced(container, base, network);

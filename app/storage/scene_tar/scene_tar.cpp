@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPromise>
 #include <QRegularExpression>
 
 #include <dirent.h>
@@ -12,8 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "app/storage/archive/archive_library.h"
@@ -165,11 +169,91 @@ SceneTarEntries findEntries(QString folder) { return SceneTarEntries(std::move(f
 namespace scene_tar {
 namespace {
 
-// The archive's bytes go to one file through a large buffer, hashed on the way when asked.
+constexpr std::size_t kChunk = 1 << 20;
+
+// The hashing of a tar being written: how far the writer has come and how it ended, for the
+// thread that reads the file back behind it.
+class Follower {
+ public:
+  enum class End { None, Whole, Failed };
+
+  explicit Follower(QByteArray path) : path_(std::move(path)) { promise_.start(); }
+  QFuture<TarDigest> digest() { return promise_.future(); }
+
+  // Starts the hashing thread on its own handle of the file, open for reading.
+  static void start(const std::shared_ptr<Follower>& follower, UniqueFd readable) {
+    follower->fd_ = std::move(readable);
+    std::thread([follower] { follower->run(); }).detach();
+  }
+  void wrote(std::uint64_t n) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      written_ += n;
+    }
+    moved_.notify_one();
+  }
+  void ended(End end) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      end_ = end;
+    }
+    moved_.notify_one();
+  }
+
+ private:
+  void run() {
+    TarDigest out;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    const PageAlignedBuffer chunk(kChunk);
+    std::uint64_t hashed = 0;
+    for (;;) {
+      std::uint64_t upTo = 0;
+      End end = End::None;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        moved_.wait(hold, [&] { return written_ > hashed || end_ != End::None; });
+        upTo = written_;
+        end = end_;
+      }
+      if (end == End::Failed) {
+        out.error = "The tar " + QFile::decodeName(path_).toStdString() + " was not written";
+        break;
+      }
+      if (upTo == hashed) {
+        out.md5 = md5.result();
+        break;
+      }
+      // One block a turn, so that a tar failing meanwhile is noticed soon.
+      const size_t take = static_cast<size_t>(std::min<std::uint64_t>(upTo - hashed, chunk.size()));
+      const ssize_t n = ::pread(fd_.get(), chunk.data(), take, static_cast<off_t>(hashed));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        out.error = n < 0 ? errnoText("Cannot read", path_)
+                          : "The tar " + QFile::decodeName(path_).toStdString() + " was cut short";
+        break;
+      }
+      md5.addData(QByteArrayView(chunk.data(), n));
+      hashed += static_cast<std::uint64_t>(n);
+    }
+    fd_.reset();
+    promise_.addResult(std::move(out));
+    promise_.finish();
+  }
+
+  const QByteArray path_;
+  UniqueFd fd_;
+  QPromise<TarDigest> promise_;
+  std::mutex lock_;
+  std::condition_variable moved_;
+  std::uint64_t written_ = 0;
+  End end_ = End::None;
+};
+
+// The archive's bytes go to one file through a large buffer, followed by the hashing when asked.
 struct Sink {
   int fd = -1;
   QByteArray path;
-  QCryptographicHash* md5 = nullptr;
+  Follower* follower = nullptr;
   std::string error;
 };
 
@@ -187,7 +271,7 @@ la_ssize_t writeOut(struct archive*, void* data, const void* buffer, size_t leng
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (sink->md5) sink->md5->addData(QByteArrayView(static_cast<const char*>(buffer), static_cast<qsizetype>(length)));
+  if (sink->follower) sink->follower->wrote(length);
   return static_cast<la_ssize_t>(length);
 }
 
@@ -201,8 +285,6 @@ std::string archiveError(struct archive* a, const Sink& sink) {
   const char* text = archiveLibrary().error_string(a);
   return text ? text : "tar writer failed";
 }
-
-constexpr std::size_t kChunk = 1 << 20;
 
 void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry, const PageAlignedBuffer& chunk) {
   const QByteArray source = QFile::encodeName(entry.sourcePath);
@@ -232,23 +314,31 @@ void copyContent(struct archive* a, const Sink& sink, const SceneTarEntry& entry
   if (::read(in.get(), &extra, 1) > 0) throw changed();
 }
 
-void writeAll(const QString& folder, const QString& file, QCryptographicHash* md5) {
+void writeAll(const QString& folder, const QString& file, const std::shared_ptr<Follower>& follower) {
   log().info("taring " + folder.toStdString() + " -> " + file.toStdString() + "...");
   SceneTarEntries entries = findEntries(folder);
   Sink sink;
   sink.path = QFile::encodeName(file);
-  sink.md5 = md5;
-  UniqueFd out(::open(sink.path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  sink.follower = follower.get();
+  // Readable too: the hashing reads the blocks back through a handle of its own.
+  UniqueFd out(::open(sink.path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!out.valid()) throw FileSystemError(errnoText("Cannot write", sink.path));
   sink.fd = out.get();
-  // A tar that failed halfway is never left behind to be mistaken for a whole one.
+  // A tar that failed halfway is never left behind to be mistaken for a whole one, nor hashed.
   struct RemoveUnlessDone {
     const QByteArray& path;
+    Follower* follower;
     bool done = false;
     ~RemoveUnlessDone() {
       if (!done) ::unlink(path.constData());
+      if (follower) follower->ended(done ? Follower::End::Whole : Follower::End::Failed);
     }
-  } cleanup{sink.path};
+  } cleanup{sink.path, follower.get()};
+  if (follower) {
+    UniqueFd readable(::fcntl(out.get(), F_DUPFD_CLOEXEC, 0));
+    if (!readable.valid()) throw FileSystemError(errnoText("Cannot read", sink.path));
+    Follower::start(follower, std::move(readable));
+  }
 
   const ArchiveUtf8Names names;
   Archive archive;
@@ -285,10 +375,17 @@ void writeAll(const QString& folder, const QString& file, QCryptographicHash* md
 }  // namespace
 }  // namespace scene_tar
 
+QFuture<TarDigest> writeTarHashed(const QString& folder, const QString& file) {
+  const auto follower = std::make_shared<scene_tar::Follower>(QFile::encodeName(file));
+  QFuture<TarDigest> digest = follower->digest();
+  scene_tar::writeAll(folder, file, follower);
+  return digest;
+}
+
 QByteArray createTar(const QString& folder, const QString& file) {
-  QCryptographicHash md5(QCryptographicHash::Md5);
-  scene_tar::writeAll(folder, file, &md5);
-  return md5.result();
+  const TarDigest digest = writeTarHashed(folder, file).result();
+  if (!digest.error.empty()) throw FileSystemError(digest.error);
+  return digest.md5;
 }
 
 void writeTar(const QString& folder, const QString& file) { scene_tar::writeAll(folder, file, nullptr); }

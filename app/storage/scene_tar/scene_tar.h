@@ -7,6 +7,7 @@
 // the machine; a link leading out, a link cycle, devices, pipes and sockets are skipped.
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 
 #include <cstdint>
@@ -55,11 +56,23 @@ SceneTarEntries findEntries(QString folder);
 // backup.
 bool keepsSceneTarPath(const QString& relativePath);
 
-// Writes the tar of `folder` into `file` (replaced), streaming each file's content from disk, and
-// answers the MD5 digest of the bytes written. Blocking: callers run it on a worker. A file that
-// changes while it is read fails the tar (FileSystemError) rather than archiving a mix.
+// The MD5 of a written tar, or why there is none.
+struct TarDigest {
+  QByteArray md5;
+  std::string error;
+};
+
+// Writes the tar of `folder` into `file` (replaced), streaming each file's content from disk.
+// Blocking: callers run it on a worker. A file that changes while it is read fails the tar
+// (FileSystemError) rather than archiving a mix. Answers the digest of the bytes written, worked
+// out on a thread of its own that reads each block back from the file soon after it is written
+// (the page cache still holds it): the hashing, slower than the writing, runs beside the tar and
+// beside what the caller does next, and the writer never waits for it. The digest holds an error
+// instead when the file could not be read back; a tar that fails raises and has no digest.
+QFuture<TarDigest> writeTarHashed(const QString& folder, const QString& file);
+// The same, waiting for the digest; a failure to read the tar back raises FileSystemError.
 QByteArray createTar(const QString& folder, const QString& file);
-// The same tar without its digest, for a caller that hashes the file on another thread meanwhile.
+// The same tar without its digest.
 void writeTar(const QString& folder, const QString& file);
 
 }  // namespace vorlane

@@ -468,6 +468,26 @@ TEST(BlendSave, ADependencyFolderThatTakesNoFileLeavesNoWorkFileBehind) {
   EXPECT_TRUE(s.fx.logged("keeping the delta failed"));
 }
 
+// A tar the temporary folder cannot take ends the save before a digest, a delta or a version.
+TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
+  SaveFixture s;
+  const std::unique_ptr<RefusingFolder> full = RefusingFolder::over(s.tmp);
+  if (!full) GTEST_SKIP() << "the temporary folder cannot be made to refuse files here";
+  const QStringList filled = fakes::folderEntries(s.tmp);
+  s.edit(1);
+  auto done = s.save();
+  ASSERT_TRUE(s.finish(done));
+  ASSERT_TRUE(s.synced() && s.synced()->failure);
+  const std::string message = s.synced()->failure->message();
+  EXPECT_EQ(message.rfind("Failed to build blend scene: Exception: Cannot write ", 0), 0u) << message;
+  EXPECT_TRUE(s.fx.f.cloud->graphqlRequests("CreateUploadSlot").empty());
+  EXPECT_TRUE(s.updateBodies().empty());
+  EXPECT_EQ(fakes::folderEntries(s.tmp), filled);
+  EXPECT_TRUE(s.deltasInDeps().isEmpty());
+  EXPECT_EQ(QDir(s.deps).entryList({"*.tar"}, QDir::Files).size(), 1);
+  EXPECT_EQ(s.marker.back(), std::nullopt);
+}
+
 // Killed while its version update is in flight, a save leaves its delta only where the next
 // start's clean-up takes it; the delta of the version saved before stays.
 TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -131,6 +132,42 @@ TEST(SceneTar, KeepsTheSceneFilesAndLeavesOutHiddenTopLevelNamesAndNumberedBacku
   EXPECT_EQ(digest, QCryptographicHash::hash(written.readAll(), QCryptographicHash::Md5));
   // The same content tars to the same bytes.
   EXPECT_EQ(createTar(scene, dir.filePath("again.tar")), digest);
+}
+
+// The digest comes from a thread reading the tar back behind the writer, which it falls behind of
+// over many blocks: it is the MD5 of the finished file, and the file the bytes of a tar written
+// without hashing.
+TEST(SceneTar, TheDigestIsTheMd5OfTheFinishedFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, int>> files;
+  };
+  const std::vector<Case> cases = {
+      {"nothing to tar", {}},
+      {"within one block", {{"scene.blend", 300'000}}},
+      {"many blocks",
+       {{"scene.blend", (9 << 20) + 123}, {"textures/a.png", 1 << 20}, {"textures/b.png", 777}, {"z.bin", 5 << 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString scene = dir.filePath("scene");
+    QDir().mkpath(scene);
+    QRandomGenerator random(7);
+    for (const auto& [name, size] : c.files) {
+      QByteArray bytes(size, '\0');
+      random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+      fakes::touchFile(scene + "/" + name, bytes);
+    }
+    const QString tar = dir.filePath("hashed.tar"), plain = dir.filePath("plain.tar");
+    const TarDigest digest = writeTarHashed(scene, tar).result();
+    writeTar(scene, plain);
+    EXPECT_EQ(digest.error, "");
+    const QByteArray written = fakes::fileBytes(tar);
+    EXPECT_GT(written.size(), 0);
+    EXPECT_EQ(digest.md5, QCryptographicHash::hash(written, QCryptographicHash::Md5));
+    EXPECT_TRUE(written == fakes::fileBytes(plain));
+  }
 }
 
 // A session without LANG runs in the C locale, where names outside ASCII have no other form.
