@@ -7,13 +7,14 @@
 // memory lies (mapped files, written library data, heap), and the native component registrations
 // alone.
 //
-// Both programs run offscreen with the scene graph's render-loop timing on, each line stamped with
-// the monotonic clock: the first such line marks the first frame. vorlane-hub runs against the fake
-// cloud in this process, with a home and runtime folder (on a tmpfs, as a desktop session's is) of
-// its own for every start, on a session bus of this run alone with a throwaway keyring. Every
-// signed-out start finds the keyring empty; the signed-in ones find the sign-in a first start made
-// through the QR code. --starts=N (default 7) sets the number of starts of each program; --hub=PATH
-// measures another build's vorlane-hub; --signed-in measures the signed-in starts alone;
+// Both programs run offscreen with the scene graph's render-loop and renderer timing on, each line
+// stamped with the monotonic clock: the first frame is the first one the renderer drew. vorlane-hub
+// runs against the fake cloud in this process, with a home and runtime folder (on a tmpfs, as a
+// desktop session's is) of its own for every start, on a session bus of this run alone with a
+// throwaway keyring. Every signed-out start finds the keyring empty; the signed-in ones find the
+// sign-in a first start made through the QR code. --starts=N (default 7) sets the number of starts
+// of each program; --hub=PATH measures another build's vorlane-hub; --signed-in measures the
+// signed-in starts alone;
 // --smaps=DIR keeps each idle program's /proc/PID/smaps there
 // (<program>_<signed-out|signed-in>_<start>.smaps) to see its memory mapping by mapping.
 // --first-frame measures the signed-out first frames alone, without the idle time; --versus=PATH
@@ -23,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroTask>
@@ -46,6 +49,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/platform/rest_identity_service.h"
@@ -174,6 +178,14 @@ class PrivateKeyring {
   QString address_;
 };
 
+// Handles what the loop has, waiting up to `ms` for more to come: a poll that spins takes a core
+// from the programs measured.
+void serveLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The milliseconds on the monotonic clock that a line stamped "%{time boot}" carries, or none.
 std::optional<qint64> stampOf(const QByteArray& line) {
   const QList<QByteArray> parts = line.trimmed().split(' ');
@@ -195,6 +207,7 @@ struct BenchStart {
   QByteArray err;              // what it wrote before its frame came, for the report of a failed start
   QByteArray unread;           // the last line, while incomplete
   std::vector<qint64> frames;  // when each frame was drawn, on the monotonic clock (ms)
+  bool drew = false;           // the renderer drew since the last frame line
   qint64 startedMs = 0;
 
   QProcessEnvironment environment() const {
@@ -213,7 +226,7 @@ struct BenchStart {
       env.insert("QT_QPA_PLATFORM", "xcb");
       env.insert("DISPLAY", g_display);
     }
-    env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true");
+    env.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderloop=true;qt.scenegraph.time.renderer=true");
     env.insert("QT_MESSAGE_PATTERN", "%{time boot} %{message}");
     const QString base = g_hostBenchCloud->baseUrl().toString();
     env.insert("VORLANE_GRAPHQL_URL", base + "/graphql");
@@ -256,8 +269,11 @@ struct BenchStart {
     while ((end = unread.indexOf('\n')) >= 0) {
       const QByteArray line = unread.left(end);
       unread.remove(0, end + 1);
-      // "Frame rendered" from the basic and software loops, "frame rendered" from the threaded one.
+      if (line.contains("time in renderer")) drew = true;
+      // "Frame rendered" from the basic and software loops, "frame rendered" from the threaded one,
+      // which also writes it for the pass before its window is ready, when nothing is drawn.
       if (!line.contains("rame rendered")) continue;
+      if (!std::exchange(drew, false)) continue;
       if (const auto stamp = stampOf(line)) frames.push_back(*stamp);
     }
   }
@@ -267,7 +283,7 @@ struct BenchStart {
   double frameAfter(const std::function<std::optional<qint64>()>& since) {
     QDeadlineTimer deadline(kPatienceMs);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      serveLoop(5);
       read(true);
       if (const auto after = since()) {
         const auto frame = std::find_if(frames.begin(), frames.end(), [&](qint64 f) { return f > *after; });
@@ -284,7 +300,7 @@ struct BenchStart {
   bool until(const std::function<bool()>& done) {
     QDeadlineTimer deadline(kPatienceMs);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      serveLoop(5);
       read(true);
       if (done()) return true;
     }
@@ -294,7 +310,7 @@ struct BenchStart {
   void idle(int ms) {
     QDeadlineTimer deadline(ms);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      serveLoop(20);
       read(false);
     }
   }
@@ -591,7 +607,7 @@ std::vector<double> measureHandovers(const QString& hub, int count) {
     second.start();
     QDeadlineTimer deadline(kPatienceMs);
     while (second.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      serveLoop(1);
       primary.read(false);
     }
     if (second.state() != QProcess::NotRunning || second.exitCode() != 0) {

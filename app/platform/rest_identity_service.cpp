@@ -27,6 +27,8 @@ using Json = nlohmann::ordered_json;
 Logger& identityLog() { return Logger::get("identity_service"); }
 
 constexpr int kTransferTimeoutMs = 15'000;
+// How the patience for the stored sign-in is spent: a step is what a busy loop can cost it.
+constexpr Duration kPatienceStep = std::chrono::milliseconds(50);
 const QString kToolkitPath = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
 const QString kTokenPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
 
@@ -412,9 +414,16 @@ QCoro::Task<> readStoredSignIn(std::shared_ptr<RestIdentityService::Core> core) 
 QCoro::Task<> restore(std::shared_ptr<RestIdentityService::Core> core) {
   launch(readStoredSignIn(core), "reading the stored sign-in");
   if (core->storedRead) co_return;
-  // A keyring that is slow to answer, or never does, does not hold up the sign-in page.
-  co_await core->delay->wait(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
-  if (core->storedRead || core->restoredDone) co_return;
+  // A keyring that is slow to answer, or never does, does not hold up the sign-in page. The
+  // patience counts only time the loop was free to read the answer: it is spent in short steps,
+  // each ended by a turn of the loop, and a step the start-up's own work (the views' loading, the
+  // keyring library's) or a stopped process held up counts as one step, not as the time it took.
+  const auto patience = std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience);
+  for (Duration spent{}; spent < patience; spent += kPatienceStep) {
+    co_await core->delay->wait(kPatienceStep);
+    co_await nextLoopTurn();
+    if (core->storedRead || core->restoredDone) co_return;
+  }
   identityLog().info("the stored sign-in is not read yet: starting without it");
   finishRestore(core);
 }

@@ -35,7 +35,8 @@ class RestIdentityService final : public IdentityService {
   // Completes once the last sign-in has been restored, found missing or refused, or given up on.
   QCoro::Task<> restored();
 
-  // How long the start waits for the secret store to give the last sign-in: then the user stream
+  // How long the start waits for the secret store to give the last sign-in, counting only time
+  // the loop was free to read the answer (not the start's own work): then the user stream
   // delivers no user (the sign-in page shows). A signed-in user read later still signs in, unless
   // another signed in meanwhile.
   static constexpr std::chrono::seconds kStoredSignInPatience{1};

@@ -3,8 +3,11 @@
 // The sign-in against the in-process fake cloud over real HTTP: a container whose services are
 // the fake's, with ManualTime for every wait, recording every sign-in state and log line.
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +132,16 @@ class SignInFixture : public ::testing::Test {
       return w && !w->error && verificationStream().is<sse_state::Connected>();
     })) << auth().toString();
     return *auth().as<auth_state::WaitingForVerification>();
+  }
+
+  // Time on a loop free to turn: the clock moves in short steps, the loop turning after each. One
+  // advance() of the clock alone is a loop held up that long.
+  void idle(Duration span) {
+    constexpr Duration kStep = std::chrono::milliseconds(10);
+    for (Duration gone{}; gone < span; gone += kStep) {
+      time->advance(std::min(kStep, span - gone));
+      QCoreApplication::processEvents();
+    }
   }
 
   std::vector<std::string> names() const {

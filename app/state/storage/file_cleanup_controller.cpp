@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -52,10 +53,10 @@ std::string expectedChecksum(const std::string& name) {
   return stem;
 }
 
-// The MD5 of what `fd` reads, as hex; adds the bytes read to `bytesRead`. Read straight into
-// `buffer`: a dependency folder holds thousands of small files, where a buffered file's own
-// copying and bookkeeping would cost as much as the hashing.
-std::string md5Hex(int fd, const fs::path& path, std::vector<char>& buffer, std::uintmax_t& bytesRead) {
+// The MD5 of what `fd` reads, as hex. Read straight into `buffer`: a dependency folder holds
+// thousands of small files, where a buffered file's own copying and bookkeeping would cost as much
+// as the hashing.
+std::string md5Hex(int fd, const fs::path& path, std::vector<char>& buffer) {
   QCryptographicHash hash(QCryptographicHash::Md5);
   while (true) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -63,7 +64,6 @@ std::string md5Hex(int fd, const fs::path& path, std::vector<char>& buffer, std:
     if (n < 0) throw std::runtime_error("cannot read " + path.filename().string());
     if (n == 0) break;
     hash.addData(QByteArrayView(buffer.data(), n));
-    bytesRead += static_cast<std::uintmax_t>(n);
   }
   return hash.result().toHex().toStdString();
 }
@@ -73,6 +73,7 @@ struct Listed {
   fs::path path;
   fs::file_status status;
   fs::file_time_type writeTime;
+  std::uintmax_t size = 0;  // splits the reading evenly between the workers
 };
 
 struct Listing {
@@ -82,6 +83,35 @@ struct Listing {
   fs::file_time_type startedAt, listedAt;
   std::exception_ptr error;
 };
+
+// The file clock's reading of a modification time from stat, as the listing's last_write_time
+// gives it.
+fs::file_time_type fileTime(const struct timespec& t) {
+  const auto since = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::duration_cast<std::chrono::nanoseconds>(since)));
+}
+
+fs::file_type fileType(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return fs::file_type::regular;
+    case S_IFDIR:
+      return fs::file_type::directory;
+    case S_IFLNK:
+      return fs::file_type::symlink;
+    case S_IFIFO:
+      return fs::file_type::fifo;
+    case S_IFSOCK:
+      return fs::file_type::socket;
+    case S_IFBLK:
+      return fs::file_type::block;
+    case S_IFCHR:
+      return fs::file_type::character;
+    default:
+      return fs::file_type::unknown;
+  }
+}
 
 Listing listFolder(const QString& depsFolder, const QDateTime& startedAt) {
   Listing listing;
@@ -93,8 +123,19 @@ Listing listFolder(const QString& depsFolder, const QDateTime& startedAt) {
     listing.startedAt = fs::file_time_type::clock::now() -
                         std::chrono::milliseconds(startedAt.msecsTo(QDateTime::currentDateTimeUtc()));
     for (const auto& entry : fs::directory_iterator(root)) {
-      Listed listed{entry.path(), entry.symlink_status(), {}};
-      if (fs::is_regular_file(listed.status)) listed.writeTime = fs::last_write_time(entry.path());
+      // One lstat for the kind, the time and the size: the entry's own symlink_status() and
+      // last_write_time() would walk the path once each.
+      Listed listed{entry.path(), fs::file_status(fs::file_type::not_found), {}};
+      struct stat st {};
+      if (::lstat(listed.path.c_str(), &st) == 0) {
+        listed.status = fs::file_status(fileType(st.st_mode), fs::perms(st.st_mode & 07777));
+        listed.writeTime = fileTime(st.st_mtim);
+        listed.size = static_cast<std::uintmax_t>(st.st_size);
+      } else if (errno != ENOENT && errno != ENOTDIR) {
+        // Gone since it was listed is not found, as symlink_status has it; anything else raises.
+        const std::error_code error(errno, std::generic_category());
+        throw fs::filesystem_error("symlink_status", listed.path, error);
+      }
       listing.entries.push_back(std::move(listed));
     }
     listing.listedAt = fs::file_time_type::clock::now();
@@ -124,16 +165,8 @@ bool changedSinceStart(const Listed& entry, fs::file_time_type startedAt, fs::fi
   return entry.writeTime >= startedAt && entry.writeTime <= listedAt;
 }
 
-// The file clock's reading of a modification time from stat, as the listing's last_write_time
-// gives it.
-fs::file_time_type fileTime(const struct timespec& t) {
-  const auto since = std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-  return std::chrono::file_clock::from_sys(
-      std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::duration_cast<std::chrono::nanoseconds>(since)));
-}
-
 Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_time_type listedAt,
-                 std::vector<char>& buffer, std::uintmax_t& bytesRead) {
+                 std::vector<char>& buffer) {
   Examined out;
   try {
     bool vanished = false;
@@ -159,7 +192,7 @@ Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_tim
       out.verdict = Verdict::spare;
       return out;
     }
-    const bool matches = md5Hex(fd.get(), entry.path, buffer, bytesRead) == expected;
+    const bool matches = md5Hex(fd.get(), entry.path, buffer) == expected;
     fd.reset();
     // Written to while it was read, or replaced: judge it in a later run.
     if (changedSinceStart(entry, startedAt, listedAt, vanished)) {
@@ -173,26 +206,40 @@ Examined examine(const Listed& entry, fs::file_time_type startedAt, fs::file_tim
   return out;
 }
 
-// One trip to the worker examines files until it has read this much or this many: the hand-off
-// then costs little beside small files, and the loop still hears back every few milliseconds.
+// One trip to the worker examines files until their listed sizes reach this much or this many: the
+// hand-off then costs little beside small files, and the loop still hears back every few
+// milliseconds.
 constexpr std::uintmax_t kBatchBytes = 8u << 20;
 constexpr std::size_t kBatchFiles = 256;
+// Trips under way at once, each on its own worker: hashing is bound by one core.
+constexpr std::size_t kWorkers = 2;
 // Each read's size: large files go in few reads, small ones in one.
 constexpr std::size_t kReadBytes = 256u << 10;
 
-// The verdicts on the entries from `first` on, one per entry in listing order (only those on
-// regular files mean anything). The batch ends at its bounds or after the first failed read.
-std::vector<Examined> examineBatch(std::shared_ptr<const Listing> listing, std::size_t first) {
-  std::vector<Examined> out;
-  std::vector<char> buffer(kReadBytes);
+// Where the batch from `first` ends, by the listed sizes.
+std::size_t batchEnd(const Listing& listing, std::size_t first) {
   std::uintmax_t bytes = 0;
   std::size_t files = 0;
-  for (std::size_t i = first; i < listing->entries.size() && files < kBatchFiles && bytes < kBatchBytes; ++i) {
+  std::size_t i = first;
+  for (; i < listing.entries.size() && files < kBatchFiles && bytes < kBatchBytes; ++i) {
+    if (!fs::is_regular_file(listing.entries[i].status)) continue;
+    bytes += listing.entries[i].size;
+    ++files;
+  }
+  return i;
+}
+
+// The verdicts on the entries from `first` to `end`, one per entry in listing order (only those on
+// regular files mean anything). The batch ends early after the first failed read.
+std::vector<Examined> examineBatch(std::shared_ptr<const Listing> listing, std::size_t first, std::size_t end) {
+  std::vector<Examined> out;
+  out.reserve(end - first);
+  std::vector<char> buffer(kReadBytes);
+  for (std::size_t i = first; i < end; ++i) {
     const Listed& entry = listing->entries[i];
     out.emplace_back();
     if (!fs::is_regular_file(entry.status)) continue;
-    out.back() = examine(entry, listing->startedAt, listing->listedAt, buffer, bytes);
-    ++files;
+    out.back() = examine(entry, listing->startedAt, listing->listedAt, buffer);
     if (out.back().error) break;
   }
   return out;
@@ -239,7 +286,15 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
   // Shared with the workers, which may outlive this frame.
   const auto listing = std::make_shared<const file_cleanup::Listing>(std::move(listed));
   const fs::path root = fs::path(depsFolder.toStdString());
-  // The verdicts of the last batch, on the entries from `batchFirst` on.
+  // Batches under way, in listing order, the next one from `launchFirst`; each runs on its own
+  // worker and is awaited in turn, whichever ends first.
+  struct Trip {
+    std::size_t first;
+    QFuture<std::vector<file_cleanup::Examined>> verdicts;
+  };
+  std::deque<Trip> underWay;
+  std::size_t launchFirst = 0;
+  // The verdicts of the last batch awaited, on the entries from `batchFirst` on.
   std::vector<file_cleanup::Examined> batch;
   std::size_t batchFirst = 0;
   for (std::size_t i = 0; i < listing->entries.size(); ++i) {
@@ -252,10 +307,20 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
       continue;
     }
     if (i >= batchFirst + batch.size()) {
-      QFuture<std::vector<file_cleanup::Examined>> examining =
-          QtConcurrent::run(file_cleanup::examineBatch, listing, i);
+      const auto refill = [&] {
+        while (underWay.size() < file_cleanup::kWorkers && launchFirst < listing->entries.size()) {
+          const std::size_t end = file_cleanup::batchEnd(*listing, launchFirst);
+          underWay.push_back({launchFirst, QtConcurrent::run(file_cleanup::examineBatch, listing, launchFirst, end)});
+          launchFirst = end;
+        }
+      };
+      refill();
+      QFuture<std::vector<file_cleanup::Examined>> examining = underWay.front().verdicts;
+      batchFirst = underWay.front().first;
+      underWay.pop_front();
       batch = co_await examining;
-      batchFirst = i;
+      // The worker just freed starts on the next batch while this one's verdicts are carried out.
+      refill();
     }
     file_cleanup::Examined examined = batch[i - batchFirst];
     if (examined.error) std::rethrow_exception(examined.error);

@@ -26,7 +26,8 @@ struct IntegrityCheckReport {
 // form <32 lower-case hex digits>[Vorlane]<ext> can pass; links are never followed; a file changed
 // after `startedAt` (a download in progress) is left alone, while a modification time in the future
 // (clock skew, restored backups) is judged like any other. Each deletion is logged before it
-// happens. Reading and deleting run on workers; a failed read or deletion raises and ends the check.
+// happens. Reading runs on two workers at once, their verdicts carried out in listing order;
+// deleting runs on a worker too; a failed read or deletion raises and ends the check.
 QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDateTime startedAt);
 
 QCoro::Task<> depsIntegrityCheck(state::Container& container);

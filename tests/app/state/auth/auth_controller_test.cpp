@@ -130,8 +130,9 @@ class HeldSecretStore final : public SecretStore {
   std::vector<std::coroutine_handle<>> waiters_;
 };
 
-// The code does not wait for a keyring slow to give the last sign-in; the account it gives late
-// still signs in, in place of the code, and is what the next run restores.
+// The code does not wait for a keyring slow to give the last sign-in, past a second of a free
+// loop; the account it gives late still signs in, in place of the code, and is what the next run
+// restores.
 TEST_F(SignIn, AKeyringSlowToAnswerShowsTheCodeAndTheSignInItGivesLateWins) {
   startRun();
   cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
@@ -140,8 +141,14 @@ TEST_F(SignIn, AKeyringSlowToAnswerShowsTheCodeAndTheSignInItGivesLateWins) {
 
   const auto held = std::make_shared<HeldSecretStore>(keyring);
   secrets = held;
+  const int signUps = cloud->requestCount(QString::fromLatin1(test::kSignUpPath));
   startRun();
-  time->advance(RestIdentityService::kStoredSignInPatience);
+  const auto nearly =
+      std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience) - std::chrono::milliseconds(100);
+  idle(nearly);
+  EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized"}));
+  EXPECT_EQ(cloud->requestCount(QString::fromLatin1(test::kSignUpPath)), signUps);
+  idle(std::chrono::milliseconds(100));
   waitForCode();
   EXPECT_EQ(names(), kToCode);
   held->release();
@@ -155,6 +162,31 @@ TEST_F(SignIn, AKeyringSlowToAnswerShowsTheCodeAndTheSignInItGivesLateWins) {
   EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
   EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
   expectNoSecretInLogs();
+}
+
+// A start whose own work holds the loop up (views loading, a loaded machine, a stopped process)
+// spends none of the patience: the keyring's answer, read once the loop turns again, restores
+// the account without the code ever showing.
+TEST_F(SignIn, AStartThatHoldsTheLoopUpStillRestoresTheStoredSignInWithoutTheCode) {
+  startRun();
+  cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>());
+  const auto held = std::make_shared<HeldSecretStore>(secrets);
+  secrets = held;
+  const int signUps = cloud->requestCount(QString::fromLatin1(test::kSignUpPath));
+  const int codes = cloud->graphqlRequests("CreateLoginToken").size();
+
+  startRun();
+  time->advance(3 * RestIdentityService::kStoredSignInPatience);
+  idle(std::chrono::milliseconds(500));
+  time->advance(3 * RestIdentityService::kStoredSignInPatience);
+  held->release();
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
+  EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
+  EXPECT_EQ(cloud->requestCount(QString::fromLatin1(test::kSignUpPath)), signUps);
+  EXPECT_EQ(cloud->graphqlRequests("CreateLoginToken").size(), codes);
+  EXPECT_FALSE(logs.holds("starting without it"));
 }
 
 TEST_F(SignIn, AfterSignOutTheSecondAccountSignsInAndTheCacheHoldsNothingOfTheFirst) {

@@ -191,8 +191,8 @@ TEST(IntegrityCheck, EachDeletionIsLoggedBeforeItHappens) {
   EXPECT_TRUE(QFile::exists(deps + md5("good") + "[Vorlane].glb"));
 }
 
-// Far more files than one trip to the worker reads: every verdict still lands on its own file, and
-// the report names them in listing order.
+// Far more files than one trip to a worker reads: every verdict still lands on its own file, and
+// the report names them in listing order, also when a later trip ends first.
 TEST(IntegrityCheck, ManyFilesAreJudgedEachAndReportedInListingOrder) {
   QTemporaryDir root;
   const QString deps = root.path() + "/";
@@ -204,6 +204,13 @@ TEST(IntegrityCheck, ManyFilesAreJudgedEachAndReportedInListingOrder) {
     } else {
       write(deps + name, i % 13 == 0 ? content + "!" : content);
     }
+  }
+  // The first file listed fills its trip alone and takes longest to read; the next trip's many
+  // small files are done well before it.
+  for (const auto& entry : fs::directory_iterator(deps.toStdString())) {
+    if (entry.is_symlink()) continue;
+    write(QString::fromStdString(entry.path().string()), QByteArray(12 << 20, 'x'));
+    break;
   }
   std::vector<std::string> damaged, links, good;
   for (const auto& entry : fs::directory_iterator(deps.toStdString())) {

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -478,6 +481,89 @@ TEST(TakeDownload, TakesNamingTheSameFilesDownloadAtOnce) {
     EXPECT_EQ(d.c->read(takeDownloadControllerProvider(take.id)), TakeDownloadState::notDownloading());
     EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
   }
+  EXPECT_FALSE(d.logged("downloadTake error"));
+  expectInDeps(d, requests);
+}
+
+// Every worker of the shared thread pool held from the first line of `logger` that starts with
+// `prefix` until release (or the end of the test): work given to the pool meanwhile waits, so a
+// download that logs that line stays in the middle of what it began.
+class HeldThreadPool {
+ public:
+  HeldThreadPool(Logger& logger, std::string prefix) : logger_(logger) {
+    hook_ = logger_.subscribe([this, prefix = std::move(prefix)](const LogRecord& record) {
+      if (!held_ && record.message.rfind(prefix, 0) == 0) hold();
+    });
+  }
+  ~HeldThreadPool() {
+    logger_.unsubscribe(hook_);
+    release();
+  }
+  bool held() const { return held_; }
+  void release() { gate_.release(std::exchange(holders_, 0)); }
+
+ private:
+  void hold() {
+    held_ = true;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    holders_ = pool->maxThreadCount();
+    for (int i = 0; i < holders_; ++i) pool->start([this] { gate_.acquire(); });
+  }
+  Logger& logger_;
+  int hook_ = 0;
+  bool held_ = false;
+  int holders_ = 0;
+  QSemaphore gate_;
+};
+
+// A take shown while another take of the same capture is unpacking its files into the dependency
+// folder waits for that to end, then finds every file in place and fetches none of them again.
+TEST(TakeDownload, ATakeShownWhileAnotherUnpacksTheSameFilesWaitsAndFetchesNothing) {
+  TakeDownloadFixture d;
+  const ComposableVersion version =
+      ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+  const Take first = Take::fromJson(Json::parse(d.f.cloud->seededTake(7011).dump()));
+  const Take second = Take::fromJson(Json::parse(d.f.cloud->seededTake(7013).dump()));
+  std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(first, d.deps);
+  for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
+  ASSERT_EQ(DepHelpers::getTakeDeps(second, d.deps), DepHelpers::getTakeDeps(first, d.deps));
+  const auto fetched = [&] {
+    int n = 0;
+    for (const FileDownloadRequest& r : requests) n += d.f.requests(QUrl(QString::fromStdString(r.url)).path());
+    return n;
+  };
+
+  // The first take's unpacking is held from its start.
+  HeldThreadPool pool(Logger::get("take_download_controller"), "extracting ");
+  std::vector<state::Subscription> subs;
+  for (const Take& take : {first, second}) {
+    subs.push_back(d.c->listen(takeDownloadControllerProvider(take.id), [](const auto&, const auto&) {}));
+  }
+  launch(d.c->notifier(takeStateControllerProvider(first.id)).checkDownload(first, version), "test check");
+  ASSERT_TRUE(d.f.pumpUntil([&] { return pool.held(); }, 2000))
+      << d.c->read(takeDownloadControllerProvider(first.id)).logText();
+  const int fetchedOnce = fetched();
+  ASSERT_GT(fetchedOnce, 0);
+
+  const std::string secondLooked = "downloading t-" + second.uid + " (";
+  d.c->notifier(takeDownloadControllerProvider(second.id)).downloadTake(second, version);
+  ASSERT_TRUE(
+      d.f.pumpUntil([&] { return d.c->read(takeDepsWorkProvider)->waiting() > 0 || d.logged(secondLooked); }, 2000));
+  EXPECT_FALSE(d.logged(secondLooked)) << "the second take looked at the folder while the first unpacked into it";
+  pool.release();
+
+  const auto ended = [&](std::int64_t id) {
+    const auto* n = d.c->read(takeDownloadControllerProvider(id)).notDownloadingOrNull();
+    return n && (n->error || d.logged("download t-" + std::to_string(id) + " complete"));
+  };
+  ASSERT_TRUE(d.f.pumpUntil([&] { return ended(first.id) && ended(second.id); }, 2000));
+  for (const Take& take : {first, second}) {
+    SCOPED_TRACE(take.id);
+    EXPECT_EQ(d.c->read(takeDownloadControllerProvider(take.id)), TakeDownloadState::notDownloading());
+    EXPECT_TRUE(fakes::runTask(DepFiles::takeIsDownloaded(take, version, d.deps)));
+  }
+  EXPECT_TRUE(d.logged(secondLooked + "0 files)"));
+  EXPECT_EQ(fetched(), fetchedOnce) << "each file is fetched once";
   EXPECT_FALSE(d.logged("downloadTake error"));
   expectInDeps(d, requests);
 }

@@ -190,13 +190,25 @@ TEST_F(CreditsScreens, EmailPromptChecksTheAddress) {
   EXPECT_EQ(env.cloud->checkoutSessions().begin()->second["new_email"], "ada@example.com");
 }
 
-// The indicator opens the dialog; its buy row pushes the buy-credits page, which pops itself.
+// The indicator opens the dialog; its buy row pushes the buy-credits page, which pops itself. The
+// window is the main window's size, given time to take it before the tap (the dialog follows the
+// window's size, not the indicator's place), and the dialog keeps inside it as the window grows.
 TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   loadOffers();
   env.authenticate();
   show("CreditsIndicator");
   view->setResizeMode(QQuickView::SizeRootObjectToView);
-  view->resize(900, 600);
+  const auto resized = [&](QSize size) {
+    view->resize(size);
+    return fakes::processEventsUntil([&] { return view->contentItem()->size() == QSizeF(size); });
+  };
+  const auto pagesInside = [&] {
+    QQuickItem* pages = fakes::findInWindow(view.get(), "creditsPages");
+    if (!pages) return false;
+    const QRectF shown(pages->mapToScene(QPointF()), pages->size());
+    return QRectF(QPointF(), view->size()).contains(shown);
+  };
+  ASSERT_TRUE(resized(QSize(1152, 720)));
   ASSERT_TRUE(fakes::processEventsUntil([&] { return text("creditsIndicatorTotal") == "128"; }))
       << text("creditsIndicatorTotal").toStdString();
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "creditsIndicator"), "clicked");
@@ -205,7 +217,11 @@ TEST_F(CreditsScreens, IndicatorOpensTheDialogAndItsBuyPage) {
   QMetaObject::invokeMethod(fakes::findInWindow(view.get(), "buyCreditsRow"), "clicked");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return buyModel() != nullptr; }));
   settle();
+  EXPECT_TRUE(pagesInside());
   shot("credits_dialog_buy_page_open");
+  ASSERT_TRUE(resized(QSize(1500, 900)));
+  settle();
+  EXPECT_TRUE(pagesInside()) << "the window made larger with the dialog open";
   emit buyModel()->closeRequested();
   ASSERT_TRUE(fakes::processEventsUntil([&] { return fakes::findInWindow(view.get(), "buyCreditsPage") == nullptr; }));
   EXPECT_TRUE(fakes::findInWindow(view.get(), "creditsDialogPage"));
