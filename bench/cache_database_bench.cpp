@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,17 @@
 using namespace vorlane;
 
 namespace {
+
+// The heap as the application's is once it has started: glibc raises its trim threshold when a
+// large block is freed (the host's start leaves it at 6.6 MB). A process that never frees one
+// hands every freed megabyte of rows back to the system and faults it in again on the next
+// query, which the application does not.
+[[maybe_unused]] const bool kHeapAsAfterStart = [] {
+  void* block = std::malloc(std::size_t{3} << 20);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+  return true;
+}();
 
 // The records a table holds.
 const std::int64_t kRecords = bench::fullOrSmoke<std::int64_t>(5000, 200);

@@ -68,28 +68,45 @@ constexpr CompositeIndex<sizeof...(S)> compositeIndex(S... columns) {
   return CompositeIndex<sizeof...(S)>{{std::string_view(columns)...}};
 }
 
-// Column types: integers, texts and instants (UTC microseconds), each required or optional.
+// Column types: integers, texts and instants (UTC microseconds), each required or optional. A
+// row's columns are read with one call each where the value tells NULL apart (a text's pointer);
+// an integer asks its type only when it reads 0, which is what NULL reads as.
 template <typename M>
 struct ColumnType;
 template <>
 struct ColumnType<std::int64_t> {
   static constexpr const char* kSql = "INTEGER NOT NULL DEFAULT -9223372036854775808";
   static void bind(SQLite::Statement& s, int i, std::int64_t v) { s.bind(i, v); }
+  static std::optional<std::int64_t> readIfSet(const SQLite::Column& c) {
+    const auto v = static_cast<std::int64_t>(c.getInt64());
+    if (v == 0 && c.isNull()) return std::nullopt;
+    return v;
+  }
   static std::int64_t read(const SQLite::Column& c) {
-    return c.isNull() ? std::numeric_limits<std::int64_t>::min() : static_cast<std::int64_t>(c.getInt64());
+    return readIfSet(c).value_or(std::numeric_limits<std::int64_t>::min());
   }
 };
 template <>
 struct ColumnType<std::string> {
   static constexpr const char* kSql = "TEXT NOT NULL DEFAULT ''";
   static void bind(SQLite::Statement& s, int i, const std::string& v) { s.bind(i, v); }
-  static std::string read(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+  static std::optional<std::string> readIfSet(const SQLite::Column& c) {
+    const char* text = c.getText(nullptr);
+    if (!text) return std::nullopt;
+    return std::string(text, static_cast<std::size_t>(c.getBytes()));
+  }
+  static std::string read(const SQLite::Column& c) { return readIfSet(c).value_or(std::string()); }
 };
 template <>
 struct ColumnType<Instant> {
   static constexpr const char* kSql = "INTEGER NOT NULL DEFAULT 0";
   static void bind(SQLite::Statement& s, int i, Instant v) { s.bind(i, v.micros()); }
-  static Instant read(const SQLite::Column& c) { return c.isNull() ? Instant() : Instant::fromMicros(c.getInt64()); }
+  static std::optional<Instant> readIfSet(const SQLite::Column& c) {
+    const auto v = static_cast<std::int64_t>(c.getInt64());
+    if (v == 0 && c.isNull()) return std::nullopt;
+    return Instant::fromMicros(v);
+  }
+  static Instant read(const SQLite::Column& c) { return readIfSet(c).value_or(Instant()); }
 };
 template <typename T>
 struct ColumnType<std::optional<T>> {
@@ -101,10 +118,7 @@ struct ColumnType<std::optional<T>> {
       s.bind(i);
     }
   }
-  static std::optional<T> read(const SQLite::Column& c) {
-    if (c.isNull()) return std::nullopt;
-    return ColumnType<T>::read(c);
-  }
+  static std::optional<T> read(const SQLite::Column& c) { return ColumnType<T>::readIfSet(c); }
 };
 
 inline constexpr const char* kStoreOrderColumn = "_storeOrder";
@@ -374,18 +388,15 @@ class CacheCollection final : public CollectionBase {
   template <typename... M>
   std::vector<W> find(std::string key, std::optional<std::pair<std::int64_t, std::int64_t>> page,
                       const EqualTo<W, M>&... conditions) const {
-    std::vector<std::string> clauses;
-    (
-        [&](const auto& cond) {
-          const std::string field = columnName(cond.member);
-          clauses.push_back("\"" + field + "\" = ?");
-          key += " " + field;
-        }(conditions),
-        ...);
-    if (page) clauses.push_back("id > ?");
-    std::string where;
-    for (const std::string& c : clauses) where += (where.empty() ? " WHERE " : " AND ") + c;
-    Reset q(statement(key, [&] { return selectSql() + where + " ORDER BY id" + (page ? " LIMIT ?" : ""); }));
+    const std::array<std::string, sizeof...(M)> fields{columnName(conditions.member)...};
+    for (const std::string& f : fields) key.append(" ").append(f);
+    // The SQL only for the statement's first use: a kept statement's query builds its key alone.
+    Reset q(statement(key, [&] {
+      std::string where;
+      for (const std::string& f : fields) where += (where.empty() ? " WHERE \"" : " AND \"") + f + "\" = ?";
+      if (page) where += where.empty() ? " WHERE id > ?" : " AND id > ?";
+      return selectSql() + where + " ORDER BY id" + (page ? " LIMIT ?" : "");
+    }));
     int i = 1;
     (ColumnType<M>::bind(*q, i++, conditions.value), ...);
     if (page) {

@@ -35,7 +35,10 @@ std::unique_ptr<SQLite::Database> openCacheDatabaseFile(const QString& path) {
   // It holds the account: the user's alone. The journal files take the file's mode as they are made.
   makePrivateFile(path);
   for (const char* suffix : {"-wal", "-shm"}) closeToOthers(path + suffix);
-  auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // One thread uses the connection (its statements and transaction state are unlocked anyway):
+  // SQLite's own lock, taken in every call, in every column read of every row, buys nothing.
+  auto db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
   // Another container on the file holds its write lock for at most one burst: wait for it.
   db->setBusyTimeout(LocalCacheDatabase::kBusyTimeoutMs);
   db->exec("PRAGMA journal_mode=WAL");

@@ -9,6 +9,9 @@
 // Reads on this database see those writes at once; other connections see them once committed,
 // and a process killed first loses that burst whole, never part of it.
 //
+// One thread at a time uses a database: its kept statements and transaction state are unlocked,
+// and so is its connection (opened without SQLite's per-call lock).
+//
 // A new collection is a wrapper (see cache_collection.h), a member here and its accessor, and one
 // line in the constructor's registration.
 

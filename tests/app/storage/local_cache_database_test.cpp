@@ -215,6 +215,45 @@ TEST_F(CacheDatabase, AStoredTableLackingColumnsGainsThemAndKeepsItsRecords) {
   EXPECT_THROW(db->writeTxn([&] { db->workspaceWrappers().put(workspaceRecord(6, "ws_5")); }), SQLite::Exception);
 }
 
+// A table an older schema made without NOT NULL may hold NULLs: each reads as its field's empty
+// value, apart from a stored 0 or empty text, which read as themselves.
+TEST_F(CacheDatabase, NullsOfAnOlderTableReadApartFromZerosAndEmptyTexts) {
+  db.reset();
+  {
+    SQLite::Database old(QDir(dir.path()).filePath("db").toStdString(), SQLite::OPEN_READWRITE);
+    old.exec("DROP TABLE TakeWrapper");
+    old.exec(R"(CREATE TABLE TakeWrapper (id INTEGER PRIMARY KEY NOT NULL, uid TEXT, sequenceNumber INTEGER,
+                contentVersion INTEGER, composableId INTEGER, composableVersionId INTEGER,
+                thumbnailRenderId INTEGER, defaultRenderId INTEGER, createdAt INTEGER, updatedAt INTEGER,
+                data TEXT, fullUpdatedAt INTEGER, fullCacheStoredAt INTEGER, statusType TEXT))");
+    old.exec("INSERT INTO TakeWrapper (id) VALUES (1)");
+    old.exec(R"(INSERT INTO TakeWrapper VALUES (2, '', 0, 0, 0, 0, 0, 0, 0, 0, '', 0, 0, ''))");
+    old.exec("DROP TABLE ComposableWrapper");
+    old.exec(R"(CREATE TABLE ComposableWrapper (id INTEGER PRIMARY KEY NOT NULL, uid TEXT, name TEXT,
+                description TEXT, createdAt INTEGER, updatedAt INTEGER, data TEXT, fullUpdatedAt INTEGER,
+                fullCacheStoredAt INTEGER))");
+    old.exec("INSERT INTO ComposableWrapper (id) VALUES (1)");
+    old.exec(R"(INSERT INTO ComposableWrapper VALUES (2, '', '', '', 0, 0, '', 0, 0))");
+  }
+  reopen();
+  const std::int64_t unset = std::numeric_limits<std::int64_t>::min();
+  const Instant epoch = Instant::fromMicros(0);
+  TakeWrapper nulls{
+      .id = 1, .sequenceNumber = unset, .contentVersion = unset, .composableId = unset, .composableVersionId = unset};
+  TakeWrapper zeros{.id = 2,
+                    .thumbnailRenderId = 0,
+                    .defaultRenderId = 0,
+                    .createdAt = epoch,
+                    .updatedAt = epoch,
+                    .fullUpdatedAt = epoch,
+                    .fullCacheStoredAt = epoch};
+  EXPECT_EQ(db->takeWrappers().get(1), nulls);
+  EXPECT_EQ(db->takeWrappers().get(2), zeros);
+  EXPECT_EQ(db->composableWrappers().get(1), ComposableWrapper{.id = 1});
+  EXPECT_EQ(db->composableWrappers().get(2),
+            (ComposableWrapper{.id = 2, .description = "", .fullUpdatedAt = epoch, .fullCacheStoredAt = epoch}));
+}
+
 QByteArray readFileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
