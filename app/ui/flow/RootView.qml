@@ -1,11 +1,12 @@
 import QtQuick
 import Vorlane.Common
 
-// The root view: the theme's background and the page flow; toasts and dialogs open over it.
-Rectangle {
+// The root view: the page flow; toasts and dialogs open over it. The theme's background is the
+// window's clear colour, not a rectangle: a full-window fill under every page is a draw and a
+// pipeline more in the first frame.
+Item {
     id: root
     objectName: "rootView"
-    color: Theme.background
     readonly property string breakpoint: Theme.breakpoint(width)
 
     // Controls take their colours from the window, popups and dialogs parented to it included. The

@@ -261,7 +261,8 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   QQuickItem* busy = find("landingBusy");
   ASSERT_TRUE(page && busy);
   shot("landing_busy", landing);
-  const QColor background = page->property("color").value<QColor>();
+  // The page draws no fill of its own: the window's clear colour is its background.
+  const QColor background = page->window()->color();
   ASSERT_EQ(lastShot.pixelColor(2, 2).name().toStdString(), background.name().toStdString());
   const QRect box = busy->mapRectToScene(QRectF(0, 0, busy->width(), busy->height())).toAlignedRect();
   ASSERT_GE(box.width(), 24);
