@@ -11,9 +11,9 @@ VorlaneRing {
     progress: 0.75
     strokeWidth: Theme.signInSpinnerStroke
     trackColor: "transparent"
-    RotationAnimation on rotation {
+    NumberAnimation on turn {
         from: 0
-        to: 360
+        to: 1
         duration: Theme.spinnerTurnMs
         loops: Animation.Infinite
         running: ring.visible

@@ -1,7 +1,8 @@
 import QtQuick
 import Vorlane.Common
 
-// An icon with a progress ring over it; the ring covers the whole box it is given.
+// An icon with a progress ring over it; the ring covers the whole box it is given. A turning ring
+// animates `turn` (whole turns clockwise, the icon stays upright), not `rotation`.
 Item {
     id: ring
     default property alias icon: iconSlot.data
@@ -9,6 +10,7 @@ Item {
     property color progressColor: Theme.progressAccent
     property color trackColor: Theme.tertiary
     property real strokeWidth: Theme.ringStrokeWidth
+    property real turn: 0
 
     Item {
         id: iconSlot
@@ -23,5 +25,6 @@ Item {
         progressColor: ring.progressColor
         trackColor: ring.trackColor
         strokeWidth: ring.strokeWidth
+        turn: ring.turn
     }
 }
