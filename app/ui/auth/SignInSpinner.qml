@@ -11,6 +11,8 @@ VorlaneRing {
     progress: 0.75
     strokeWidth: Theme.signInSpinnerStroke
     trackColor: "transparent"
+    // The window's background it turns over; the sign-in page gives its own.
+    fillColor: Theme.background
     NumberAnimation on turn {
         from: 0
         to: 1

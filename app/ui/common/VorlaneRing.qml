@@ -2,7 +2,8 @@ import QtQuick
 import Vorlane.Common
 
 // An icon with a progress ring over it; the ring covers the whole box it is given. A turning ring
-// animates `turn` (whole turns clockwise, the icon stays upright), not `rotation`.
+// animates `turn` (whole turns clockwise, the icon stays upright), not `rotation`. Over a plain
+// colour, `fillColor` set to it fills the box (drawn opaque, which is cheaper).
 Item {
     id: ring
     default property alias icon: iconSlot.data
@@ -11,6 +12,7 @@ Item {
     property color trackColor: Theme.tertiary
     property real strokeWidth: Theme.ringStrokeWidth
     property real turn: 0
+    property color fillColor: "transparent"
 
     Item {
         id: iconSlot
@@ -26,5 +28,6 @@ Item {
         trackColor: ring.trackColor
         strokeWidth: ring.strokeWidth
         turn: ring.turn
+        fillColor: ring.fillColor
     }
 }

@@ -11,6 +11,7 @@ namespace vorlane {
 ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   setSmooth(false);
+  connect(this, &QQuickPaintedItem::fillColorChanged, this, [this] { setOpaquePainting(fillColor().alpha() == 255); });
 }
 
 void ProgressRingPainter::setProgress(double v) {

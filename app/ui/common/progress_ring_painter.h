@@ -3,7 +3,8 @@
 // The ring a card draws around an icon while a version builds: a full track and, from 12 o'clock
 // clockwise, the share that is done. A turning ring turns by `turn`, painted in, not by `rotation`:
 // its texture then lands pixel for pixel and is drawn unfiltered (a filtered texture is one more
-// shader variant, which a software GL compiles for tens of milliseconds in the first frame).
+// shader variant, which a software GL compiles for tens of milliseconds in the first frame). Given
+// an opaque `fillColor` (the colour it sits on), it is drawn opaque: no blending, one variant less.
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
