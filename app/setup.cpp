@@ -97,9 +97,9 @@ QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString check
   }
 }
 
-// The media player library is checked once the first frame is up, off the loop: loading it takes
-// up to a second, and in a child it leaves this process without its mappings until a player
-// needs them.
+// The media player library is checked once the root view's first frame is up, off the loop:
+// loading it takes up to a second, and in a child it leaves this process without its mappings
+// until a player needs them.
 void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
   QPointer<QQuickView> target(&view);
   afterNextFrame(&view, &view, [target, checker] {
