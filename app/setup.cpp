@@ -124,10 +124,11 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
 }  // namespace
 
 void loadLibraryView(QQuickView& view, LibraryRun& run) {
+  // The error page is a type of the library's modules too.
+  prepareEngine(*view.engine(), ControlsStyle::BeforeFirstControls);
   try {
     if (run.setupFailure) std::rethrow_exception(run.setupFailure);
     CrashReporter::install(run.container->read(crashReporterProvider));
-    prepareEngine(*view.engine(), ControlsStyle::BeforeFirstControls);
     setRootView(view);
     if (view.status() == QQuickView::Error) {
       QStringList errors;

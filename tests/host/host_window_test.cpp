@@ -104,6 +104,26 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
   EXPECT_EQ(results.size(), 1u);
 }
 
+// A set-up that failed shows its error in place of the landing.
+TEST(HostWindow, ASetUpThatFailedShowsTheStartupErrorInPlaceOfTheLanding) {
+  host::HostWindow::Content content;
+  content.start = [](QQuickView& view, std::shared_ptr<DeepLinkSource> links,
+                     std::shared_ptr<NativePluginRegistry> plugins) {
+    LibraryRun run = startLibrary(view, std::move(links), std::move(plugins));
+    run.setupFailure = std::make_exception_ptr(std::runtime_error("the database is locked"));
+    return run;
+  };
+  host::HostWindow window(QRect(10, 20, 1000, 700), std::make_shared<QtDeepLinkSource>(), std::move(content));
+  window.awake();
+  window.show();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return window.container() != nullptr; }));
+  QQuickItem* root = window.view().rootObject();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->objectName(), "startupError");
+  EXPECT_TRUE(QQmlProperty::read(root, "message").toString().contains("the database is locked"));
+  EXPECT_EQ(window.view().contentItem()->childItems(), QList<QQuickItem*>{root});
+}
+
 // The window's own landing, up before the library starts, and the root view's landing that replaces
 // it are the same picture, the spinner at the angle it starts from; an odd size shows a centring
 // that rounds otherwise.
