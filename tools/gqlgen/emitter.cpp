@@ -658,6 +658,8 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
     if (entry == "nullptr") return size_t{0};
     auto [it, added] = at.emplace(entry, table.size());
     if (added) table.push_back(entry);
+    // The rows hold these indices in 16 bits.
+    if (it->second > 0xFFFF) throw std::runtime_error("an area names more than 65,535 field types; split it");
     return it->second;
   };
   std::ostringstream rows;
