@@ -1,14 +1,36 @@
 #include "app/main.h"
 
 #include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
 
+#include "app/ui/common/progress_ring_painter.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/theme_values.h"
 
 namespace vorlane {
 
 // The landing, which the root view shows first, imports no Controls.
 void setRootView(QQuickView& view) {
   setViewRootWithoutControls(view, QStringLiteral("Vorlane.Flow"), QStringLiteral("RootView"));
+}
+
+// The landing's first frame goes before the library: its spinner, at the angle it starts from,
+// built here rather than from a document, so that no QML is compiled for it. Centred by anchors,
+// as the landing page centres it, and pixel for pixel the same.
+void setLandingView(QQuickView& view) {
+  const ThemeValues theme;
+  auto* root = new QQuickItem;
+  auto* ring = new ProgressRingPainter(root);
+  ring->setSize(QSizeF(theme.signInSpinnerSize(), theme.signInSpinnerSize()));
+  ring->setProgress(0.75);
+  ring->setStrokeWidth(theme.signInSpinnerStroke());
+  ring->setProgressColor(theme.progressAccent());
+  ring->setTrackColor(Qt::transparent);
+  QQmlProperty(ring, QStringLiteral("anchors.centerIn")).write(QVariant::fromValue(root));
+  // The view holds no component for it: the root view's setSource discards the item.
+  view.setContent(QUrl(), nullptr, root);
 }
 
 void prepareEngine(QQmlEngine& engine, ControlsStyle when) {

@@ -9,6 +9,10 @@ namespace vorlane {
 // how that went.
 void setRootView(QQuickView& view);
 
+// Shows in `view` what the landing draws (the sign-in spinner at rest, centred on the window's
+// clear colour) before the library starts: the root view replaces it with no visible change.
+void setLandingView(QQuickView& view);
+
 // When prepareEngine sets the Qt Quick Controls style: at once, or just before the first screen
 // that may use Controls loads, for a process that opens every screen by module and type
 // (ui/common/qml_module_types.h) and shows the root view first, which then draws before the

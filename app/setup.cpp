@@ -97,9 +97,9 @@ QCoro::Task<> checkMediaPlayerInChild(QPointer<QQuickView> target, QString check
   }
 }
 
-// The media player library is checked once the first frame is up, off the loop: loading it takes
-// up to a second, and in a child it leaves this process without its mappings until a player
-// needs them.
+// The media player library is checked once the root view's first frame is up, off the loop:
+// loading it takes up to a second, and in a child it leaves this process without its mappings
+// until a player needs them.
 void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
   QPointer<QQuickView> target(&view);
   afterNextFrame(&view, &view, [target, checker] {
@@ -124,10 +124,11 @@ void checkMediaPlayerAfterFirstFrame(QQuickView& view, const QString& checker) {
 }  // namespace
 
 void loadLibraryView(QQuickView& view, LibraryRun& run) {
+  // The error page is a type of the library's modules too.
+  prepareEngine(*view.engine(), ControlsStyle::BeforeFirstControls);
   try {
     if (run.setupFailure) std::rethrow_exception(run.setupFailure);
     CrashReporter::install(run.container->read(crashReporterProvider));
-    prepareEngine(*view.engine(), ControlsStyle::BeforeFirstControls);
     setRootView(view);
     if (view.status() == QQuickView::Error) {
       QStringList errors;

@@ -27,9 +27,9 @@ QCoro::Task<> setup(state::Container& container, std::shared_ptr<DeepLinkSource>
 struct LibraryRun {
   std::unique_ptr<state::Container> container;
   std::exception_ptr setupFailure;
-  // The program run with kCheckMediaPlayerArgument (app/platform/mpv_library.h) once the first
-  // frame is up, so that the media player library and its two hundred dependencies stay out of
-  // this process until the first player; empty checks it in this process.
+  // The program run with kCheckMediaPlayerArgument (app/platform/mpv_library.h) once the root
+  // view's first frame is up, so that the media player library and its two hundred dependencies
+  // stay out of this process until the first player; empty checks it in this process.
   QString mediaPlayerChecker;
 };
 

@@ -390,6 +390,9 @@ void keepSmaps(qint64 pid, const QString& program, size_t start) {
   if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) copy.write(smaps.readAll());
 }
 
+// The first frame's goal against the bare window, offscreen and on a display.
+const char* firstFrameGoal() { return g_display.isEmpty() ? "1.15" : "1.05"; }
+
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -690,9 +693,9 @@ int main(int argc, char** argv) {
   const double bareFrame = median(bare.frame), hubFrame = median(hub.frame);
   if (firstFrameOnly) {
     std::printf("starts: %d of each, alternating; medians\n", starts);
-    std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
+    std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= %s)\n",
                 hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000,
-                qPrintable(list(bare.frame, 1000)), hubFrame / bareFrame);
+                qPrintable(list(bare.frame, 1000)), hubFrame / bareFrame, firstFrameGoal());
     if (!versus.frame.empty()) {
       const double versusFrame = median(versus.frame);
       std::printf("versus %s: %.0f ms [%s], ratio to bare %.2f; this build / that one %.2f\n", qPrintable(versusBinary),
@@ -739,9 +742,9 @@ int main(int argc, char** argv) {
 
   const double bareRss = median(bare.rss), hubRss = median(hub.rss);
   std::printf("starts: %d of each, alternating; medians\n", starts);
-  std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= 1.5)\n",
+  std::printf("first frame: vorlane-hub %.0f ms [%s], bare Qt Quick window %.0f ms [%s], ratio %.2f (goal <= %s)\n",
               hubFrame * 1000, qPrintable(list(hub.frame, 1000)), bareFrame * 1000, qPrintable(list(bare.frame, 1000)),
-              hubFrame / bareFrame);
+              hubFrame / bareFrame, firstFrameGoal());
   std::printf(
       "idle memory after %d ms: vorlane-hub signed out %.1f MB, bare %.1f MB, ratio %.2f (goal <= 1.3x bare + 20 MB = "
       "%.1f MB)\n",

@@ -55,7 +55,8 @@ int run(int argc, char* argv[], int quitSignals) {
       break;
   }
 
-  // Links are received from the very start; the library buffers them until its holder is ready.
+  // Links are received from the very start: the source keeps them until the library, which starts
+  // after the first frame, subscribes, and the library buffers them until its holder is ready.
   auto links = std::make_shared<QtDeepLinkSource>();
   AppDelegate delegate(links);
   HostWindow::Content content;

@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <chrono>
+
+#include "app/main.h"
+#include "app/ui/common/after_frame.h"
 #include "app/ui/common/theme_values.h"
 #include "host/native_plugins.h"
 
@@ -37,11 +41,22 @@ HostWindow::~HostWindow() {
 void HostWindow::awake() {
   if (awake_) return;
   awake_ = true;
+  view_->setResizeMode(QQuickView::SizeRootObjectToView);
+  // The first frame costs what the landing draws: the library, its set-up and its root view
+  // follow it. A window that draws no frame (hidden, minimised) starts them all the same.
+  setLandingView(*view_);
+  afterNextFrame(
+      view_.get(), view_.get(), [this] { startLibraryContent(); }, std::make_shared<TimerDelay>(),
+      std::chrono::seconds(1));
+}
+
+void HostWindow::startLibraryContent() {
   run_ = content_.start(*view_, links_, registry_);
   const QRect frame = view_->geometry();
   // Before the content: the root view reads the handles while it loads.
   registerNativePlugins(*registry_, NativePluginContext{links_, view_.get()});
-  view_->setResizeMode(QQuickView::SizeRootObjectToView);
+  // The landing goes with the content's root, which replaces it in the same turn: no frame between.
+  view_->setSource(QUrl());
   content_.install(*view_, run_);
   view_->setGeometry(frame);
 }

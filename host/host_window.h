@@ -1,7 +1,8 @@
 #pragma once
 
-// The application window: an engine view that runs the library, set up in a fixed order so that
-// installing the content never moves or resizes the window.
+// The application window: an engine view that shows the landing from its first frame, then runs
+// the library, set up in a fixed order so that installing the content never moves or resizes the
+// window.
 
 #include <QQuickView>
 #include <QRect>
@@ -33,17 +34,21 @@ class HostWindow {
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
 
-  // Starts the library in the view, registers the native components and installs the content,
-  // keeping the frame the window had. Once.
+  // Shows the landing (setLandingView, app/main.h), and once the window drew it (or after a
+  // second without a frame) starts the library in the view, registers the native components and
+  // installs the content, keeping the frame the window had. Once.
   void awake();
   void show();
   void raise();
 
   QQuickView& view() { return *view_; }
+  // The library's container, once the library started.
   const std::shared_ptr<NativePluginRegistry>& registry() const { return registry_; }
   state::Container* container() const { return run_.container.get(); }
 
  private:
+  void startLibraryContent();
+
   std::shared_ptr<QtDeepLinkSource> links_;
   Content content_;
   std::shared_ptr<NativePluginRegistry> registry_ = std::make_shared<NativePluginRegistry>();

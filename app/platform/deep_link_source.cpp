@@ -4,6 +4,7 @@
 #include <QFileOpenEvent>
 
 #include <exception>
+#include <utility>
 
 #include "app/utils/logging.h"
 
@@ -16,10 +17,16 @@ void QtDeepLinkSource::subscribe(LinkHandlers handlers) {
   if (!app) throw std::runtime_error("no application to receive links");
   handlers_ = std::move(handlers);
   app->installEventFilter(this);
+  if (!handlers_.link) return;
+  for (std::deque<QUrl> early = std::exchange(early_, {}); const QUrl& url : early) handlers_.link(url);
 }
 
 void QtDeepLinkSource::deliver(const QUrl& url) {
-  if (handlers_.link) handlers_.link(url);
+  if (handlers_.link) {
+    handlers_.link(url);
+  } else {
+    early_.push_back(url);
+  }
 }
 
 bool QtDeepLinkSource::eventFilter(QObject* watched, QEvent* event) {

@@ -32,7 +32,9 @@ class DeepLinkSource {
   virtual void subscribe(LinkHandlers handlers) = 0;
 };
 
-// Links handed to the application as file-open events, or by the host (command line).
+// Links handed to the application as file-open events, or by the host (command line, the
+// instance channel). What the host delivers before the library subscribes (it starts after the
+// window's first frame) is kept and handed over, in order, on subscribing.
 class QtDeepLinkSource final : public QObject, public DeepLinkSource {
   Q_OBJECT
  public:
@@ -45,6 +47,7 @@ class QtDeepLinkSource final : public QObject, public DeepLinkSource {
 
  private:
   LinkHandlers handlers_;
+  std::deque<QUrl> early_;
 };
 
 // One a run, held by the container (appLinksStaticProvider).

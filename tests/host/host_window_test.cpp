@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -12,6 +14,7 @@
 #include "host/host_window.h"
 #include "tests/host/hub_environment.h"
 #include "tests/support/fake_crash_reporter.h"
+#include "tests/support/window_items.h"
 #include "tools/fake_cloud/fake_cloud.h"
 
 using namespace vorlane;
@@ -38,10 +41,13 @@ host::HostWindow::Content smallRootContent() {
   return content;
 }
 
+// Not shown, the window draws no frame: the library starts all the same.
 TEST(HostWindow, KeepsItsFrameWhenTheRootViewAsksForAnotherSize) {
   const QRect frame(40, 60, 1152, 720);
   host::HostWindow window(frame, std::make_shared<QtDeepLinkSource>(), smallRootContent());
   window.awake();
+  EXPECT_EQ(window.container(), nullptr);
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return window.container() != nullptr; }));
   ASSERT_NE(window.view().rootObject(), nullptr);
   EXPECT_EQ(window.view().rootObject()->width(), 300);
   EXPECT_EQ(window.view().geometry(), frame);
@@ -77,10 +83,12 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
   const QRect frame(10, 20, 1000, 700);
   host::HostWindow window(frame, links);
   window.awake();
+  // As a command-line link is: handed before the loop turns, so before the library starts.
+  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+  window.show();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return window.container() != nullptr; }));
   ASSERT_NE(window.view().rootObject(), nullptr);
   EXPECT_EQ(window.view().geometry(), frame);
-  // As a command-line link is: handed before the loop turns, so before the holder listens.
-  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
 
   std::vector<CheckoutResult> results;
   auto subscription = window.container()->listen(
@@ -94,6 +102,51 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
   EXPECT_EQ(results[0].offerUid, "o1");
   fakes::processEventsUntil([] { return false; }, 100);
   EXPECT_EQ(results.size(), 1u);
+}
+
+// A set-up that failed shows its error in place of the landing.
+TEST(HostWindow, ASetUpThatFailedShowsTheStartupErrorInPlaceOfTheLanding) {
+  host::HostWindow::Content content;
+  content.start = [](QQuickView& view, std::shared_ptr<DeepLinkSource> links,
+                     std::shared_ptr<NativePluginRegistry> plugins) {
+    LibraryRun run = startLibrary(view, std::move(links), std::move(plugins));
+    run.setupFailure = std::make_exception_ptr(std::runtime_error("the database is locked"));
+    return run;
+  };
+  host::HostWindow window(QRect(10, 20, 1000, 700), std::make_shared<QtDeepLinkSource>(), std::move(content));
+  window.awake();
+  window.show();
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return window.container() != nullptr; }));
+  QQuickItem* root = window.view().rootObject();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->objectName(), "startupError");
+  EXPECT_TRUE(QQmlProperty::read(root, "message").toString().contains("the database is locked"));
+  EXPECT_EQ(window.view().contentItem()->childItems(), QList<QQuickItem*>{root});
+}
+
+// The window's own landing, up before the library starts, and the root view's landing that replaces
+// it are the same picture, the spinner at the angle it starts from; an odd size shows a centring
+// that rounds otherwise.
+TEST(HostWindow, TheRootViewTakesOverTheFirstLandingWithoutAChange) {
+  fake_cloud::FakeCloud cloud;
+  ASSERT_TRUE(cloud.start());
+  pointServicesAt(cloud.baseUrl());
+  host::HostWindow window(QRect(10, 20, 1001, 701), std::make_shared<QtDeepLinkSource>());
+  window.awake();
+  window.show();
+  const QImage first = window.view().grabWindow();
+  ASSERT_EQ(window.container(), nullptr) << "the library started before the first frame";
+  ASSERT_FALSE(first.isNull());
+
+  QQuickItem* busy = nullptr;
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return (busy = fakes::findInWindow(&window.view(), "landingBusy")); }));
+  for (QObject* turning : busy->children()) {
+    if (turning->inherits("QQuickAbstractAnimation")) QQmlProperty::write(turning, "running", false);
+  }
+  busy->setRotation(0);
+  const QImage taken = window.view().grabWindow();
+  EXPECT_EQ(taken.size(), first.size());
+  EXPECT_TRUE(taken.convertToFormat(QImage::Format_ARGB32) == first.convertToFormat(QImage::Format_ARGB32));
 }
 
 struct ActivityCase {

@@ -648,6 +648,21 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
     for (size_t i = 0; i < e.values.size(); ++i) o << (i ? ", " : "") << quoted(e.values[i]);
     o << "};\n";
   }
+  // The fields' rows hold indices into the area's tables of names and addresses, each address
+  // and name once; index 0 of every table is none.
+  std::string names;
+  std::map<std::string, size_t> nameAt;
+  std::vector<std::string> refs{"nullptr"}, elements{"nullptr"}, presets{"nullptr"};
+  std::map<std::string, size_t> refAt, elementAt, presetAt;
+  auto indexOf = [](std::vector<std::string>& table, std::map<std::string, size_t>& at, const std::string& entry) {
+    if (entry == "nullptr") return size_t{0};
+    auto [it, added] = at.emplace(entry, table.size());
+    if (added) table.push_back(entry);
+    // The rows hold these indices in 16 bits.
+    if (it->second > 0xFFFF) throw std::runtime_error("an area names more than 65,535 field types; split it");
+    return it->second;
+  };
+  std::ostringstream rows;
   for (const auto& k : area.kinds) {
     if (k.abstractUnion || k.fields.empty()) continue;
     for (size_t i = 0; i < k.fields.size(); ++i) {
@@ -660,17 +675,42 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
           << ", " << (f.type.elementNullable ? "true" : "false") << ", "
           << descRef(f.type.elementKind, f.type.elementRef) << ", nullptr};\n";
     }
-    o << "const gql::FieldDesc kFields" << k.name << "[] = {\n";
+    rows << "const gql::FieldRow kFields" << k.name << "[] = {\n";
     for (size_t i = 0; i < k.fields.size(); ++i) {
       const auto& f = k.fields[i];
-      std::string element = f.type.kind == FieldKind::List ? "&kElement" + k.name + "_" + std::to_string(i) : "nullptr";
-      o << "    {" << quoted(f.name) << ", {gql::Kind::" << kindName(f.type.kind) << ", false, "
-        << descRef(f.type.kind, f.type.ref) << ", " << element << "}, " << (f.required ? "true" : "false") << ", "
-        << (f.preset.empty() ? "nullptr" : "&preset" + k.name + "_" + std::to_string(i)) << ", "
-        << (f.secret ? "true" : "false") << "},\n";
+      auto [name, added] = nameAt.emplace(f.name, names.size());
+      if (added) names += f.name + '\0';
+      const std::string suffix = k.name + "_" + std::to_string(i);
+      rows << "    {" << name->second << ", " << indexOf(refs, refAt, descRef(f.type.kind, f.type.ref)) << ", "
+           << indexOf(elements, elementAt, f.type.kind == FieldKind::List ? "&kElement" + suffix : "nullptr") << ", "
+           << indexOf(presets, presetAt, f.preset.empty() ? "nullptr" : "&preset" + suffix)
+           << ", gql::Kind::" << kindName(f.type.kind) << ", " << (f.required ? "true" : "false") << ", "
+           << (f.secret ? "true" : "false") << "},\n";
     }
-    o << "};\n";
+    rows << "};\n";
   }
+  const bool anyFields = !names.empty();
+  if (anyFields) {
+    // One literal a name, each ended by its zero: a zero escape never runs into the next name.
+    o << "const char kFieldNames[] =";
+    for (size_t at = 0; at < names.size();) {
+      const size_t end = names.find('\0', at);
+      std::string piece = quoted(names.substr(at, end - at));
+      o << "\n    " << piece.insert(piece.size() - 1, "\\0");
+      at = end + 1;
+    }
+    o << ";\n";
+    auto table = [&o](const char* declaration, const std::vector<std::string>& entries) {
+      o << declaration << " = {";
+      for (size_t i = 0; i < entries.size(); ++i) o << (i ? ", " : "") << entries[i];
+      o << "};\n";
+    };
+    table("const void* const kFieldRefs[]", refs);
+    table("const gql::TypeDesc* const kFieldElements[]", elements);
+    table("gql::Value (*const kFieldPresets[])()", presets);
+    o << "const gql::FieldLinks kFieldLinks{kFieldNames, kFieldRefs, kFieldElements, kFieldPresets};\n";
+  }
+  o << rows.str();
   for (const auto& u : area.unions) {
     o << "const gql::UnionVariant kVariants" << u.name << "[] = {\n";
     for (const auto& [t, v] : u.variants) o << "    {" << quoted(t) << ", &k" << v << "},\n";
@@ -683,7 +723,8 @@ std::string emitSource(const AreaModel& area, const std::vector<AreaModel>& all,
   for (const auto& k : area.kinds) {
     if (k.abstractUnion) continue;
     o << "const gql::RecordDesc k" << k.name << "{" << quoted(k.name) << ", gql::Family::" << familyEnum(k.family)
-      << ", " << (k.fields.empty() ? "nullptr" : "kFields" + k.name) << ", " << k.fields.size()
+      << ", " << k.fields.size() << ", "
+      << (k.fields.empty() ? "{nullptr, nullptr}" : "{kFields" + k.name + ", &kFieldLinks}")
       << ", []() -> gql::RecordData* { return new " << k.name << "(); }};\n";
   }
   for (const auto& u : area.unions)

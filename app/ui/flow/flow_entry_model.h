@@ -73,9 +73,9 @@ class FlowEntryModel : public ContainerViewModel {
   Flow flow_ = Flow::Landing;
   // The flow asked for last: shown once its page has loaded.
   Flow wanted_ = Flow::Landing;
-  // Loaded on the first ask, in the background, so that the first frame waits for the landing
-  // alone and a run that stays signed out never loads the main window. The main window is asked
-  // for once the user is signed in, before the flow switches to it.
+  // Loaded on the first ask, in the background, so that the root view's first frame waits for
+  // the landing alone and a run that stays signed out never loads the main window. The main
+  // window is asked for once the user is signed in, before the flow switches to it.
   QQmlComponent* signInPage_ = nullptr;
   QQmlComponent* mainWindowPage_ = nullptr;
   MinVersionWallView wall_;

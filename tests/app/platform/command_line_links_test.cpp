@@ -54,4 +54,20 @@ TEST(CommandLineLinks, ReachTheEarlyBufferOnce) {
   EXPECT_EQ(got, (std::vector<QString>{"vorlane://checkout?success=true"}));
 }
 
+// The host hands links over from its first moment, the library subscribes after the first frame:
+// what came before reaches it first, in order, and once.
+TEST(CommandLineLinks, LinksBeforeTheSubscriptionReachTheBufferFirstInOrder) {
+  auto source = std::make_shared<QtDeepLinkSource>();
+  source->deliver(QUrl("vorlane://checkout?offer_uid=a"));
+  source->deliver(QUrl("vorlane://checkout?offer_uid=b"));
+  AppLinksStatic links;
+  launch(links.setup(source));
+  ASSERT_TRUE(links.isSetUp());
+  source->deliver(QUrl("vorlane://checkout?offer_uid=c"));
+  std::vector<QString> got;
+  links.listen(LinkHandlers{[&](const QUrl& u) { got.push_back(u.toString(QUrl::FullyEncoded)); }, {}, {}});
+  EXPECT_EQ(got, (std::vector<QString>{"vorlane://checkout?offer_uid=a", "vorlane://checkout?offer_uid=b",
+                                       "vorlane://checkout?offer_uid=c"}));
+}
+
 }  // namespace

@@ -80,6 +80,9 @@ TEST(LogRedaction, MasksSecretsAndTheHomeFolder) {
       {"id eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl end", "id <redacted> end"},
       {"{\"login_token\": \"T0K3N\", \"uid\": \"u1\"}", "{\"login_token\": \"<redacted>\", \"uid\": \"u1\"}"},
       {"customToken: abc123, next", "customToken: <redacted>, next"},
+      // Keys match caselessly by Unicode's folding: the Kelvin sign is a "k", the long s an "s".
+      {"to\u212Aen: abc, \u017Fecret=s1, api\u212Aey: z",
+       "to\u212Aen: <redacted>, \u017Fecret=<redacted>, api\u212Aey: <redacted>"},
       {"scenePath: /home/ada/Documents/Vorlane", "scenePath: ~/Documents/Vorlane"},
       {"plain text stays", "plain text stays"},
   };
