@@ -28,6 +28,7 @@ void setLandingView(QQuickView& view) {
   ring->setStrokeWidth(theme.signInSpinnerStroke());
   ring->setProgressColor(theme.progressAccent());
   ring->setTrackColor(Qt::transparent);
+  ring->setFillColor(theme.background());
   QQmlProperty(ring, QStringLiteral("anchors.centerIn")).write(QVariant::fromValue(root));
   // The view holds no component for it: the root view's setSource discards the item.
   view.setContent(QUrl(), nullptr, root);

@@ -49,7 +49,10 @@ Rectangle {
 
     Component {
         id: loadingView
-        SignInSpinner { anchors.centerIn: parent }
+        SignInSpinner {
+            anchors.centerIn: parent
+            fillColor: Theme.signInBackground
+        }
     }
 
     Component {
@@ -104,6 +107,7 @@ Rectangle {
             // Hidden under the code once it shows, where it would turn unseen.
             SignInSpinner {
                 anchors.centerIn: parent
+                fillColor: Theme.signInBackground
                 visible: !page.loginModel.qrRevealed
             }
             Column {

@@ -11,9 +11,11 @@ VorlaneRing {
     progress: 0.75
     strokeWidth: Theme.signInSpinnerStroke
     trackColor: "transparent"
-    RotationAnimation on rotation {
+    // The window's background it turns over; the sign-in page gives its own.
+    fillColor: Theme.background
+    NumberAnimation on turn {
         from: 0
-        to: 360
+        to: 1
         duration: Theme.spinnerTurnMs
         loops: Animation.Infinite
         running: ring.visible

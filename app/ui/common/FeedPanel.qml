@@ -42,9 +42,9 @@ Item {
                 progress: 0.25
                 strokeWidth: Theme.feedSpinnerStroke
                 trackColor: "transparent"
-                RotationAnimation on rotation {
+                NumberAnimation on turn {
                     from: 0
-                    to: 360
+                    to: 1
                     duration: 1000
                     loops: Animation.Infinite
                     // A feed of a page not shown (a tab behind another) waits unseen.

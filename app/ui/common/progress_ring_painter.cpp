@@ -8,7 +8,11 @@
 
 namespace vorlane {
 
-ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  setSmooth(false);
+  connect(this, &QQuickPaintedItem::fillColorChanged, this, [this] { setOpaquePainting(fillColor().alpha() == 255); });
+}
 
 void ProgressRingPainter::setProgress(double v) {
   assignPaintedProperty(*this, progress_, v, &ProgressRingPainter::progressChanged);
@@ -26,6 +30,10 @@ void ProgressRingPainter::setStrokeWidth(double v) {
   assignPaintedProperty(*this, strokeWidth_, v, &ProgressRingPainter::strokeWidthChanged);
 }
 
+void ProgressRingPainter::setTurn(double v) {
+  assignPaintedProperty(*this, turn_, v, &ProgressRingPainter::turnChanged);
+}
+
 void ProgressRingPainter::paint(QPainter* painter) {
   const double w = width(), h = height();
   // The stroke's outer edge touches the box.
@@ -40,7 +48,7 @@ void ProgressRingPainter::paint(QPainter* painter) {
   const int span = -qRound(std::clamp(progress_, 0.0, 1.0) * 360 * 16);
   if (span == 0) return;
   painter->setPen(QPen(progressColor_, strokeWidth_, Qt::SolidLine, Qt::FlatCap));
-  painter->drawArc(square, 90 * 16, span);
+  painter->drawArc(square, qRound((90 - turn_ * 360) * 16), span);
 }
 
 }  // namespace vorlane

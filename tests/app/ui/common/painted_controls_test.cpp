@@ -86,6 +86,24 @@ TEST_F(PaintedControls, RingWithNoProgressIsAllTrackAndFullIsAllAccent) {
   for (double deg = 0; deg < 360; deg += 30) EXPECT_TRUE(closeTo(pixelAt(image, 10.5, deg), kPaintedAccent)) << deg;
 }
 
+TEST_F(PaintedControls, TurnedRingStartsItsShareThatFarPastTwelveOClock) {
+  QQuickItem* ring = v.find("ring");
+  ASSERT_NE(ring, nullptr);
+  const QColor track = ring->property("trackColor").value<QColor>();
+  // More than a whole turn and back past 12 o'clock land where their remainder does.
+  for (double turn : {0.25, 0.6, 1.5, -0.25}) {
+    ring->setProperty("turn", turn);
+    const QImage image = v.grab(ring);
+    const double start = turn * 360;
+    for (double deg = 10; deg <= 80; deg += 10) {
+      EXPECT_TRUE(closeTo(pixelAt(image, 10.5, start + deg), kPaintedAccent)) << turn << " " << deg;
+    }
+    for (double deg = 100; deg <= 350; deg += 10) {
+      EXPECT_TRUE(closeTo(pixelAt(image, 10.5, start + deg), track)) << turn << " " << deg;
+    }
+  }
+}
+
 // A spinner painter held at one value, without the animation.
 struct HeldSpinner : PaintedControls {
   SpinnerPainter* hold(double value, QSizeF size) {

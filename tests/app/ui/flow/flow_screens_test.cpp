@@ -105,6 +105,16 @@ struct FlowScreens : ::testing::Test, fakes::ScreenView {
   const fakes::Rest landing{.accepting = {"landingBusy"}};
   bool until(const std::function<bool()>& done) { return fakes::processEventsUntil(done); }
   QQuickItem* find(const char* name) { return view->rootObject()->findChild<QQuickItem*>(name); }
+  // The last shot's colours just inside the corners of box: a spinner filled with another colour
+  // than the page's shows a square there.
+  std::vector<std::string> cornersOf(const QRect& box) const {
+    std::vector<std::string> names;
+    for (const QPoint& p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+      const QPoint inside = p + QPoint(p.x() == box.left() ? 1 : -1, p.y() == box.top() ? 1 : -1);
+      names.push_back(lastShot.pixelColor(inside).name().toStdString());
+    }
+    return names;
+  }
   // The page the flow's loader shows (the one it left may wait for its deletion).
   std::string shownPage() {
     auto* item = find("flowPage")->property("item").value<QQuickItem*>();
@@ -270,6 +280,7 @@ TEST_F(FlowScreens, LandingBusyIndicatorStandsOut) {
   // of the indicator's box.
   EXPECT_GE(fakes::shareStandingOut(lastShot, box, background, 3.0), 0.05)
       << "indicator at " << box.x() << "," << box.y() << ", " << box.width() << "x" << box.height();
+  EXPECT_EQ(cornersOf(box), std::vector<std::string>(4, background.name().toStdString()));
 }
 
 TEST_F(FlowScreens, SignInWindow) {
@@ -282,6 +293,10 @@ TEST_F(FlowScreens, SignInWindow) {
   EXPECT_FALSE(view->flags().testFlag(Qt::FramelessWindowHint));
   // Signed out, the page fetches its code behind the sign-in spinner.
   shot("sign_in_478x296", {.accepting = {"signInSpinner"}});
+  QQuickItem* spinner = fakes::findInWindow(view.get(), "signInSpinner");
+  ASSERT_TRUE(spinner);
+  const QRect box = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toAlignedRect();
+  EXPECT_EQ(cornersOf(box), std::vector<std::string>(4, lastShot.pixelColor(2, 2).name().toStdString()));
 }
 
 // The window clears to the theme's background from before it is first shown, and still as it
