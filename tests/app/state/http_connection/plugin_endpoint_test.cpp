@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -542,14 +543,22 @@ TEST(PluginEndpoint, AnswersThousandsOfPipelinedRequestsInOrder) {
   constexpr int kRequests = 10000;
   QByteArray all;
   for (int i = 0; i < kRequests; ++i) all += rawRequest("GET", "/health?n=" + QByteArray::number(i), {}, fx.port());
-  RawClient client(QHostAddress::LocalHost, fx.port());
-  client.send(all);
-  int answered = 0;
-  while (answered < kRequests) {
-    const RawReply r = client.receive(60000);
-    if (r.text() != "VORLANE_IS_ALIVE") break;
-    ++answered;
-  }
+  QTcpSocket client;
+  client.connectToHost(QHostAddress::LocalHost, fx.port());
+  client.write(all);
+  // Answered as they come, each request once: a time to answer that grows with what is buffered
+  // would not see them all.
+  qsizetype answered = 0;
+  QByteArray got;
+  fakes::processEventsUntil(
+      [&] {
+        got += client.readAll();
+        answered += got.count("\r\n\r\nVORLANE_IS_ALIVE");
+        const qsizetype last = got.lastIndexOf("VORLANE_IS_ALIVE");
+        if (last >= 0) got.remove(0, last + 16);
+        return answered >= kRequests;
+      },
+      30000);
   EXPECT_EQ(answered, kRequests);
 }
 
@@ -557,23 +566,33 @@ TEST(PluginEndpoint, AnswersThousandsOfPipelinedRequestsInOrder) {
 TEST(PluginEndpoint, LetsGoOfARefusedPeerThatKeepsSending) {
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());
-  QTcpSocket peer;
-  peer.connectToHost(QHostAddress::LocalHost, fx.port());
-  ASSERT_TRUE(fakes::processEventsUntil([&] { return peer.state() == QAbstractSocket::ConnectedState; }));
-  peer.write("POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
-             "\r\nOrigin: http://evil.example\r\nContent-Length: 1\r\n\r\n{");
+  // A plain socket: it may go on sending after the endpoint has shut its side.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(fx.port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  QByteArray bytes = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                     "\r\nContent-Length: " + QByteArray::number(AddonHttpServer::kMaxBodyBytes + 1) + "\r\n\r\n{";
   const QByteArray more(64 * 1024, 'x');
-  // Sends for as long as the endpoint takes it; the endpoint's clock does not move.
+  constexpr qint64 kMost = qint64(64) << 20;
   qint64 sent = 0;
-  const bool letGo = fakes::processEventsUntil(
+  bool letGo = false;
+  // The endpoint's clock does not move: only the bound ends it.
+  fakes::processEventsUntil(
       [&] {
-        if (peer.state() != QAbstractSocket::ConnectedState) return true;
-        if (peer.bytesToWrite() < 1024 * 1024 && sent < (64 << 20)) sent += peer.write(more);
-        return false;
+        const ssize_t n = ::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+          sent += n;
+          bytes = more;
+        }
+        letGo = n < 0 && (errno == EPIPE || errno == ECONNRESET);
+        return letGo || sent >= kMost;
       },
       30000);
+  ::close(fd);
   EXPECT_TRUE(letGo) << sent << " bytes sent";
-  EXPECT_LT(sent, 64 << 20);
 }
 
 // A connection an add-on made its handshake on and beats on is served whatever other local
