@@ -277,7 +277,6 @@ class AddonConnection final : public QObject {
   }
 
   void resumeWhenRead() {
-    if (refused_ && closed_ && socket_->bytesToWrite() == 0) return;
     if (paused_ && socket_->bytesToWrite() <= kMaxUnsentBytes / 2) {
       paused_ = false;
       socket_->setReadBufferSize(kReadBufferBytes);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -69,17 +70,20 @@ class LinuxLoopbackPeerOwners final : public LoopbackPeerOwners {
       return std::nullopt;
     }
     alignas(nlmsghdr) char reply[8192];
+    // The kernel answers within the send: nothing to wait for once it has.
     for (;;) {
-      const ssize_t n = ::recv(netlink_, reply, sizeof reply, 0);
-      if (n < 0) return std::nullopt;
-      int left = static_cast<int>(n);
-      for (auto* h = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      const ssize_t n = ::recv(netlink_, reply, sizeof reply, MSG_DONTWAIT);
+      if (n <= 0) return std::nullopt;
+      const auto size = static_cast<std::size_t>(n);
+      for (std::size_t at = 0; at + sizeof(nlmsghdr) <= size;) {
+        const auto* h = reinterpret_cast<const nlmsghdr*>(reply + at);
+        if (h->nlmsg_len < sizeof(nlmsghdr) || at + h->nlmsg_len > size) break;
+        at += NLMSG_ALIGN(h->nlmsg_len);
         // An answer left over from an earlier question is passed over.
         if (h->nlmsg_seq != sequence_) continue;
         if (h->nlmsg_type == NLMSG_ERROR || h->nlmsg_type == NLMSG_DONE) return std::nullopt;
-        if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY) continue;
-        const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-        return static_cast<uid_t>(found->idiag_uid);
+        if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
+        return static_cast<uid_t>(static_cast<const inet_diag_msg*>(NLMSG_DATA(h))->idiag_uid);
       }
     }
   }
