@@ -489,10 +489,12 @@ struct FreshConnectionBeater {
   }
 };
 
-// An add-on that beats on one kept-alive connection, the next beat once the last is answered. A
-// beat not answered within 1 s, or a connection closed under it, counts as failed.
+// An add-on that makes its handshake on one kept-alive connection and beats on it, the next beat
+// once the last is answered. A beat not answered within 1 s, or a connection closed under it,
+// counts as failed.
 struct KeptAliveBeater {
   quint16 port = 0;
+  QByteArray hello;
   QByteArray request;
   QTcpSocket socket;
   QByteArray got;
@@ -505,10 +507,10 @@ struct KeptAliveBeater {
   void start() {
     QObject::connect(&socket, &QTcpSocket::readyRead, &context, [this] {
       got += socket.readAll();
-      while (const qsizetype length = endpointBenchReplyLength(got)) {
+      while (waiting && endpointBenchReplyLength(got) > 0) {
+        const qsizetype length = endpointBenchReplyLength(got);
         const bool ok = got.startsWith("HTTP/1.1 200") && got.left(length).contains("heartbeat_response");
         got.remove(0, length);
-        if (!waiting) continue;
         waiting = false;
         if (ok) latencies.push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
         else ++failed;
@@ -522,6 +524,9 @@ struct KeptAliveBeater {
     got.clear();
     socket.connectToHost(QHostAddress::LocalHost, port);
     endpointBenchPump([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 1000);
+    socket.write(hello);
+    endpointBenchPump([&] { return got.contains("connection_response"); }, 1000);
+    got.clear();
     beat();
   }
   void beat() {
@@ -574,6 +579,10 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
 
   const QByteArray keptBeat =
       endpointBenchRequest(ours.port(), connectBenchAddOn(ours.port(), "flood-kept", "c_bench", 20100));
+  const QByteArray keptHello = endpointBenchRequest(
+      ours.port(),
+      R"({"event":{"data":{"software_platform":{},"composable_uid":"c_bench","connection_id":"flood-kept",)"
+      R"("plugin_port":20100},"key":"connection_request"},"jdi_key":"ConnectionJdi"})");
   KeptAliveBeater kept;
   std::vector<double> latencies;
   int failed = 0;
@@ -599,6 +608,7 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
       return;
     }
     kept.port = ours.port();
+    kept.hello = keptHello;
     kept.request = keptBeat;
     kept.start();
     std::vector<std::unique_ptr<FreshConnectionBeater>> beaters;

@@ -113,6 +113,8 @@ class AddonConnectionTable {
   // the peer is at its cap); false when every one that could go is busy or an add-on's.
   bool makeRoomFor(const QHostAddress& peer);
   void add(AddonConnection* connection);
+  // A new connection has sent its first bytes and counts towards its peer's cap from now on.
+  void firstRead(const AddonConnection& connection);
   // Closes one connection to give its descriptor back: a half-sent one before an idle one, the
   // oldest first, never one being handled, an add-on's, or one not read yet; false when none.
   bool closeForDescriptor();
@@ -123,7 +125,8 @@ class AddonConnectionTable {
   void sweep();
 
  private:
-  // Closes the longest idle connection, of `peer` when one is given; false when none is idle.
+  // Closes a half-sent connection, else the longest idle one, of `peer` when one is given; false
+  // when none can go.
   bool closeLongestIdle(const QHostAddress* peer);
 
   AddonHttpServer::ConnectionCaps caps_;
@@ -270,6 +273,7 @@ class AddonConnection final : public QObject {
       if (framing_.midRequest() && !requestSince_) requestSince_ = table_.now();
       if (!read_) {
         read_ = true;
+        table_.firstRead(*this);
         if (table_.onMayFree) table_.onMayFree();
       }
     }
@@ -361,9 +365,10 @@ void AddonConnectionTable::add(AddonConnection* connection) { open_.emplace_back
 bool AddonConnectionTable::makeRoomFor(const QHostAddress& address) {
   std::erase_if(open_, [](const QPointer<AddonConnection>& c) { return !c || !c->open(); });
   const QHostAddress peer = addonPeerOf(address);
-  // An add-on's connections take no room of their peer's.
-  const auto fromPeer =
-      std::count_if(open_.begin(), open_.end(), [&](const auto& c) { return !c->kept() && c->peer() == peer; });
+  // An add-on's connections take no room of their peer's, nor do new ones until they send: a burst
+  // of new connections does not close one whose request is on its way.
+  const auto fromPeer = std::count_if(open_.begin(), open_.end(),
+                                      [&](const auto& c) { return !c->kept() && c->read() && c->peer() == peer; });
   if (fromPeer < caps_.perPeer && static_cast<int>(open_.size()) < caps_.total) return true;
   if (closeLongestIdle(fromPeer >= caps_.perPeer ? &peer : nullptr)) {
     refused(AddonRefusal{503, "too many open connections: the longest idle one closed"});
@@ -373,25 +378,38 @@ bool AddonConnectionTable::makeRoomFor(const QHostAddress& address) {
   return false;
 }
 
+// Which connection goes first to make room: a half-sent one, which holds a descriptor without
+// ending its request, before one that has sent nothing yet or is idle between requests; then the
+// longest idle.
+bool addonClosesBefore(const AddonConnection& a, const AddonConnection& b) {
+  return a.halfSent() != b.halfSent() ? a.halfSent() : a.idleBefore(b);
+}
+
+void AddonConnectionTable::firstRead(const AddonConnection& connection) {
+  const auto fromPeer = std::count_if(open_.begin(), open_.end(), [&](const QPointer<AddonConnection>& c) {
+    return c && c->open() && !c->kept() && c->read() && c->peer() == connection.peer();
+  });
+  if (fromPeer > caps_.perPeer && closeLongestIdle(&connection.peer())) {
+    refused(AddonRefusal{503, "too many open connections: the longest idle one closed"});
+  }
+}
+
 bool AddonConnectionTable::closeLongestIdle(const QHostAddress* peer) {
-  AddonConnection* longest = nullptr;
+  AddonConnection* first = nullptr;
   for (const QPointer<AddonConnection>& c : open_) {
     if (!c || !c->open() || c->busy() || c->kept() || (peer && c->peer() != *peer)) continue;
-    if (!longest || c->idleBefore(*longest)) longest = c;
+    if (!first || addonClosesBefore(*c, *first)) first = c;
   }
-  if (!longest) return false;
-  longest->close();
+  if (!first) return false;
+  first->close();
   return true;
 }
 
 bool AddonConnectionTable::closeForDescriptor() {
   AddonConnection* first = nullptr;
-  const auto before = [](const AddonConnection& a, const AddonConnection& b) {
-    return a.halfSent() != b.halfSent() ? a.halfSent() : a.idleBefore(b);
-  };
   for (const QPointer<AddonConnection>& c : open_) {
     if (!c || !c->open() || c->busy() || c->kept() || !c->read()) continue;
-    if (!first || before(*c, *first)) first = c;
+    if (!first || addonClosesBefore(*c, *first)) first = c;
   }
   if (!first) return false;
   first->close();
