@@ -9,6 +9,7 @@
 #include "app/hdiff/delta_error.h"
 #include "app/hdiff/delta_header.h"
 #include "app/hdiff/file_io.h"
+#include "app/hdiff/packed_uint.h"
 #include "app/hdiff/section_reader.h"
 
 namespace {
@@ -16,17 +17,10 @@ namespace {
 using namespace vorlane::hdiff;
 
 uint64_t readPacked(SectionReader& in, unsigned tagBits, unsigned* tag) {
-  uint8_t b = in.byte();
-  const unsigned valueBits = 7 - tagBits;
-  if (tag) *tag = tagBits ? b >> (8 - tagBits) : 0;
-  uint64_t v = b & ((1u << valueBits) - 1);
-  bool more = b & (1u << valueBits);
-  while (more) {
-    b = in.byte();
-    v = (v << 7) | (b & 0x7F);
-    more = b & 0x80;
-  }
-  return v;
+  const auto v = readPackedUint([&in] { return in.next(); }, tagBits);
+  if (!v) fail(Failure::Corrupt, "the cover section ends inside a number");
+  if (tag) *tag = v->tag;
+  return v->value;
 }
 
 int dump(const std::string& path) {
