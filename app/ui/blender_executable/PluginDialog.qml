@@ -76,10 +76,8 @@ ModalRoute {
                     color: Theme.tertiary
                     opacity: copyButton.down ? 1 : copyButton.hovered ? 0.6 : 0
                 }
-                onClicked: {
-                    ViewKit.copyToClipboard(dialog.model.errorText())
-                    Toasts.spawnGeneralToast(copyButton, "Error Details Copied to Clipboard")
-                }
+                // The error's copy says nothing: only the address copy has a toast.
+                onClicked: ViewKit.copyToClipboard(dialog.model.errorText())
             }
             Item { width: 16; height: 1 }
             DialogCancelButton {

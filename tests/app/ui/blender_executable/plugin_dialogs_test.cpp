@@ -167,13 +167,11 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   ASSERT_TRUE(item("copyErrorButton"));
   shot("install_link_plugin_dialog_error");
-  // What is copied travels further than the screen: redacted, and a toast says it was copied.
+  // What is copied travels further than the screen: redacted.
   click("copyErrorButton");
   EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Error: package not found in the repository at ~/repo"))
       << QGuiApplication::clipboard()->text().toStdString();
   EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QDir::homePath()));
-  EXPECT_TRUE(
-      fakes::processEventsUntil([&] { return showsText(view->contentItem(), "Error Details Copied to Clipboard"); }));
 
   // A retry that succeeds closes the dialog; the add-on state was refreshed first.
   touch("succeed");
