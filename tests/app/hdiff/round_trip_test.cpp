@@ -79,7 +79,9 @@ const std::vector<Case>& cases() {
          const QByteArray old = makeTar(files);
          files[4].data.insert(1234, textBytes(2000, 77));
          files.insert(files.begin() + 3, TarEntry{"scene/added.bin", randomBytes(20000, 5)});
-         return Pair{old, makeTar(files), false, 20000 + 4000};
+         // The added file is incompressible; the inserted text, of the old text's words, is not
+         // worth short covers, which cost more than its literals compress to.
+         return Pair{old, makeTar(files), false, 20000 + 1000};
        }},
       {"deletions",
        [] {
