@@ -510,17 +510,21 @@ void report(benchmark::State& state, Edits edits, const char* what, const Run& r
   summary.emplace_back(line);
 }
 
-// The reference's line, and ours against it: "met" means each ratio within its goal.
+// The reference's line, and ours against it: "met" means each ratio within its goal. The
+// patchers apply one delta: then the sizes are not compared.
 void reportReference(benchmark::State& state, Edits edits, const Run& ours, uint64_t ourSize, const Run& ref,
-                     uint64_t refSize) {
+                     uint64_t refSize, bool sameDelta = false) {
   const double peak = static_cast<double>(ref.peakKiB) / 1024;
+  char sizes[64] = "";
+  if (!sameDelta)
+    std::snprintf(sizes, sizeof sizes, "%.3fx its size, ", static_cast<double>(ourSize) / static_cast<double>(refSize));
   char line[320];
   std::snprintf(line, sizeof line,
-                "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s)  peak %6.1f MiB  delta %llu bytes: ours %.3fx its "
-                "size, %.2fx its time, %.2fx its memory",
+                "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s)  peak %6.1f MiB  delta %llu bytes: ours %s%.2fx its "
+                "time, %.2fx its CPU, %.2fx its memory",
                 editNames[edits], "reference", ref.seconds, ref.fastest, ref.cpuSeconds, peak,
-                static_cast<unsigned long long>(refSize), static_cast<double>(ourSize) / static_cast<double>(refSize),
-                ours.seconds / ref.seconds, static_cast<double>(ours.peakKiB) / static_cast<double>(ref.peakKiB));
+                static_cast<unsigned long long>(refSize), sizes, ours.seconds / ref.seconds,
+                ours.cpuSeconds / ref.cpuSeconds, static_cast<double>(ours.peakKiB) / static_cast<double>(ref.peakKiB));
   std::printf("%s\n", line);
   summary.emplace_back(line);
   state.counters["ref_s"] = ref.seconds;
@@ -589,7 +593,7 @@ void BM_Patch(benchmark::State& state, Edits edits) {
     }
     const uint64_t size = fs::file_size(deltaPath(edits));
     report(state, edits, "patcher", run[0], size);
-    if (run.size() > 2) reportReference(state, edits, run[0], size, run[2], size);
+    if (run.size() > 2) reportReference(state, edits, run[0], size, run[2], size, true);
     char line[256];
     std::snprintf(line, sizeof line,
                   "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s): patcher %.2fx its time, %.2fx its CPU",
