@@ -103,8 +103,7 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
     if (!found) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
     if (!ws) return HttpResponse::json(200, *found);
     if (push_) {
-      push_("composable-version-full-update",
-            Json{{"correlation_id", correlationId}, {"composable_version", *found}});
+      push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
     }
     return HttpResponse::json(200, Json::object());
   }

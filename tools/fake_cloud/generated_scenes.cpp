@@ -46,10 +46,10 @@ std::optional<Json> composable(const CloudState& state, const std::string& accou
   if (!index || !shape) return std::nullopt;
   const Json peek = peekOf(accountUid, *index);
   Json scene = *shape;
-  for (const char* key : {"id", "uid", "name", "created_at", "updated_at", "current_composable_version_id",
-                          "updating_composable_version_id", "reprocessing_composable_version_id", "take_count",
-                          "completed_take_count", "in_default_collection", "in_favourites_collection",
-                          "editing_enabled"})
+  for (const char* key :
+       {"id", "uid", "name", "created_at", "updated_at", "current_composable_version_id",
+        "updating_composable_version_id", "reprocessing_composable_version_id", "take_count", "completed_take_count",
+        "in_default_collection", "in_favourites_collection", "editing_enabled"})
     scene[key] = peek[key];
   scene["owner"] = ownerOf(state, accountUid, *shape);
   scene["previous_composable_version_id"] = nullptr;

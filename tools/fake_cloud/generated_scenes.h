@@ -20,7 +20,6 @@ std::optional<Json> take(const CloudState& state, const std::string& accountUid,
 
 // The take feed items of the generated scene `composableUid` of `accountUid`, in feed order;
 // nullopt when it is none of the account's.
-std::optional<Json> takePeeks(const CloudState& state, const std::string& accountUid,
-                              const std::string& composableUid);
+std::optional<Json> takePeeks(const CloudState& state, const std::string& accountUid, const std::string& composableUid);
 
 }  // namespace vorlane::fake_cloud::generated_scenes

@@ -2,10 +2,10 @@
 
 // A render created through the render service becomes a cloud job: it joins the processing jobs
 // (a jobs snapshot goes out), its take counts it (the take's partial update goes out), the wallet pays its price
-// (`renderCredits`, render_pricing.h, set on the record as it is created), and it moves through its stages, queued, preparing, rendering (half
-// its frames), packaging, done, on the fake's own clock: every `stageIntervalMs` when that is 0 or more, otherwise only
-// through the control call. Done, it carries the files of a finished seeded render of its kind, copied under its own
-// id, and its full record goes out.
+// (`renderCredits`, render_pricing.h, set on the record as it is created), and it moves through its stages, queued,
+// preparing, rendering (half its frames), packaging, done, on the fake's own clock: every `stageIntervalMs` when that
+// is 0 or more, otherwise only through the control call. Done, it carries the files of a finished seeded render of its
+// kind, copied under its own id, and its full record goes out.
 //
 // Control: "renders/advance" {render_id} moves the render one stage on; answers {status}.
 

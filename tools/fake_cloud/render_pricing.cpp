@@ -53,8 +53,7 @@ double baseRenderTime(const Json& version) {
       double total = 0.0;
       for (const Json& node : nodes != resolution.end() && nodes->is_array() ? *nodes : Json::array()) {
         const std::string nodeKind = textAt(node, "node_type");
-        if (nodeKind == "GltfResolutionNode" || nodeKind == "UsdzResolutionNode" ||
-            nodeKind == "BlenderResolutionNode")
+        if (nodeKind == "GltfResolutionNode" || nodeKind == "UsdzResolutionNode" || nodeKind == "BlenderResolutionNode")
           total += renderTimeOf(objectAt(node, "asset_performance_stats"));
       }
       return total;
@@ -107,8 +106,9 @@ qint64 renderCredits(const CloudState& state, const Json& render, const Json& ta
   }
   const Json* version = recordById(state.composableVersions, render.value("composable_version_id", Json()));
   const double base = version ? baseRenderTime(*version) : 0.0;
-  double estimate = (entry(state, "render_time_estimate_slope") * base + entry(state, "render_time_estimate_intercept")) *
-                    static_cast<double>(frames);
+  double estimate =
+      (entry(state, "render_time_estimate_slope") * base + entry(state, "render_time_estimate_intercept")) *
+      static_cast<double>(frames);
   if (still) estimate *= entry(state, "render_time_still_multiplier");
   const Json settings = objectAt(render, "renderer_settings");
   if (const char* key = resolutionKey(textAt(settings, "render_resolution"))) estimate *= entry(state, key);

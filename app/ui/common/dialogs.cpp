@@ -106,8 +106,7 @@ namespace {
 // fillers, which are letters by category but blank on screen.
 bool drawsNothing(QChar c) {
   const char16_t u = c.unicode();
-  return c.isSpace() || c.category() == QChar::Other_Format || u == 0x115F || u == 0x1160 || u == 0x3164 ||
-         u == 0xFFA0;
+  return c.isSpace() || c.category() == QChar::Other_Format || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0;
 }
 
 bool breaksLine(QChar c) {

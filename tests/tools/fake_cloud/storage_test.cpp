@@ -90,11 +90,11 @@ TEST_F(StorageTest, TheRequestReportShowsAnUploadsBytesAsSizeAndChecksum) {
   const Reply report = client->get(QStringLiteral("/_control/v1/requests"));
   ASSERT_EQ(report.status, 200) << report.body.toStdString();
   const Json byPath = report.json()["by_path"];
-  EXPECT_EQ(byPath["/_storage/upload"]["bodies"],
-            Json::array({Json{{"bytes", uploads[0].body.size()},
-                              {"md5", QCryptographicHash::hash(uploads[0].body, QCryptographicHash::Md5)
-                                          .toBase64()
-                                          .toStdString()}}}));
+  EXPECT_EQ(
+      byPath["/_storage/upload"]["bodies"],
+      Json::array({Json{
+          {"bytes", uploads[0].body.size()},
+          {"md5", QCryptographicHash::hash(uploads[0].body, QCryptographicHash::Md5).toBase64().toStdString()}}}));
   EXPECT_EQ(byPath["/render-api/v2/renders/create-still"]["bodies"], Json::array({Json{{"take_id", 1}}}));
   EXPECT_EQ(client->get(QStringLiteral("/_control/v1/requests")).status, 200);
 }
