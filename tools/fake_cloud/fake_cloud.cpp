@@ -78,8 +78,8 @@ Json reportedBody(const QByteArray& body) {
   Json parsed = Json::parse(body.toStdString(), nullptr, false);
   if (!parsed.is_discarded()) return parsed;
   QStringDecoder utf8(QStringDecoder::Utf8);
-  (void)utf8.decode(body);
-  if (!utf8.hasError()) return Json(body.toStdString());
+  const QString text = utf8.decode(body);  // decodes only when made a text
+  if (!utf8.hasError()) return Json(text.toStdString());
   return Json{{"bytes", body.size()},
               {"md5", QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64().toStdString()}};
 }

@@ -60,8 +60,9 @@ constexpr std::int64_t kFailedRender = 9104;  // no exported files
 std::map<std::string, std::string> serviceEstimateConfig() {
   QFile seed(fake_cloud::FakeCloud::defaultDataDir() + "/remote_config.json");
   if (!seed.open(QIODevice::ReadOnly)) return {};
+  const Json config = Json::parse(seed.readAll().toStdString());
   std::map<std::string, std::string> out;
-  for (const auto& [key, value] : Json::parse(seed.readAll().toStdString()).at("entries").items()) {
+  for (const auto& [key, value] : config.at("entries").items()) {
     if (key.rfind("render_", 0) == 0) out[key] = value.get<std::string>();
   }
   return out;
