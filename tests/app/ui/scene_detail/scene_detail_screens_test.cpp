@@ -12,6 +12,8 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_kit.h"
 #include "app/ui/scene_detail/scene_detail_info_model.h"
 #include "app/ui/scene_detail/scene_detail_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
@@ -222,9 +224,16 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
       4000));
   ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
   shot("scene_status_invalid_blender_version");
+  // The toast names the Blender found, as the settings tab and the add-on dialogs do.
+  chooseBlender("3.4.1");
   click(find("openLabel"));
   ASSERT_TRUE(until([&] { return !toastTitles().isEmpty(); }));
   EXPECT_EQ(toastTitles(), QStringList{"Invalid Blender Version"});
+  ToastStackModel* toasts = ToastStackModel::forContext(view->rootObject());
+  EXPECT_EQ(toasts->data(toasts->index(0), ToastStackModel::MessageRole).toString(),
+            ViewKit::redact("Found Blender 3.4.1 at " + home.filePath("blender-3.4.1") +
+                            ". Blender version must be greater than or equal to 4.4.3 and less than 4.5.0"));
+  shot("scene_status_invalid_blender_version_toast");
 
   chooseBlender("4.4.2");
   pump();
