@@ -5,7 +5,6 @@ namespace vorlane::host {
 bool AppDelegate::continueUserActivity(const UserActivity& activity) {
   if (!activity.webpageUrl || !links_) return false;
   links_->deliver(QUrl(activity.webpageUrl->toString(QUrl::FullyEncoded)));
-  // The link is ours alone: the desktop is told there is nothing left for it to do.
   return false;
 }
 
