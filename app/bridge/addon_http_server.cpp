@@ -454,9 +454,6 @@ class GuardedTcpServer final : public QTcpServer {
   ~GuardedTcpServer() override { table_.onMayFree = nullptr; }
 
   bool listenOn(quint16 port) {
-    // A local process opening and closing connections fast fills a short backlog, and an add-on's
-    // new connection waits a second for its retry.
-    setListenBacklogSize(kBacklog);
     if (!listen(QHostAddress::LocalHost, port)) return false;
     pauseAccepting();
     notifier_ = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
@@ -539,8 +536,7 @@ class GuardedTcpServer final : public QTcpServer {
     return true;
   }
 
-  static constexpr int kBacklog = 1024;
-  static constexpr int kAcceptsPerTurn = 256;
+  static constexpr int kAcceptsPerTurn = 32;
 
   AddonConnectionTable& table_;
   std::function<void()> beforeFirst_;
