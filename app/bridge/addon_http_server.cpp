@@ -109,8 +109,9 @@ class AddonConnectionTable {
     if (onRefused_ && *onRefused_) (*onRefused_)(refusal);
   }
 
-  // Makes room for a new connection from `peer`, closing the longest idle one (of the peer when
-  // the peer is at its cap); false when every one that could go is busy or an add-on's.
+  // Makes room for a new connection from `peer`, closing a half-sent one, else the longest idle
+  // one (of the peer when the peer is at its cap); false when every one that could go is busy or
+  // an add-on's.
   bool makeRoomFor(const QHostAddress& peer);
   void add(AddonConnection* connection);
   // A new connection has sent its first bytes and counts towards its peer's cap from now on.

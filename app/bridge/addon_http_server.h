@@ -8,12 +8,11 @@
 // header fields than the reader takes, gets 431 (addon_request_framing.h). A request is sent
 // whole within a few seconds of its first byte (or of the connection, for the first) or gets 408.
 // Any local process can connect, so the open connections are capped, in total and for the
-// loopback peer, well below the descriptor limit: a new one closes the longest idle one to make
-// room, and one that finds every connection busy is closed at once; a connection an add-on has
-// made its handshake or beat on is never closed for others. Each of these closes the connection.
-// Replies go out in request order per connection, each whenever its handler is done; requests
-// never wait for one another, and a connection whose answers pile up unread is not read until
-// they are.
+// loopback peer, well below the descriptor limit: a new one closes a half-sent one, else the
+// longest idle one, to make room, and one that finds every connection busy is closed at once; a
+// connection an add-on has made its handshake or beat on is never closed for others. Each of these closes the
+// connection. Replies go out in request order per connection, each whenever its handler is done; requests never wait
+// for one another, and a connection whose answers pile up unread is not read until they are.
 //
 // The HTTP reader is made when the first connection comes: Qt's sets up the TLS backend as it is
 // made (OpenSSL, several MB), which a run that no add-on talks to need not load; it lives in an
