@@ -133,7 +133,7 @@ Run runOnce(const std::vector<std::string>& args, const fs::path& report, const 
   return r;
 }
 
-// One program of the comparison: its arguments, what it leaves behind (removed before each run)
+// One program of the comparison: its arguments, what it leaves behind (removed around each run)
 // and the report it writes of its own steps, if it does.
 struct Side {
   std::vector<std::string> args;
@@ -146,13 +146,19 @@ struct Side {
 std::vector<Run> runAlternating(const std::vector<Side>& sides, int runs, const fs::path& peakFile) {
   std::vector<Run> all(sides.size());
   std::vector<std::vector<double>> times(sides.size()), workTimes(sides.size());
+  const auto removeOutputs = [&](const Side& side) {
+    for (const fs::path& o : side.outputs) {
+      std::error_code ec;
+      fs::remove_all(o, ec);
+    }
+  };
   for (int i = 0; i < runs; ++i) {
     for (std::size_t s = 0; s < sides.size(); ++s) {
-      for (const fs::path& o : sides[s].outputs) {
-        std::error_code ec;
-        fs::remove_all(o, ec);
-      }
+      removeOutputs(sides[s]);
       const Run r = runOnce(sides[s].args, sides[s].report, peakFile);
+      // Also after: the next side would write while the kernel throttles it for the 256 MB this
+      // one left unwritten (the tar alone took 0.5 s after the save's tar instead of 0.07 s).
+      removeOutputs(sides[s]);
       if (r.exitCode != 0) {
         all[s] = r;
         return all;
