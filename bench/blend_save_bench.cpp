@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
   std::printf("tar alone                          %7.2f s  (child peak %.1f MiB)\n", tar.workSeconds,
               tar.peakKiB / 1024.0);
   std::printf("md5sum of the tar alone            %7.2f s  peak %7.1f MiB\n", md5.seconds, md5.peakKiB / 1024.0);
-  std::printf("ratio time %.3f (limit 1.3), peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
+  std::printf("save / vorlane-hdiffz alone: time %.3f, peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
               static_cast<double>(saveKiB) / static_cast<double>(tool.peakKiB));
   // The save hashes the tar beside writing it and the delta, so it can take no less than the
   // longer of the two.
