@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/launched_program.h"
 
 namespace {
 
@@ -412,26 +412,14 @@ struct Run {
   long peakKiB = 0;
 };
 
-// Through the launcher, which measures the program's own peak (see the launcher).
+// Through the launcher, which measures the program's own peak (see launched_program.h).
 Run runOnce(const std::vector<std::string>& args) {
-  const fs::path peakFile = benchDir() / "peak";
-  std::vector<std::string> all = {VORLANE_PEAK_MEMORY_LAUNCHER, peakFile};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  const vorlane::bench::LaunchedRun launched = vorlane::bench::launch(args, benchDir() / "peak");
   Run r;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage usage{};  // the launcher's and, as it waited for it, the program's
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  std::ifstream(peakFile) >> r.peakKiB;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.exitCode = launched.exitCode;
+  r.seconds = launched.seconds;
+  r.cpuSeconds = launched.cpuSeconds;
+  r.peakKiB = launched.peakKiB;
   return r;
 }
 
