@@ -72,13 +72,24 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
   shot("scene_page_not_found");
-  // The cards of the list asked for their scenes too, most of which the service does not have.
+  // The cards of the list asked for their scenes too.
   ASSERT_TRUE(until([&] { return e.c->read(composableWorkProvider)->fetching.empty(); }));
   for (const auto& report : e.f.crashes->captured) {
     EXPECT_EQ(report.message.find("(404)"), std::string::npos) << report.type << ": " << report.message;
   }
   back();
   EXPECT_EQ(depth(), 1);
+}
+
+// The numbered scenes of the list are the service's too: "Scene 1" opens with its takes.
+TEST_F(SceneDetailScreens, ANumberedSceneOfTheListOpensWithItsTakes) {
+  const std::string uid = std::string(fakes::kAdaFirebaseUid) + "-scene-0";
+  openScene(100, QString::fromStdString(uid));
+  ASSERT_TRUE(until([&] { return page() && page()->state().body != SceneDetailModel::Body::Loading; }));
+  EXPECT_EQ(page()->state().body, SceneDetailModel::Body::Versioned);
+  EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Scene 1");
+  EXPECT_FALSE(find("sceneDetailNotFound"));
+  ASSERT_TRUE(until([&] { return find(QString::fromStdString("takeCard_" + uid + "-take-0")) != nullptr; }));
 }
 
 TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
