@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -38,6 +39,7 @@
 #include "app/ui/scenes_tab/scenes_list_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/qt_messages.h"
 #include "tests/support/screen_view.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/verification_stream.h"
@@ -166,6 +168,26 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
   expectReconnectAtOnce(before);
 }
 
+// An overlay in no window cannot show the dialog: it reconnects at once, without a script error.
+TEST_F(SseOverlayScreens, WithoutAWindowForTheDialogTheStreamReconnectsAtOnce) {
+  view.reset();
+  QQmlEngine engine;
+  EngineContainer::attach(engine, *c);
+  prepareEngine(engine);
+  QQmlComponent component(&engine);
+  loadFromModule(component, QStringLiteral("Vorlane.Sse"), QStringLiteral("SSEUI"));
+  ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+  test::QtMessages messages;
+  const std::unique_ptr<QObject> layer(component.create());
+  ASSERT_TRUE(layer);
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.signIn(fakes::kAdaFirebaseUid);
+  c->notifier(meProvider).login();
+  ASSERT_TRUE(f.pumpUntil([&] { return streams() == 7 && stream().is<sse_state::Connected>(); }, 3000))
+      << streams() << " " << stream().toString();
+  EXPECT_TRUE(messages.containing("TypeError").isEmpty()) << messages.all().join("\n").toStdString();
+}
+
 TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsNothing) {
   f.cloud->failNext(kSseStreamPath, 6, 503);
   f.signIn(fakes::kAdaFirebaseUid);
@@ -188,6 +210,40 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
   f.pump(400);
   EXPECT_EQ(stream(), SSEState::uninitialized());
   EXPECT_EQ(streams(), 6);
+}
+
+// The stream gives up on faults that never show the token (503), while the service has ended the
+// sign-in meanwhile: the sign-in is checked before the dialog, and the sign-in page shows in its
+// place.
+TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageWithoutTheDialog) {
+  show(signInContainer());
+  const auto page = [&] {
+    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
+    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
+    return item ? item->objectName() : QString();
+  };
+  const auth_state::WaitingForVerification* code = nullptr;
+  ASSERT_TRUE(f.pumpUntil([&] {
+    code = c->read(authProvider).as<auth_state::WaitingForVerification>();
+    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
+  })) << c->read(authProvider).toString();
+  ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return page() == "flatlandPage" && stream().is<sse_state::Connected>() &&
+           c->read(processingTakeStateProvider).isSynced();
+  })) << page().toStdString();
+
+  ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.cloud->cutEventStreams();
+  ASSERT_TRUE(f.pumpUntil(
+      [&] { return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>(); },
+      3000))
+      << page().toStdString() << " " << c->read(authProvider).toString() << " dialogs " << dialogs().depth();
+  EXPECT_EQ(dialogs().depth(), 0);
+  f.pump(400);
+  EXPECT_EQ(dialogs().depth(), 0);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
 }
 
 // The service ended the sign-in while the stream was down: the attempt after the first refusal (401)
