@@ -108,6 +108,11 @@ class FileTransfer final : public FileDownloadHandle {
     void await_resume() const noexcept {}
   };
 
+  std::string cutText() const {
+    return "Download cut after " + std::to_string(written_) +
+           (expectedBytes_ >= 0 ? " of " + std::to_string(expectedBytes_) : std::string()) + " bytes";
+  }
+
   std::string where() const { return UrlHelpers::redactQuery(task_.url.toString().toStdString()); }
 
   void onHead() {
@@ -149,7 +154,14 @@ class FileTransfer final : public FileDownloadHandle {
       return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-      fail(FileDownloadFailure::downloadFailure(networkFailureText(reply_->error())), reply_->error());
+      const QNetworkReply::NetworkError error = reply_->error();
+      // A connection closed under a body that had begun cut the file, whatever the network says.
+      if (begun_ && error == QNetworkReply::RemoteHostClosedError) {
+        drain();
+        if (!ended_) fail(FileDownloadFailure::downloadFailure(cutText()), error);
+        return;
+      }
+      fail(FileDownloadFailure::downloadFailure(networkFailureText(error)), error);
       return;
     }
     if (!begun_) {
@@ -159,8 +171,7 @@ class FileTransfer final : public FileDownloadHandle {
     drain();
     if (ended_) return;
     if (expectedBytes_ >= 0 && written_ != expectedBytes_) {
-      fail(FileDownloadFailure::downloadFailure("Download cut after " + std::to_string(written_) + " of " +
-                                                std::to_string(expectedBytes_) + " bytes"));
+      fail(FileDownloadFailure::downloadFailure(cutText()));
       return;
     }
     if (!file_.flush()) {

@@ -19,11 +19,8 @@ void SSEUIModel::attach(state::Container& container) {
 }
 
 void SSEUIModel::reconnectAfter(QObject* dialog) {
-  if (!dialog) {
-    Logger::get("sse_ui").warning("the reconnect dialog could not be shown: reconnecting at once");
-    reconnect();
-    return;
-  }
+  if (!dialog) return;
+  dialogShown_ = true;
   connect(dialog, SIGNAL(finished(QVariant)), this, SLOT(reconnect()));
 }
 
@@ -61,7 +58,12 @@ QCoro::Task<> SSEUIModel::tellFinalFailure(SSEUIModel* self, state::WorkGuard al
   const bool refused = co_await freshTokenRefused(user);
   if (alive.expired() || !self->container_) co_return;
   if (refused && self->signInEnded(user)) co_return;
+  self->dialogShown_ = false;
   emit self->finalFailure();
+  if (alive.expired() || self->dialogShown_) co_return;
+  // Whatever kept the dialog from showing, the stream is not left without a way back.
+  Logger::get("sse_ui").warning("no reconnect dialog could be shown: reconnecting at once");
+  self->reconnect();
 }
 
 QCoro::Task<> SSEUIModel::checkSignInAndReconnect(SSEUIModel* self, state::WorkGuard alive) {

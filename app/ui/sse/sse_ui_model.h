@@ -24,8 +24,9 @@ class SSEUIModel : public ContainerViewModel {
  public:
   using ContainerViewModel::ContainerViewModel;
 
-  // Reconnects once the reconnect dialog has closed; at once when none could be shown, so that
-  // the stream is never left without a way back.
+  // Reconnects once the reconnect dialog has closed. A final failure whose handler shows no
+  // dialog (none could be shown, or the handler failed) reconnects at once, so that the stream
+  // is never left without a way back.
   Q_INVOKABLE void reconnectAfter(QObject* dialog);
 
  public slots:
@@ -49,6 +50,7 @@ class SSEUIModel : public ContainerViewModel {
   static QCoro::Task<> checkSignInAndReconnect(SSEUIModel* self, state::WorkGuard alive);
 
   std::optional<state::Subscription> subscription_;
+  bool dialogShown_ = false;  // the last final failure's dialog is up
 };
 
 }  // namespace vorlane

@@ -26,6 +26,13 @@ class SignInAcrossRuns : public test::SignInFixture, public ::testing::WithParam
   }
   // Each run reads the keyring through a store of its own. The silent keyring is stopped and
   // cannot answer within any limit: a short one spares each run the product's full wait.
+  bool keyringHoldsTheAccount() {
+    const auto probe = std::make_shared<KeychainSecretStore>();
+    return until([&] {
+      const auto stored = fakes::runTask(probe->read(RestIdentityService::kSecretKey));
+      return stored && stored->contains(cloud->accountFirebaseUid());
+    });
+  }
   void startRunOnKeyring() {
     const bool silent = std::string(GetParam()) == "silent";
     secrets = std::make_shared<KeychainSecretStore>(QStringLiteral("Vorlane Hub"),
@@ -41,6 +48,10 @@ TEST_P(SignInAcrossRuns, TheNextRunRestoresTheUserOnlyWhereAKeyringAnswers) {
   cloud->approveLoginToken(QString::fromStdString(first.loginTokenUid));
   ASSERT_TRUE(untilState<auth_state::LoggedIn>()) << auth().toString();
   const int codes = cloud->graphqlRequests("CreateLoginToken").size();
+  // The sign-in is stored after it is shown: the next run starts once the keyring has it.
+  if (keyring) {
+    ASSERT_TRUE(keyringHoldsTheAccount());
+  }
 
   startRunOnKeyring();
   if (keyring) {
@@ -87,11 +98,7 @@ TEST_P(SignInAcrossRuns, AStoppedKeyringHoldsUpNothingAndGetsTheSignInOnceItGoes
   EXPECT_FALSE(logs.holds("gave no answer within")) << "nothing waited for the keyring's limit";
 
   ASSERT_EQ(::kill(keyring, SIGCONT), 0);
-  const auto probe = std::make_shared<KeychainSecretStore>();
-  ASSERT_TRUE(until([&] {
-    const auto stored = fakes::runTask(probe->read(RestIdentityService::kSecretKey));
-    return stored && stored->contains(cloud->accountFirebaseUid());
-  }));
+  ASSERT_TRUE(keyringHoldsTheAccount());
   secrets = std::make_shared<KeychainSecretStore>();
   startRun();
   ASSERT_TRUE(untilState<auth_state::LoggedIn>()) << auth().toString();

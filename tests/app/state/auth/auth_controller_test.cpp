@@ -179,6 +179,7 @@ TEST_F(SignIn, AKeyringThatHoldsWritesToo) {
   secrets = held;
   startRun();
   idle(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
+  ASSERT_TRUE(untilState<WaitingForVerification>()) << auth().toString();
   const auto& code = waitForCode();
   cloud->approveLoginToken(QString::fromStdString(code.loginTokenUid));
   ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
@@ -204,6 +205,7 @@ TEST_F(SignIn, AWriteTheKeyringRefusesLateLosesNothingOfThisRun) {
   secrets = held;
   startRun();
   idle(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
+  ASSERT_TRUE(untilState<WaitingForVerification>()) << auth().toString();
   cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
   ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
   const std::size_t published = states.size();

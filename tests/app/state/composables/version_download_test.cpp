@@ -220,7 +220,7 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
        [&](DownloadFixture& d) {
          d.control("downloads/faults", {{"key", src}, {"cut_after", 100}});
        },
-       FileDownloadFailure::Kind::downloadFailure, "Download ", -1},
+       FileDownloadFailure::Kind::downloadFailure, "Download cut after ", -1},
       {"error status",
        [&](DownloadFixture& d) { d.f.cloud->failNext(QString::fromStdString(kFilesPrefix + src), 1, 500); },
        FileDownloadFailure::Kind::downloadFailure, "Download failed with status code: 500", -1},
@@ -282,7 +282,9 @@ struct FullDisk {
     const QByteArray block(4096, 'f');
     while (filler.write(block) == block.size()) {
     }
-    if (room > 0) EXPECT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room)));
+    if (room > 0) {
+      EXPECT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room)));
+    }
   }
   ~FullDisk() {
     if (mounted) ::umount2(path.constData(), MNT_DETACH);

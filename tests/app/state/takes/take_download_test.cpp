@@ -192,7 +192,7 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
   };
   const std::vector<Case> cases = {
       {"wrong bytes", {{"corrupt", true}}, "Checksum mismatch for "},
-      {"cut body", {{"cut_after", 1000}}, "Download "},
+      {"cut body", {{"cut_after", 1000}}, "Download cut after "},
       {"error status", {{"status", 403}}, "Download failed with status code: 403"},
       {"dropped connection", nullptr, "No internet connection. Please check your network."},
   };

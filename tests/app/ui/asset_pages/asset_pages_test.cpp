@@ -249,17 +249,20 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shot("new_asset_complete");
 
   type("nameField", "Oak chair");
+  // The error toast stays until closed, over the footer's corner.
+  ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
+  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
+  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   // No description yet: the button is on, and a press says what is missing.
   ASSERT_TRUE(m->state().createEnabled);
   click("createButton");
-  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 2; }));
-  EXPECT_EQ(toastMessages()[1], "Creation Error: Need description to create");
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; })) << toastMessages().join(" | ").toStdString();
+  EXPECT_EQ(toastMessages()[0], "Creation Error: Need description to create");
   EXPECT_TRUE(fake().graphqlRequests("CreateComposable").empty());
+  EXPECT_TRUE(m->state().createEnabled);
   shot("new_asset_no_description");
-  {
-    ToastStackModel* toasts = ToastStackModel::forContext(view->rootObject());
-    ASSERT_TRUE(toasts->dismiss(toasts->data(toasts->index(1), ToastStackModel::HandleRole).toInt()));
-  }
+  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
+  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   type("descriptionField", "A chair");
   EXPECT_TRUE(m->state().createEnabled);
 
@@ -274,10 +277,6 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shot("new_asset_thumbnail_on");
   expectRoundedPreview(qRgb(168, 184, 200));
 
-  // The error toast stays until closed, over the footer's corner.
-  ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
-  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   fake().holdNext(QStringLiteral("/graphql#CreateComposable"), 1);
   click("createButton");
   ASSERT_TRUE(waitFor([&] { return m->state().creating && fake().heldCount() == 1; }));

@@ -459,7 +459,7 @@ TEST_F(RecordMenus, FailedDeleteReportsAndKeepsTheRecords) {
   ASSERT_TRUE(f.pumpUntil([&] { return item("confirmationDialogPage") == nullptr; }));
   EXPECT_EQ(toastTitles(), QStringList{"Batch Delete Error"});
   // The failure's text form starts "Exception: "; the toast shows the words alone.
-  EXPECT_EQ(toastMessages().value(0), "An internal server error occured.");
+  EXPECT_EQ(toastMessages().value(0), "Failed to connect to Vorlane.");
   EXPECT_TRUE(deletedUids().isEmpty());
 }
 

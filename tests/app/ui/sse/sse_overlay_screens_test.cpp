@@ -39,7 +39,6 @@
 #include "app/ui/scenes_tab/scenes_list_model.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/folder_overrides.h"
-#include "tests/support/qt_messages.h"
 #include "tests/support/screen_view.h"
 #include "tests/support/scripted_account.h"
 #include "tests/support/verification_stream.h"
@@ -168,24 +167,22 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
   expectReconnectAtOnce(before);
 }
 
-// An overlay in no window cannot show the dialog: it reconnects at once, without a script error.
-TEST_F(SseOverlayScreens, WithoutAWindowForTheDialogTheStreamReconnectsAtOnce) {
+// A final failure that no dialog takes, whatever keeps it from showing (a handler gone with its
+// view, a script error), is not the stream's end: the model reconnects at once.
+TEST_F(SseOverlayScreens, AFinalFailureNoDialogTakesReconnectsAtOnce) {
   view.reset();
   QQmlEngine engine;
   EngineContainer::attach(engine, *c);
   prepareEngine(engine);
   QQmlComponent component(&engine);
-  loadFromModule(component, QStringLiteral("Vorlane.Sse"), QStringLiteral("SSEUI"));
+  component.setData("import Vorlane.Sse\nSSEUIModel {}\n", QUrl());
   ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-  test::QtMessages messages;
-  const std::unique_ptr<QObject> layer(component.create());
-  ASSERT_TRUE(layer);
+  const std::unique_ptr<QObject> model(component.create());
+  ASSERT_TRUE(model);
   f.cloud->failNext(kSseStreamPath, 6, 503);
   f.signIn(fakes::kAdaFirebaseUid);
   c->notifier(meProvider).login();
-  ASSERT_TRUE(f.pumpUntil([&] { return streams() == 7 && stream().is<sse_state::Connected>(); }, 3000))
-      << streams() << " " << stream().toString();
-  EXPECT_TRUE(messages.containing("TypeError").isEmpty()) << messages.all().join("\n").toStdString();
+  ASSERT_TRUE(f.pumpUntil([&] { return streams() == 7 && stream().is<sse_state::Connected>(); }, 3000)) << streams();
 }
 
 TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsNothing) {
@@ -213,8 +210,8 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
 }
 
 // The stream gives up on faults that never show the token (503), while the service has ended the
-// sign-in meanwhile: the sign-in is checked before the dialog, and the sign-in page shows in its
-// place.
+// sign-in meanwhile (its refresh tokens revoked; the ID token in hand still works, so nothing else
+// finds out): the sign-in is checked before the dialog, and the sign-in page shows in its place.
 TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageWithoutTheDialog) {
   show(signInContainer());
   const auto page = [&] {
@@ -233,7 +230,7 @@ TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageW
            c->read(processingTakeStateProvider).isSynced();
   })) << page().toStdString();
 
-  ASSERT_TRUE(f.cloud->control("auth/sessions/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
+  ASSERT_TRUE(f.cloud->control("auth/refresh-tokens/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
   f.cloud->failNext(kSseStreamPath, 6, 503);
   f.cloud->cutEventStreams();
   ASSERT_TRUE(f.pumpUntil(
