@@ -18,6 +18,8 @@ import threading
 import time
 import urllib.request
 
+import keyring_sandbox
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
 parser.add_argument("--build", default=os.path.join(root, "build"))
@@ -25,21 +27,10 @@ parser.add_argument("--runs", type=int, default=5)
 parser.add_argument("--pin")
 args = parser.parse_args()
 
-if os.environ.get("VORLANE_KEYRING_SANDBOX") != "silent":
-    wrapper = os.path.join(root, "tests/app/platform/keyring/run_with_keyring.sh")
-    sys.exit(subprocess.call([wrapper, "silent", sys.executable] + sys.argv))
-
-env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-cloud = subprocess.Popen([os.path.join(args.build, "tools/fake_cloud/vorlane-fake-cloud"), "--port", "0", "--quiet"],
-                         env=env, stdout=subprocess.PIPE)
-base = cloud.stdout.readline().decode().strip()
-port = base.rsplit(":", 1)[1]
-hub_env = dict(env, VORLANE_GRAPHQL_URL=base + "/graphql", VORLANE_REST_URL=base, VORLANE_SSE_URL=base,
-               VORLANE_AUTH_URL=base, VORLANE_AUTH_API_KEY="fake-api-key", VORLANE_UPDATE_URL=base,
-               VORLANE_ADDON_INDEX_URL=base, VORLANE_CDN_DOMAIN_MARKER="127.0.0.1:%s/" % port,
-               VORLANE_CRASH_DSN="http://0123456789abcdef0123456789abcdef@127.0.0.1:%s/1" % port,
-               QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true;qt.scenegraph.time.renderer=true",
-               QT_MESSAGE_PATTERN="%{time boot} %{message}")
+keyring_sandbox.enter("silent")
+cloud, base, hub_env = keyring_sandbox.start_cloud(
+    args.build, QT_LOGGING_RULES="qt.scenegraph.time.renderloop=true;qt.scenegraph.time.renderer=true",
+    QT_MESSAGE_PATTERN="%{time boot} %{message}")
 
 
 def codes():

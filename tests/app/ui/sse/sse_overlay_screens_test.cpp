@@ -106,6 +106,22 @@ struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
   }
   void TearDown() override { view.reset(); }
 
+  // The page the flow shows.
+  QString page() {
+    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
+    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
+    return item ? item->objectName() : QString();
+  }
+  // Signs in through the QR code: the phone's approval reaches only a verification stream that is
+  // open, so that is waited for.
+  void approveTheCode() {
+    const auth_state::WaitingForVerification* code = nullptr;
+    ASSERT_TRUE(f.pumpUntil([&] {
+      code = c->read(authProvider).as<auth_state::WaitingForVerification>();
+      return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
+    })) << c->read(authProvider).toString();
+    ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  }
   Dialogs& dialogs() {
     return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs"));
   }
@@ -214,17 +230,7 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
 // finds out): the sign-in is checked before the dialog, and the sign-in page shows in its place.
 TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageWithoutTheDialog) {
   show(signInContainer());
-  const auto page = [&] {
-    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
-    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
-    return item ? item->objectName() : QString();
-  };
-  const auth_state::WaitingForVerification* code = nullptr;
-  ASSERT_TRUE(f.pumpUntil([&] {
-    code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
-  })) << c->read(authProvider).toString();
-  ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  ASSERT_NO_FATAL_FAILURE(approveTheCode());
   ASSERT_TRUE(f.pumpUntil([&] {
     return page() == "flatlandPage" && stream().is<sse_state::Connected>() &&
            c->read(processingTakeStateProvider).isSynced();
@@ -248,18 +254,7 @@ TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageW
 // and no dialog shows.
 TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDialogAgain) {
   show(signInContainer());
-  const auto page = [&] {
-    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
-    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
-    return item ? item->objectName() : QString();
-  };
-  // The phone's approval reaches only a verification stream that is open: wait for it.
-  const auth_state::WaitingForVerification* code = nullptr;
-  ASSERT_TRUE(f.pumpUntil([&] {
-    code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
-  })) << c->read(authProvider).toString();
-  ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  ASSERT_NO_FATAL_FAILURE(approveTheCode());
   // The page's first queries answered, lest one of them be the first to meet the revoked token.
   const auto scenesShown = [&] {
     QQuickItem* root = fakes::findInWindow(view.get(), QStringLiteral("scenesTabRoot"), false);
