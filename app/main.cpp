@@ -5,9 +5,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 
-#include "app/ui/common/progress_ring_painter.h"
-#include "app/ui/common/qml_module_types.h"
-#include "app/ui/common/theme_values.h"
+#include "app/ui/common/progress/progress_ring_painter.h"
+#include "app/ui/common/theme/theme_values.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 
 namespace vorlane {
 

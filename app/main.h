@@ -15,7 +15,7 @@ void setLandingView(QQuickView& view);
 
 // When prepareEngine sets the Qt Quick Controls style: at once, or just before the first screen
 // that may use Controls loads, for a process that opens every screen by module and type
-// (ui/common/qml_module_types.h) and shows the root view first, which then draws before the
+// (ui/common/view_models/qml_module_types.h) and shows the root view first, which then draws before the
 // Controls library is bound.
 enum class ControlsStyle { Now, BeforeFirstControls };
 

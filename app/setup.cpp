@@ -21,8 +21,8 @@
 #include "app/state/platform/deep_link_source_provider.h"
 #include "app/state/platform/host_component_providers.h"
 #include "app/state/platform/window_manager_provider.h"
-#include "app/ui/common/after_frame.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/after_frame.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

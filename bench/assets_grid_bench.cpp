@@ -32,7 +32,7 @@
 #include "app/state/engine_container.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/sse/sse_state_controller.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/account_fixture.h"
 #include "tests/support/service_config_fixture.h"

@@ -19,7 +19,7 @@
 #include "app/state/me/me_controller.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/sse/sse_state_controller.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/ui/flatland/job_card_model.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "app/utils/logging.h"

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/feeds/feed_list_model.h"
 #include "tests/support/feed_fixture.h"
 
 using namespace vorlane;

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "app/main.h"
-#include "app/ui/common/after_frame.h"
-#include "app/ui/common/theme_values.h"
+#include "app/ui/common/theme/theme_values.h"
+#include "app/ui/common/view_models/after_frame.h"
 #include "host/native_plugins.h"
 
 namespace vorlane::host {

@@ -1,10 +1,10 @@
-// The SVG drawing object (app/ui/common/svg_drawing.h).
+// The SVG drawing object (app/ui/common/images/svg_drawing.h).
 
 #include <QSvgRenderer>
 
 #include <type_traits>
 
-#include "app/ui/common/svg_drawing.h"
+#include "app/ui/common/images/svg_drawing.h"
 
 extern "C" __attribute__((visibility("default"))) bool vorlane_svg_draw(const QByteArray& document, QPainter& painter,
                                                                         const QRectF& bounds) {

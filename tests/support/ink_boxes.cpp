@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ui/common/network_image_view.h"
+#include "app/ui/common/images/network_image_view.h"
 
 namespace vorlane::fakes {
 

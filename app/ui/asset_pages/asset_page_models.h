@@ -18,7 +18,7 @@
 #include "app/state/asset_upload/models/asset_upload_state.h"
 #include "app/state/asset_upload/models/image_update_state.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

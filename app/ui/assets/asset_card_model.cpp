@@ -11,7 +11,7 @@
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -21,8 +21,8 @@
 #include "app/ui/assets/asset_card_logic.h"
 #include "app/ui/assets/asset_feed.h"
 #include "app/ui/assets/assets_grid_model.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/visible_fraction.h"
+#include "app/ui/common/feeds/visible_fraction.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

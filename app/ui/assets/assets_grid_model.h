@@ -16,8 +16,8 @@
 #include "app/data_models/common/sem_ver.h"
 #include "app/state/composables/composable_state.h"
 #include "app/ui/assets/asset_feed.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/feeds/feed_list_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

@@ -15,9 +15,9 @@
 #include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
 #include "app/state/platform/service_config_provider.h"
-#include "app/ui/common/qml_module_types.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_kit.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/dialogs/view_kit.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/utils/async.h"
 
 namespace vorlane {

@@ -6,8 +6,8 @@
 #include "app/state/credits/credits_readers.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/string_extension.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/state/container.h"
 #include "app/state/credits/credits_purchase.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

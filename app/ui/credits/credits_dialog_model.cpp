@@ -4,7 +4,7 @@
 
 #include "app/state/credits/credits_bundle_offers_controller.h"
 #include "app/state/me/me_controller.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane {

@@ -13,7 +13,7 @@
 
 #include "app/state/container.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

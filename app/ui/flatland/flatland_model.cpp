@@ -9,7 +9,7 @@
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/workspace/workspace_selector.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 #include "app/utils/string_extension.h"

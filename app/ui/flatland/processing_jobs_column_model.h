@@ -17,9 +17,9 @@
 #include "app/data_models/jobs/job.h"
 #include "app/state/common/infinite_scroll_notifier.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/feed_list_model.h"
-#include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/feeds/feed_list_model.h"
+#include "app/ui/common/feeds/paged_feed_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

@@ -17,7 +17,7 @@
 
 #include "app/state/composables/composable_state.h"
 #include "app/state/composables/composable_version_state.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

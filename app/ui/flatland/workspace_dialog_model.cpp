@@ -2,7 +2,7 @@
 
 #include "app/state/me/me_controller.h"
 #include "app/state/workspace/workspace_selector.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {

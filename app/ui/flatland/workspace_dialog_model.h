@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/data_models/creators/creator_full.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/flatland/workspace_names.h"
 
 namespace vorlane {

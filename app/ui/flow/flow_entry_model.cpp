@@ -19,8 +19,8 @@
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
 #include "app/state/version/version_controller.h"
-#include "app/ui/common/after_frame.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/after_frame.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

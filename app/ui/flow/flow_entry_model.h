@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

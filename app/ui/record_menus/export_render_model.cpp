@@ -12,7 +12,7 @@
 #include "app/state/platform/folder_picker_provider.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 #include "app/utils/async.h"
 

@@ -20,7 +20,7 @@
 #include "app/data_models/renders/render.h"
 #include "app/state/batch_render_artifact_export_state/batch_export_controller.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/record_menus/export_check_item.h"
 
 namespace vorlane {

@@ -22,7 +22,7 @@
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
 #include "app/state/takes/take_export_controller.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/record_menus/export_check_item.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 

@@ -19,7 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/record_menus/record_menus.h"
 
 namespace vorlane {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/ui/common/view_kit.h"
+#include "app/ui/common/dialogs/view_kit.h"
 #include "app/utils/string_extension.h"
 
 namespace vorlane::scenes {

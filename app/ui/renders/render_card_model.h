@@ -21,8 +21,8 @@
 #include "app/data_models/renders/render.h"
 #include "app/state/container.h"
 #include "app/state/renders/models/render_state.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/visible_fraction.h"
+#include "app/ui/common/feeds/visible_fraction.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/renders/render_view_model.h"
 
 namespace vorlane {

@@ -5,7 +5,7 @@
 
 #include "app/state/platform/clock_providers.h"
 #include "app/state/renders/render_state_controller.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -16,7 +16,7 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/state/container.h"
 #include "app/state/renders/models/render_state.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

@@ -17,8 +17,8 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/ui/renders/render_dialog_rules.h"
 #include "app/utils/async.h"
 

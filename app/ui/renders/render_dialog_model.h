@@ -19,7 +19,7 @@
 #include "app/data_models/renders/renderer_settings.h"
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

@@ -2,7 +2,7 @@
 
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
-#include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/feeds/feed_list_model.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {

@@ -16,8 +16,8 @@
 
 #include "app/state/container.h"
 #include "app/state/scene_detail/render_view_feed.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/feeds/paged_feed_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 Q_DECLARE_METATYPE(vorlane::RenderViewRow)
 

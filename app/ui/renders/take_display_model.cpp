@@ -7,7 +7,7 @@
 #include "app/state/platform/media_player_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
 #include "app/state/video_controller/pending_player_removal.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/state/container.h"
 #include "app/state/video_controller/video_controller_manager.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

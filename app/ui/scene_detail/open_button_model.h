@@ -17,7 +17,7 @@
 
 #include "app/state/container.h"
 #include "app/state/http_connection/plugin_state.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

@@ -21,7 +21,7 @@
 
 #include "app/state/composables/composable_version_state.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/scene_detail/scene_kit.h"
 
 namespace vorlane {

@@ -9,7 +9,7 @@
 #include "app/state/composables/local_building_provider.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/scene_detail/take_view_feed.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {

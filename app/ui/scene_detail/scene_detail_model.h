@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 
 namespace vorlane {

@@ -10,8 +10,8 @@
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/platform/url_opener_provider.h"
 #include "app/state/scene_detail/blend_folder_exists.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 

@@ -12,8 +12,8 @@
 
 #include "app/platform/signal_bridge.h"
 #include "app/state/scene_location/scene_location_controller.h"
-#include "app/ui/common/qml_module_types.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/qml_module_types.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 
 namespace vorlane {

@@ -7,7 +7,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/processing_takes/processing_jobs_state.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

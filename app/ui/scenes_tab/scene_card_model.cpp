@@ -4,9 +4,9 @@
 
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/platform/clock_providers.h"
-#include "app/ui/common/dialogs.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/dialogs.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/ui/record_menus/record_menus.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 #include "app/utils/async.h"

@@ -20,8 +20,8 @@
 #include "app/data_models/composables/composable_peek.h"
 #include "app/state/composables/composable_state.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/visible_fraction.h"
+#include "app/ui/common/feeds/visible_fraction.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "app/ui/scenes_tab/scenes_list_model.h"
 
 namespace vorlane {

@@ -5,7 +5,7 @@
 #include "app/state/scenes_tab/scene_feed.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/state/workspace/workspace_state_controller.h"
-#include "app/ui/common/feed_list_model.h"
+#include "app/ui/common/feeds/feed_list_model.h"
 #include "app/utils/logging.h"
 
 namespace vorlane {

@@ -14,8 +14,8 @@
 
 #include "app/data_models/composables/composable_peek.h"
 #include "app/state/container.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/feeds/paged_feed_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 Q_DECLARE_METATYPE(vorlane::ComposablePeek)
 

@@ -12,8 +12,8 @@
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/version/version_controller.h"
 #include "app/state/workspace/workspace_selector.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/clock.h"
 

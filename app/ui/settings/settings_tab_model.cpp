@@ -12,8 +12,8 @@
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
 #include "app/state/version/version_controller.h"
-#include "app/ui/common/view_kit.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/view_kit.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 
 namespace vorlane {

@@ -15,7 +15,7 @@
 #include "app/state/container.h"
 #include "app/state/storage/storage_state.h"
 #include "app/ui/blender_executable/plugin_dialog_model.h"
-#include "app/ui/common/container_view_model.h"
+#include "app/ui/common/view_models/container_view_model.h"
 
 namespace vorlane {
 

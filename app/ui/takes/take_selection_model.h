@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/ui/common/block_selection_model.h"
+#include "app/ui/common/feeds/block_selection_model.h"
 
 namespace vorlane {
 

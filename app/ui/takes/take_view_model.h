@@ -22,9 +22,9 @@
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
 #include "app/state/takes/take_row_controller.h"
-#include "app/ui/common/container_view_model.h"
-#include "app/ui/common/paged_feed_model.h"
-#include "app/ui/common/visible_fraction.h"
+#include "app/ui/common/feeds/paged_feed_model.h"
+#include "app/ui/common/feeds/visible_fraction.h"
+#include "app/ui/common/view_models/container_view_model.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
 Q_DECLARE_METATYPE(vorlane::TakePeek)

@@ -19,8 +19,8 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/storage/dep_files.h"
 #include "app/storage/file_into_place.h"
-#include "app/ui/common/toast_stack_model.h"
-#include "app/ui/common/view_snapshot.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
+#include "app/ui/common/view_models/view_snapshot.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 

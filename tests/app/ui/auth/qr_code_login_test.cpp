@@ -19,7 +19,7 @@
 #include "app/state/platform/clock_providers.h"
 #include "app/ui/auth/qr_code_login_model.h"
 #include "app/ui/auth/qr_code_painter.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 #include "tests/support/fake_crash_reporter.h"

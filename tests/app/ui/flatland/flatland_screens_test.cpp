@@ -17,7 +17,7 @@
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/ui/flatland/flatland_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"

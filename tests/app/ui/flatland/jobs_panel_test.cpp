@@ -13,7 +13,7 @@
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_models/qml_module_types.h"
 #include "app/ui/flatland/job_card_model.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "gql/jobs/get_jobs_feed.h"

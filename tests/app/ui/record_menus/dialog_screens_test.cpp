@@ -30,7 +30,7 @@
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
 #include "app/ui/flatland/job_card_texts.h"
 #include "app/ui/record_menus/export_render_model.h"
 #include "app/ui/record_menus/export_take_model.h"

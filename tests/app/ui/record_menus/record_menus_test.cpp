@@ -19,7 +19,7 @@
 #include "app/state/platform/clipboard_provider.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
 #include "app/ui/record_menus/record_menu_models.h"
 #include "app/ui/record_menus/record_menus.h"
 #include "app/utils/string_extension.h"

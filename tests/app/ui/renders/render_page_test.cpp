@@ -20,7 +20,7 @@
 #include "app/state/platform/media_player_provider.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/video_controller/video_controller_manager.h"
-#include "app/ui/common/network_image_view.h"
+#include "app/ui/common/images/network_image_view.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/service_config_fixture.h"
 #include "tools/fake_cloud/render_media.h"

@@ -19,7 +19,7 @@
 #include "app/state/scene_detail/render_view_feed.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/state/workspace/workspace_selector.h"
-#include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/feeds/paged_feed_model.h"
 #include "app/ui/renders/render_card_model.h"
 #include "app/ui/renders/render_view_model.h"
 #include "gql/renders/get_render_feed_peek.h"

@@ -23,7 +23,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
-#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
 #include "app/ui/scene_detail/scene_kit.h"
 #include "app/ui/version_reset/reset_version_model.h"
 #include "tests/support/account_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/common/view_kit.h"
+#include "app/ui/common/dialogs/view_kit.h"
 #include "app/ui/scene_detail/scene_status_tables.h"
 
 using namespace vorlane;

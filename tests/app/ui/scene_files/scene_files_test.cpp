@@ -13,7 +13,7 @@
 
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/scene_detail/blend_folder_exists.h"
-#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
 #include "app/ui/scene_files/scene_files_view_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
 #include "tests/support/composable_seed.h"

@@ -17,7 +17,7 @@
 #include "app/state/scene_detail/take_view_feed.h"
 #include "app/state/takes/take_download_controller.h"
 #include "app/state/takes/take_state_controller.h"
-#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/dialogs/toast_stack_model.h"
 #include "app/ui/record_menus/record_menu_models.h"
 #include "app/ui/takes/take_view_model.h"
 #include "app/utils/logging.h"
