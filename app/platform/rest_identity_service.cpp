@@ -15,6 +15,7 @@
 
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
+#include "app/utils/once_gate.h"
 #include "app/utils/outside_json.h"
 #include "app/utils/qt_awaits.h"
 
@@ -31,27 +32,6 @@ constexpr int kTransferTimeoutMs = 15'000;
 constexpr Duration kPatienceStep = std::chrono::milliseconds(50);
 const QString kToolkitPath = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
 const QString kTokenPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
-
-// Coroutines waiting for one piece of work that another coroutine is doing.
-class WaitGroup {
- public:
-  struct Awaiter {
-    WaitGroup& group;
-    bool await_ready() const noexcept { return group.done_; }
-    void await_suspend(std::coroutine_handle<> h) { group.waiters_.push_back(h); }
-    void await_resume() const noexcept {}
-  };
-  Awaiter operator co_await() { return Awaiter{*this}; }
-  void finish() {
-    done_ = true;
-    auto waiters = std::move(waiters_);
-    for (auto h : waiters) h.resume();
-  }
-
- private:
-  bool done_ = false;
-  std::vector<std::coroutine_handle<>> waiters_;
-};
 
 // The service's error messages ("INVALID_CUSTOM_TOKEN", "TOKEN_EXPIRED : ...") as the error codes
 // the application shows after "Auth error: ".
@@ -166,9 +146,9 @@ struct RestIdentityService::Core {
   std::shared_ptr<RestIdentityUser> current;
   bool storedRead = false;    // the secret store answered the read of the stored sign-in
   bool restoredDone = false;  // the user stream has delivered
-  std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
+  std::shared_ptr<OnceGate> restoreGroup = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
   // The end of the last secret-store call asked for: each call waits for the one before it.
-  std::shared_ptr<WaitGroup> storeTail;
+  std::shared_ptr<OnceGate> storeTail;
   std::vector<std::weak_ptr<Subscription>> subscriptions;
 
   ~Core() {
@@ -236,7 +216,7 @@ class RestIdentityUser final : public IdentityUser, public std::enable_shared_fr
   QString refreshToken_;
   QString idToken_;
   Instant expiresAt_;
-  std::shared_ptr<WaitGroup> pendingRefresh_;
+  std::shared_ptr<OnceGate> pendingRefresh_;
   std::optional<IdentityError> refreshFailure_;
 };
 
@@ -268,8 +248,8 @@ QCoro::Task<ServiceReply> postJson(std::shared_ptr<RestIdentityService::Core> co
 // Secret-store calls run one at a time, in the order they were asked: a removal never overtakes
 // the write before it, however long a keyring takes to answer that one.
 struct StoreTurn {
-  std::shared_ptr<WaitGroup> before;
-  std::shared_ptr<WaitGroup> mine = std::make_shared<WaitGroup>();
+  std::shared_ptr<OnceGate> before;
+  std::shared_ptr<OnceGate> mine = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
 };
 
 StoreTurn takeStoreTurn(RestIdentityService::Core& core) {
@@ -291,7 +271,7 @@ QCoro::Task<> persist(std::shared_ptr<RestIdentityService::Core> core, std::shar
   } catch (const std::exception& e) {
     identityLog().warning(std::string("the sign-in could not be stored for the next run: ") + e.what());
   }
-  turn.mine->finish();
+  turn.mine->open();
 }
 
 void persistLater(const std::shared_ptr<RestIdentityService::Core>& core,
@@ -308,7 +288,7 @@ QCoro::Task<> forget(std::shared_ptr<RestIdentityService::Core> core) {
   } catch (...) {
     failure = std::current_exception();
   }
-  turn.mine->finish();
+  turn.mine->open();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -332,7 +312,7 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
     if (refreshFailure_) throw IdentityError(*refreshFailure_);
     co_return;
   }
-  const auto group = std::make_shared<WaitGroup>();
+  const auto group = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
   pendingRefresh_ = group;
   refreshFailure_.reset();
   const QByteArray form = refreshForm(refreshToken_);
@@ -362,7 +342,7 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
   }
   // The askers have their answer before the secret store is touched.
   pendingRefresh_.reset();
-  group->finish();
+  group->open();
   if (store) persistLater(core, self);
   if (ended) launch(forget(core), "forgetting the ended sign-in");
   if (refreshFailure_) throw IdentityError(*refreshFailure_);
@@ -401,7 +381,7 @@ std::shared_ptr<RestIdentityUser> userFromRecord(const std::shared_ptr<RestIdent
 void finishRestore(const std::shared_ptr<RestIdentityService::Core>& core) {
   core->restoredDone = true;
   core->publish();
-  core->restoreGroup->finish();
+  core->restoreGroup->open();
 }
 
 // A stored sign-in read after the start went on without it: an account's still signs in, unless

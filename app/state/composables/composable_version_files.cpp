@@ -133,8 +133,7 @@ struct Host {
 
 Host hostOf(state::Container& container, std::int64_t id) {
   ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(id));
-  auto keep = std::make_shared<state::Subscription>(
-      container.listen(composableVersionStateControllerProvider(id), [](const auto&, const auto&) {}));
+  auto keep = std::make_shared<state::Subscription>(container.keepHeld(composableVersionStateControllerProvider(id)));
   return Host{&holder, holder.guard(), &container, id, std::move(keep)};
 }
 

@@ -38,6 +38,7 @@
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
+#include "app/utils/once_gate.h"
 #include "app/utils/path_helpers.h"
 #include "gql/schema/file_class.h"
 
@@ -119,28 +120,6 @@ struct Request {
   ComposableVersion version;
 };
 
-// Opens once; everyone awaiting it, before or after, goes on.
-class Gate {
- public:
-  void open() {
-    open_ = true;
-    std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
-    for (std::coroutine_handle<> h : waiting) resumeOnNextTurn(h);
-  }
-  // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
-  struct Awaiter {
-    Gate* gate;
-    bool await_ready() const noexcept { return gate->open_; }
-    void await_suspend(std::coroutine_handle<> h) { gate->waiting_.push_back(h); }
-    void await_resume() const noexcept {}
-  };
-  Awaiter wait() { return Awaiter{this}; }
-
- private:
-  bool open_ = false;
-  std::vector<std::coroutine_handle<>> waiting_;
-};
-
 }  // namespace
 }  // namespace version_save
 
@@ -149,7 +128,7 @@ class Gate {
 struct ComposableVersionSaveController::Lane {
   bool running = false;
   std::optional<version_save::Request> waiting;
-  std::shared_ptr<version_save::Gate> waitingDone;
+  std::shared_ptr<OnceGate> waitingDone;
   std::optional<ComposableVersion> lastUpdated;
 };
 
@@ -399,14 +378,14 @@ QCoro::Task<> inLane(std::shared_ptr<Lane> lanePtr, std::function<void(bool)> ru
   if (lane.running) {
     log().info("save of c-" + std::to_string(composableId) + " waits for the one running");
     lane.waiting = std::move(request);
-    if (!lane.waitingDone) lane.waitingDone = std::make_shared<Gate>();
-    std::shared_ptr<Gate> done = lane.waitingDone;
-    co_await done->wait();
+    if (!lane.waitingDone) lane.waitingDone = std::make_shared<OnceGate>(OnceGate::Resume::nextTurn);
+    std::shared_ptr<OnceGate> done = lane.waitingDone;
+    co_await *done;
     co_return;
   }
   lane.running = true;
   running(true);
-  std::shared_ptr<Gate> finishing;
+  std::shared_ptr<OnceGate> finishing;
   std::exception_ptr broken;
   std::optional<Request> current = std::move(request);
   while (current) {

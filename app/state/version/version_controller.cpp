@@ -5,9 +5,9 @@
 
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
-#include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -77,12 +77,6 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
   }
   prefs->setInt(kStoredBuildKey, build);
   co_await clearGraphqlCache(container);
-}
-
-QCoro::Task<> clearGraphqlCache(state::Container& container) {
-  version_controller::log().warning("clearning cache");
-  auto storage = co_await state::awaitData(container, storageRepositoryProvider);
-  co_await storage->clearAllBoxes();
 }
 
 const state::Provider<PackageInfo> packagenInfoStateProvider(

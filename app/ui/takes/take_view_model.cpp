@@ -170,7 +170,7 @@ void TakeViewModel::start() {
                                     {take_view::TakeDataSourceRole, "dataSource"},
                                     {take_view::TakeUidRole, "uid"}},
                                    take_view::rowData, this);
-  feedKeepAlive_ = c.listen(member, [](const auto&, const auto&) {});
+  feedKeepAlive_ = c.keepHeld(member);
   connect(feed_, &QAbstractItemModel::rowsInserted, this, &TakeViewModel::updateRowIds);
   connect(feed_, &QAbstractItemModel::rowsRemoved, this, &TakeViewModel::updateRowIds);
   connect(feed_, &QAbstractItemModel::modelReset, this, &TakeViewModel::updateRowIds);

@@ -21,7 +21,7 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
-#include "app/state/takes/take_row_controller.h"
+#include "app/state/scene_detail/take_row_controller.h"
 #include "app/ui/common/container_view_model.h"
 #include "app/ui/common/paged_feed_model.h"
 #include "app/ui/common/visible_fraction.h"

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/common/sse_reconnect.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/rest/correlation_id_provider.h"
-#include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"

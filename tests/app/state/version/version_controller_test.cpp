@@ -6,6 +6,7 @@
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/state/version/version_controller.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/memory_storage_repository.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/scene_detail/take_row_controller.h"
 #include "app/state/scene_detail/take_view_feed.h"
-#include "app/state/takes/take_row_controller.h"
 #include "tests/app/state/takes/take_download_fixture.h"
 #include "tests/support/run_task.h"
 

@@ -1,4 +1,4 @@
-#include "app/state/takes/take_row_controller.h"
+#include "app/state/scene_detail/take_row_controller.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/directories/network_image_cache_provider.h"
 
 namespace vorlane {
 

@@ -33,6 +33,7 @@ class SseResyncRegistry {
   std::weak_ptr<IdentityUser> signIn_;
 };
 
+// Made by the account's event stream (sse/sse_resync_receivers.cpp), with its first receivers.
 extern const state::Provider<std::shared_ptr<SseResyncRegistry>> sseResyncRegistryProvider;
 
 }  // namespace vorlane

@@ -1,4 +1,4 @@
-#include "app/state/sse/verification_sse_state_controller.h"
+#include "app/state/auth/verification_sse_state_controller.h"
 
 #include <QCoreApplication>
 
@@ -42,13 +42,7 @@ RigSubscription VerificationSSEStateController::subscriptionFor(const std::strin
 }
 
 QUrl VerificationSSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
-  Json list = Json::array();
-  for (const auto& s : subscriptions) list.push_back(s.toJson());
-  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(verification_sse::kPath));
-  // The whole list is one query component: "&", "+", "=" and "%" in a token stay its own.
-  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
-  url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
-  return url;
+  return SseStream::url(base, verification_sse::kPath, subscriptions);
 }
 
 VerificationSSEState VerificationSSEStateController::build() {
@@ -72,41 +66,25 @@ std::unique_ptr<SseReconnect> VerificationSSEStateController::newRun() {
 
 void VerificationSSEStateController::openStream() {
   verification_sse::log().info("starting sse subscription");
-  reader_.newConnection();
-  client_ = ref().read(sseClientFactoryProvider)();
+  std::unique_ptr<SseClient> client = ref().read(sseClientFactoryProvider)();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url = streamUrl(base, {subscriptionFor(loginTokenUid_, loginToken_)});
-  verification_sse::log().finer(
-      "starting sse subscription serverUrl=" +
-      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-          .toString()
-          .toStdString());
   std::weak_ptr<void> alive = aliveToken();
-  client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
-                     {[this, alive](const SseBlock& block) {
-                        if (!alive.expired() && !disposed_) onBlock(block);
-                      },
-                      [this, alive](const SseError& error) {
-                        if (!alive.expired() && !disposed_) onError(error.message);
-                      }});
+  stream_.open(
+      std::move(client), base, url,
+      {[this, alive] { return !alive.expired() && !disposed_; }, [this] { reconnect_->heartbeat(); },
+       [this](const SSEEvent& event) { onEvent(event); }, [this](const SseError& error) { onError(error.message); }});
   reconnect_->subscribed();
 }
 
-void VerificationSSEStateController::onBlock(const SseBlock& block) {
-  if (block.event.empty()) {
-    verification_sse::log().finest("sse heartbeat received");
-    reconnect_->heartbeat();
-    return;
-  }
-  const std::optional<SSEEvent> event = reader_.read(block);
-  if (!event) return;
-  if (event->is<sse_event::RigConnectionCreate>()) {
+void VerificationSSEStateController::onEvent(const SSEEvent& event) {
+  if (event.is<sse_event::RigConnectionCreate>()) {
     setStream(SSEState::connected());
-  } else if (event->is<sse_event::LoginTokenUpdate>()) {
-    onLoginTokenUpdate(*event);
-  } else if (!event->is<sse_event::SubscriptionSet>()) {
+  } else if (event.is<sse_event::LoginTokenUpdate>()) {
+    onLoginTokenUpdate(event);
+  } else if (!event.is<sse_event::SubscriptionSet>()) {
     // Nothing else is subscribed here.
-    reader_.reportOnce("unhandled " + std::string(event->type()), "unhandled " + event->toString());
+    stream_.reportOnce("unhandled " + std::string(event.type()), "unhandled " + event.toString());
   }
 }
 
@@ -149,8 +127,7 @@ void VerificationSSEStateController::onError(const std::string& message) {
 void VerificationSSEStateController::retry() {
   if (disposed_) return;
   verification_sse::log().info("retrying sse subscription");
-  if (client_) client_->unsubscribe();
-  client_.reset();
+  stream_.drop();
   setStream(SSEState::connecting());
   openStream();
 }
@@ -160,15 +137,8 @@ void VerificationSSEStateController::dispose() {
   disposed_ = true;
   ++timers_;
   if (reconnect_) reconnect_->cancel();
-  if (client_) {
-    client_->unsubscribe();
-    // The client may be in one of its own callbacks, so it goes on a later turn. A deferred delete
-    // that never runs (the application quitting) is dropped with the client: a queued call holding
-    // it would instead be destroyed inside Qt's teardown, where the client's own clean-up deadlocks.
-    auto* keeper = new QObject;
-    QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
-    keeper->deleteLater();
-  }
+  // The client may be in one of its own callbacks, so it goes on a later turn.
+  stream_.closeLater();
   verification_sse::log().finer("disposing controller");
 }
 

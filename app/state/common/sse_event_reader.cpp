@@ -1,4 +1,4 @@
-#include "app/state/sse/sse_event_reader.h"
+#include "app/state/common/sse_event_reader.h"
 
 #include <stdexcept>
 

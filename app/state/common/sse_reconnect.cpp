@@ -1,4 +1,4 @@
-#include "app/state/sse/sse_reconnect.h"
+#include "app/state/common/sse_reconnect.h"
 
 #include <algorithm>
 #include <random>

@@ -1,4 +1,4 @@
-#include "app/state/kept_holders.h"
+#include "app/state/kept_holders/kept_holders.h"
 
 #include "app/state/app_links/app_links_controller.h"
 #include "app/state/asset_unpacker/asset_unpacker_controller.h"
@@ -6,12 +6,12 @@
 #include "app/state/blender_executable/vorlane_asset_prep_plugin/vorlane_asset_prep_controller.h"
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
 #include "app/state/directories/directory_providers.h"
-#include "app/state/graphql/graphql_providers.h"
 #include "app/state/http_connection/plugin_controller.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/storage/file_cleanup_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -26,7 +26,7 @@ struct Keep {
 };
 template <const auto& P>
 Keep keep() {
-  return {&P, [](state::Container& c) { return c.listen(P, [](const auto&, const auto&) {}); }};
+  return {&P, [](state::Container& c) { return c.keepHeld(P); }};
 }
 
 const std::vector<Keep>& keeps() {

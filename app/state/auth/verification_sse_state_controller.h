@@ -15,10 +15,10 @@
 #include "app/data_models/sse/rig_subscription.h"
 #include "app/data_models/sse/sse_event.h"
 #include "app/platform/sse_client.h"
+#include "app/state/common/sse_reconnect.h"
+#include "app/state/common/sse_state.h"
+#include "app/state/common/sse_stream.h"
 #include "app/state/container.h"
-#include "app/state/sse/sse_event_reader.h"
-#include "app/state/sse/sse_reconnect.h"
-#include "app/state/sse/sse_state.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
@@ -63,7 +63,7 @@ class VerificationSSEStateController final : public state::StateHolder<Verificat
  private:
   // Opens a stream; the caller publishes connecting.
   void openStream();
-  void onBlock(const SseBlock& block);
+  void onEvent(const SSEEvent& event);
   void onError(const std::string& message);
   void onLoginTokenUpdate(const SSEEvent& event);
   void setStream(SSEState stream) { setState({std::move(stream), state().verified}); }
@@ -73,8 +73,7 @@ class VerificationSSEStateController final : public state::StateHolder<Verificat
   std::string loginToken_;
   std::uint64_t timers_ = 0;  // the restart after a final failure: an older turn's does nothing
   std::unique_ptr<SseReconnect> reconnect_;
-  std::unique_ptr<SseClient> client_;
-  SseEventReader reader_{"verification_sse_controller"};
+  SseStream stream_{"verification_sse_controller"};
   bool disposed_ = false;
 };
 
