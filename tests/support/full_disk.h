@@ -1,7 +1,8 @@
 #pragma once
 
-// A small disk mounted at a folder and filled to the last byte, unmounted when this goes. Where
-// mounting is not allowed, `mounted` is false and the folder is left as it was.
+// A small disk mounted at a folder and filled to the last byte, or to `room` bytes short of it,
+// unmounted when this goes. Where mounting is not allowed, `mounted` is false and the folder is
+// left as it was.
 
 #include <QByteArray>
 #include <QDir>
@@ -10,6 +11,8 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vorlane::fakes {
@@ -17,7 +20,7 @@ namespace vorlane::fakes {
 struct FullDisk {
   QByteArray path;
   bool mounted = false;
-  explicit FullDisk(const QString& folder) : path(QFile::encodeName(folder)) {
+  explicit FullDisk(const QString& folder, qint64 room = 0) : path(QFile::encodeName(folder)) {
     QDir().mkpath(folder);
     mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
     if (!mounted) return;
@@ -25,6 +28,9 @@ struct FullDisk {
     EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
     while (filler.write(block) == block.size()) {
+    }
+    if (room > 0) {
+      EXPECT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room)));
     }
   }
   ~FullDisk() {
