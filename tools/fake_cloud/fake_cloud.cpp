@@ -124,6 +124,7 @@ struct FakeCloud::Impl {
   std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
   QTimer stateSave;                             // one write of the state file for a burst of changes
   QTimer takeJobs;                              // ends the take jobs whose takes are processed, on the renders' clock
+  quint16 port = 0;                             // where the first start listened; a restart listens there again
 
   void scheduleStateSave() {
     if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
@@ -140,6 +141,7 @@ struct FakeCloud::Impl {
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomBytes(32));
+    core.addressSigner = Signer(randomBytes(32));
     core.apiKey = options.apiKey;
     gateway =
         std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
@@ -190,6 +192,25 @@ struct FakeCloud::Impl {
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // The service back after an outage: the same state on the same port, with addresses signed anew.
+  bool restart(QString* error) {
+    server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { handle(exchange); });
+    if (!server->listen(port)) {
+      if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1 again").arg(port);
+      server.reset();
+      return false;
+    }
+    core.addressSigner = Signer(randomBytes(32));
+    for (std::vector<Json>* records :
+         {&core.state.composables, &core.state.composableVersions, &core.state.renders, &core.state.seededScenes}) {
+      for (Json& record : *records) storage.resignAddresses(record);
+    }
+    storage.resignAddresses(core.state.composableFeed);
+    gateway->setHeartbeatInterval(options.heartbeatIntervalMs);
+    if (options.renderStageIntervalMs >= 0) takeJobs.start();
+    return true;
   }
 
   // A playlist is signed for its folder: players fetch its segments with the query as cookies.
@@ -503,6 +524,7 @@ QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_D
 
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
+  if (d_->port != 0) return d_->restart(error);
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
   if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error) ||
       !loadJobsSeed(d_->core.state, dir, error)) {
@@ -521,6 +543,7 @@ bool FakeCloud::start(QString* error) {
     d_->server.reset();
     return false;
   }
+  d_->port = d_->server->port();
   d_->core.baseUrl = baseUrl().toString();
   const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->signMedia(key, valid); };
   d_->signSceneSeedFiles();

@@ -92,6 +92,8 @@ class FakeCloud : public QObject {
   // The seed files in the source tree, where an empty FakeCloudOptions::dataDir points.
   static QString defaultDataDir();
 
+  // A start after a stop is the service coming back: the same state on the same port, its
+  // storage addresses signed anew, so that those handed out before get 403.
   bool start(QString* error = nullptr);
   void stop();
   quint16 port() const;

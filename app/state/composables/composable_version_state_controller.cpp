@@ -141,7 +141,7 @@ QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& con
                                                            ComposableVersion data, Instant now) {
   if (co_await DepFiles::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
-    if (dep.urlExpiresAt < now) {
+    if (dep.addressExpiredAt(now)) {
       version_holder::log().finer(version_holder::cvName(id) + " dep=" + dep.checksum +
                                   std::string(getExtension(dep.fileType)) + " " + now.toText() + " > " +
                                   dep.urlExpiresAt.toText());

@@ -114,6 +114,8 @@ void TakeRowController::checkDownloadSoon() {
 
 void TakeRowController::resetDownloadErrors() {
   ref().notifier(takeDownloadControllerProvider(key_.takeId)).resetIfErrors();
+  // Cleared alone, the row would show the files missing and fetch nothing.
+  checkDownloadAgain();
 }
 
 void TakeRowController::checkDownloadAgain() {

@@ -45,7 +45,8 @@ class TakeRowController final : public state::StateHolder<TakeRow> {
  public:
   explicit TakeRowController(TakeRowKey key) : key_(std::move(key)) {}
 
-  // The retries of the download cell: the download's failure cleared, or the files checked again.
+  // The retries of the download cell: the download's failure cleared and the files checked again,
+  // or the files checked again.
   void resetDownloadErrors();
   void checkDownloadAgain();
 

@@ -216,9 +216,11 @@ class Unpacker {
       : archivePath_(archivePath), folder_(folder), limits_(limits) {}
 
   ArchiveExtraction run() {
-    limit_ = std::min(folder_.freeBytes() - ArchiveLimits::kFreeSpaceMargin, ArchiveLimits::kCeiling);
-    if (limits_.maxBytes >= 0) limit_ = std::min(limit_, limits_.maxBytes);
-    limit_ = std::max<std::int64_t>(limit_, 0);
+    const std::int64_t room = folder_.freeBytes() - ArchiveLimits::kFreeSpaceMargin;
+    std::int64_t cap = ArchiveLimits::kCeiling;
+    if (limits_.maxBytes >= 0) cap = std::min(cap, limits_.maxBytes);
+    spaceBound_ = room < cap;
+    limit_ = std::max<std::int64_t>(std::min(room, cap), 0);
     refuseOversized();
     std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kArchiveReadBlock);
     for (;;) {
@@ -279,9 +281,11 @@ class Unpacker {
       const std::int64_t size = std::max<std::int64_t>(la_.entry_size(entry), 0);
       total = size > limit_ - total ? limit_ + 1 : total + size;
       if (total > limit_) {
-        throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() +
-                           ": its files take more than the " + std::to_string(limit_) + " bytes it may write (" +
-                           limitReason() + ")");
+        const std::string text = "Not enough room to unpack " + archivePath_.toStdString() +
+                                 ": its files take more than the " + std::to_string(limit_) + " bytes it may write (" +
+                                 limitReason() + ")";
+        if (spaceBound_) throw ArchiveNoSpaceError(text);
+        throw ArchiveError(text);
       }
     }
   }
@@ -362,8 +366,10 @@ class Unpacker {
   // Fails when `entryBytes` more content would take the extraction past its limit.
   void overCap(const std::string& rel, std::int64_t entryBytes) const {
     if (folder_.bytesWritten() + entryBytes <= limit_) return;
-    throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) + " bytes (" +
-                       limitReason() + ", at " + rel + ")");
+    const std::string text = archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) +
+                             " bytes (" + limitReason() + ", at " + rel + ")";
+    if (spaceBound_) throw ArchiveNoSpaceError(text);
+    throw ArchiveError(text);
   }
 
   // First, so that a library that cannot load fails before the folder is touched.
@@ -372,6 +378,8 @@ class Unpacker {
   SafeFolder folder_;
   ArchiveLimits limits_;
   std::int64_t limit_ = 0;
+  // The free space of the folder's disk is the limit, not a cap.
+  bool spaceBound_ = false;
   // The normalised names of the archive's link entries, from the pass over the headers.
   std::unordered_set<std::string> links_;
   ArchiveExtraction result_;

@@ -27,6 +27,12 @@ class ArchiveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The archive was refused because its files would not fit in the free space of the folder's disk.
+class ArchiveNoSpaceError : public ArchiveError {
+ public:
+  using ArchiveError::ArchiveError;
+};
+
 struct ArchiveExtraction {
   struct Skipped {
     std::string name;
@@ -64,8 +70,9 @@ class ArchiveExtractor {
   // Unpacks the archive into `folder`, which must exist. A failure to read the archive raises
   // ArchiveError; a failure to write raises FileSystemError. Either way, files completed before
   // stay and no temporary file is left behind. An archive whose entries announce more bytes than
-  // the limits allow (files already there left out) is refused with ArchiveError before anything is
-  // written. Work folders that killed runs left beside `folder` are removed first.
+  // the limits allow (files already there left out) is refused with ArchiveError, with
+  // ArchiveNoSpaceError where the free space was the limit, before anything is written. Work folders that killed runs
+  // left beside `folder` are removed first.
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder);
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder, const ArchiveLimits& limits);
 

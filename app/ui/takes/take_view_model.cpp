@@ -268,9 +268,12 @@ void TakeCardModel::start() {
   const std::int64_t id = peek_->id;
   const Instant peekUpdatedAt = peek_->updatedAt;
   const DataSource feedSource = dataSource_;
-  later(Duration::zero(), [this, id, feedSource, peekUpdatedAt] {
-    container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
-  });
+  later(
+      Duration::zero(),
+      [this, id, feedSource, peekUpdatedAt] {
+        container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
+      },
+      [] { take_view::rowLog().warning("take card not mounted"); });
 }
 
 void TakeCardModel::follow() {
