@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,15 +54,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!linkFuzzMessageLine(bytes, &line) || line.isEmpty()) return 0;
   for (const QUrl& url : linkFuzzTaken(line)) {
     if (!url.isValid() || url.isRelative() || url.host().isEmpty() || url.isLocalFile()) linkFuzzFault("taken", url);
+    std::optional<QUrl> sent;
     if (vorlane::host::fitsInstanceMessage(url)) {
       QString again;
       if (!linkFuzzMessageLine(url.toEncoded() + '\n', &again)) linkFuzzFault("sent without its end", url);
       const std::vector<QUrl> back = linkFuzzTaken(again);
-      if (back.size() != 1 || back.front() != url) linkFuzzFault("sent again, read otherwise", url);
+      // Delimiters may come back escaped otherwise (a "#" in the fragment), never meaning otherwise.
+      if (back.size() != 1 || back.front().toEncoded() != url.toEncoded())
+        linkFuzzFault("sent again, read otherwise", url);
+      sent = back.front();
     }
     if (vorlane::isCheckoutLink(url)) {
       const vorlane::CheckoutResult result = vorlane::CheckoutResult::fromLink(url, vorlane::Instant(), 1);
       if (result.toString().empty()) linkFuzzFault("no text form", url);
+      if (sent) {
+        if (!vorlane::isCheckoutLink(*sent)) linkFuzzFault("sent again, no checkout link", url);
+        const vorlane::CheckoutResult there = vorlane::CheckoutResult::fromLink(*sent, vorlane::Instant(), 1);
+        if (there.success != result.success || there.offerUid != result.offerUid)
+          linkFuzzFault("sent again, another checkout result", url);
+      }
+    } else if (sent && vorlane::isCheckoutLink(*sent)) {
+      linkFuzzFault("sent again, a checkout link", url);
     }
   }
   return 0;
