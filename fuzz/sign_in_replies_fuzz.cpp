@@ -1,8 +1,9 @@
 // Reading the sign-in service's answers: the first byte picks the HTTP status, the rest is the
 // body. Whatever the bytes, reading never raises; a failure's code is one of the application's
 // (lower-case words joined by hyphens), so no other text of a reply reaches error texts or logs;
-// a token's lifetime gives an expiry however large or odd the number.
+// a token's lifetime gives an expiry within a day, however large or odd the number.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!signInFuzzIsCode(failure.code())) signInFuzzFault("code of the reply's own: " + failure.code());
     (void)ri::endsSignIn(failure.code());
     const vorlane::Instant now = vorlane::Instant::fromMillis(1'800'000'000'000);
-    for (const char* key : {"expiresIn", "expires_in"}) (void)ri::tokenExpiry(reply.body, key, now);
+    for (const char* key : {"expiresIn", "expires_in"}) {
+      const vorlane::Instant expiry = ri::tokenExpiry(reply.body, key, now);
+      if (expiry < now || expiry > now + std::chrono::hours(24)) signInFuzzFault("a lifetime out of bounds");
+    }
     for (const char* key : {"idToken", "refreshToken", "localId", "id_token", "user_id", "refresh_token"}) {
       (void)ri::textField(reply.body, key);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <map>
 
 namespace vorlane::rest_identity {
@@ -70,12 +71,29 @@ std::string textField(const Json& body, const char* key) {
 
 namespace {
 
+// Tokens live an hour; a lifetime past a day is taken as a day, so that an absurd number only makes
+// the refresh come sooner and never overflows the expiry.
+constexpr std::int64_t kLongestLifetimeSeconds = 24 * 60 * 60;
+
 std::chrono::seconds expiresIn(const Json& body, const char* key) {
   if (!body.is_object() || !body.contains(key)) return std::chrono::seconds(0);
   const Json& v = body[key];
-  if (v.is_number_integer()) return std::chrono::seconds(v.get<qint64>());
-  if (v.is_string()) return std::chrono::seconds(QString::fromStdString(v.get<std::string>()).toLongLong());
-  return std::chrono::seconds(0);
+  std::int64_t seconds = 0;
+  if (v.is_number_unsigned()) {
+    seconds = static_cast<std::int64_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), kLongestLifetimeSeconds));
+  } else if (v.is_number_integer()) {
+    seconds = v.get<std::int64_t>();
+  } else if (v.is_string()) {
+    bool ok = false;
+    seconds = QString::fromStdString(v.get<std::string>()).toLongLong(&ok);
+    // Past what 64 bits hold is past a day too.
+    if (!ok && !v.get_ref<const std::string&>().empty() &&
+        std::all_of(v.get_ref<const std::string&>().begin(), v.get_ref<const std::string&>().end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      seconds = kLongestLifetimeSeconds;
+    }
+  }
+  return std::chrono::seconds(std::clamp<std::int64_t>(seconds, 0, kLongestLifetimeSeconds));
 }
 
 }  // namespace
