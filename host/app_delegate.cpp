@@ -5,7 +5,7 @@ namespace vorlane::host {
 bool AppDelegate::continueUserActivity(const UserActivity& activity) {
   if (!activity.webpageUrl || !links_) return false;
   links_->deliver(QUrl(activity.webpageUrl->toString(QUrl::FullyEncoded)));
-  return true;
+  return false;
 }
 
 }  // namespace vorlane::host

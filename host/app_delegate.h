@@ -23,7 +23,8 @@ class AppDelegate {
 
   static constexpr bool shouldTerminateAfterLastWindowClosed() { return true; }
 
-  // Hands the activity's link, as its absolute text, to the deep-link component; true when it did.
+  // Hands the activity's link, as its absolute text, to the deep-link component. Always false:
+  // no activity is left for the desktop to continue, with or without a link.
   bool continueUserActivity(const UserActivity& activity);
 
  private:

@@ -84,7 +84,7 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
   host::HostWindow window(frame, links);
   window.awake();
   // As a command-line link is: handed before the loop turns, so before the library starts.
-  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+  delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")});
   window.show();
   ASSERT_TRUE(fakes::processEventsUntil([&] { return window.container() != nullptr; }));
   ASSERT_NE(window.view().rootObject(), nullptr);
@@ -152,18 +152,17 @@ TEST(HostWindow, TheRootViewTakesOverTheFirstLandingWithoutAChange) {
 struct ActivityCase {
   const char* label;
   std::optional<QUrl> url;
-  bool handled;
   std::vector<std::string> handed;
 };
 
+// With a link or without, the desktop hears false.
 TEST(AppDelegate, ContinueUserActivityHandsTheLinkItCarriesOnceAndOnlyThat) {
   const std::string checkout = "vorlane://checkout/return?success=true&offer_uid=o1";
   const std::vector<ActivityCase> cases = {
-      {"no link", std::nullopt, false, {}},
-      {"a link", QUrl(QString::fromStdString(checkout)), true, {checkout}},
+      {"no link", std::nullopt, {}},
+      {"a link", QUrl(QString::fromStdString(checkout)), {checkout}},
       {"an address with a path and a query",
        QUrl("https://vorlane.app/links/checkout?success=false&offer_uid=o%202"),
-       true,
        {"https://vorlane.app/links/checkout?success=false&offer_uid=o%202"}},
   };
   for (const ActivityCase& c : cases) {
@@ -172,7 +171,7 @@ TEST(AppDelegate, ContinueUserActivityHandsTheLinkItCarriesOnceAndOnlyThat) {
     links->subscribe(LinkHandlers{
         [&handed](const QUrl& url) { handed.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }, {}, {}});
     host::AppDelegate delegate(links);
-    EXPECT_EQ(delegate.continueUserActivity(host::UserActivity{c.url}), c.handled) << c.label;
+    EXPECT_FALSE(delegate.continueUserActivity(host::UserActivity{c.url})) << c.label;
     EXPECT_EQ(handed, c.handed) << c.label;
   }
 }
@@ -182,7 +181,7 @@ TEST(AppDelegate, ALinkBeforeTheDeepLinkHolderStartsReachesItOnceFromTheBuffer) 
   state::Container container;
   launch(container.read(appLinksStaticProvider)->setup(links));
   host::AppDelegate delegate(links);
-  ASSERT_TRUE(delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")}));
+  delegate.continueUserActivity(host::UserActivity{QUrl("vorlane://checkout?success=true&offer_uid=o1")});
   EXPECT_EQ(container.read(appLinksStaticProvider)->buffered(), 1u);
 
   std::vector<CheckoutResult> results;

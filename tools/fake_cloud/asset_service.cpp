@@ -240,7 +240,7 @@ HttpResponse createAssetVersion(CloudCore& core, const Json& body, bool owner, q
   created["id"] = newId;
   created["uid"] = "cv_" + std::to_string(newId);
   created["name"] = body["name"];
-  created["content_version"] = 1;
+  created["content_version"] = nextContentVersion(core.state.composableVersions, composableId);
   created["composable_id"] = composableId;
   created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
   created["created_at"] = now;

@@ -143,6 +143,17 @@ qint64 nextRecordId(const std::vector<Json>& records) {
   return largest + 1;
 }
 
+qint64 nextContentVersion(const std::vector<Json>& versions, qint64 composableId) {
+  qint64 largest = 0;
+  for (const Json& v : versions) {
+    if (v.value("composable_id", Json()) != Json(composableId)) continue;
+    const auto found = v.find("content_version");
+    // Some seeds write a whole number as 1.0.
+    if (found != v.end() && found->is_number()) largest = std::max(largest, static_cast<qint64>(found->get<double>()));
+  }
+  return largest + 1;
+}
+
 QByteArray randomBytes(int count) {
   QByteArray raw(count, Qt::Uninitialized);
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), count / 4);

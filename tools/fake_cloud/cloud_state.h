@@ -128,6 +128,9 @@ Json* recordByUid(std::vector<Json>& records, const std::string& uid);
 void mergeInto(Json& target, const Json& diff);
 // One more than the largest integer id of `records` (1 for none).
 qint64 nextRecordId(const std::vector<Json>& records);
+// The content version a new version of the composable gets: one past the highest of its versions
+// (1 for its first).
+qint64 nextContentVersion(const std::vector<Json>& versions, qint64 composableId);
 
 QByteArray randomBytes(int count);
 std::string randomToken(int bytes);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/generated_scenes.h"
 
 namespace vorlane::fake_cloud {
 
@@ -74,7 +75,8 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
   if (ComposableChanges::handles(path)) return changes_.handle(request, user);
   if (handlesVersionCommand(path)) return handleVersionCommand(request, user);
   if (handlesBlendUpdate(path)) return handleBlendUpdate(request, user);
-  // Only the seeded account owns composables; to anybody else they do not exist.
+  // Only the seeded account owns the held composables; to anybody else they do not exist. Every
+  // account has its generated scenes.
   const bool owner = user.localId == core_.state.accountFirebaseUid;
   const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
   for (const bool ws : {false, true}) {
@@ -82,10 +84,12 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
     if (!path.startsWith(prefix)) continue;
     const auto id = pathId(path.mid(prefix.size()));
     if (!id) return pathIdInvalid("composable_id");
-    const Json* found = owner ? recordById(core_.state.composables, *id) : nullptr;
+    const Json* held = owner ? recordById(core_.state.composables, *id) : nullptr;
+    const std::optional<Json> found =
+        held ? std::optional<Json>(*held) : generated_scenes::composable(core_.state, user.localId, *id);
     if (!found) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
     if (!ws) return HttpResponse::json(200, *found);
-    pushComposable(*id, correlationId);
+    if (push_) push_("composable-full-update", Json{{"correlation_id", correlationId}, {"composable", *found}});
     return HttpResponse::json(200, Json::object());
   }
   for (const bool ws : {false, true}) {
@@ -93,21 +97,30 @@ HttpResponse ComposableService::handle(const HttpRequest& request, const AuthUse
     if (!path.startsWith(prefix)) continue;
     const auto id = pathId(path.mid(prefix.size()));
     if (!id) return pathIdInvalid("composable_version_id");
-    const Json* found = owner ? recordById(core_.state.composableVersions, *id) : nullptr;
+    const Json* held = owner ? recordById(core_.state.composableVersions, *id) : nullptr;
+    const std::optional<Json> found =
+        held ? std::optional<Json>(*held) : generated_scenes::version(core_.state, user.localId, *id);
     if (!found) return backendErrorResponse(404, "Composable version not found", error_code::kVersionNotFound);
     if (!ws) return HttpResponse::json(200, *found);
-    pushComposableVersion(*id, correlationId);
+    if (push_) {
+      push_("composable-version-full-update", Json{{"correlation_id", correlationId}, {"composable_version", *found}});
+    }
     return HttpResponse::json(200, Json::object());
   }
   const auto id = pathId(path.mid(composable_service::kListVersions.size()));
   if (!id) return pathIdInvalid("composable_id");
-  if (!owner || !recordById(core_.state.composables, *id)) {
-    return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
-  }
   Json list = Json::array();
-  for (const Json& v : core_.state.composableVersions) {
-    if (v["composable_id"] == Json(*id)) list.push_back(composable_service::versionPeekV2(v));
+  if (owner && recordById(core_.state.composables, *id)) {
+    for (const Json& v : core_.state.composableVersions) {
+      if (v["composable_id"] == Json(*id)) list.push_back(composable_service::versionPeekV2(v));
+    }
+    return HttpResponse::json(200, list);
   }
+  const std::optional<Json> generated = generated_scenes::composable(core_.state, user.localId, *id);
+  if (!generated) return backendErrorResponse(404, "Composable not found", error_code::kComposableNotFound);
+  const auto version =
+      generated_scenes::version(core_.state, user.localId, (*generated)["current_composable_version_id"].get<qint64>());
+  if (version) list.push_back(composable_service::versionPeekV2(*version));
   return HttpResponse::json(200, list);
 }
 

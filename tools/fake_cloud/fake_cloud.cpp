@@ -5,6 +5,7 @@
 #include "tools/fake_cloud/addon_service.h"
 #include "tools/fake_cloud/asset_seed_service.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -68,6 +69,19 @@ QByteArray appcastXml(const Json& appcast, const QString& base) {
          base.toUtf8() + "/macos/VorlaneHub-" + version +
          ".zip\" length=\"0\" type=\"application/octet-stream\"/>\n"
          "    </item>\n  </channel>\n</rss>\n";
+}
+
+// A received body as the request report shows it: its JSON, else its text; bytes that are no
+// UTF-8 (an upload's file) as their size and Base64 MD5, since a JSON answer cannot hold them.
+Json reportedBody(const QByteArray& body) {
+  if (body.isEmpty()) return Json();
+  Json parsed = Json::parse(body.toStdString(), nullptr, false);
+  if (!parsed.is_discarded()) return parsed;
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8.decode(body);  // decodes only when made a text
+  if (!utf8.hasError()) return Json(text.toStdString());
+  return Json{{"bytes", body.size()},
+              {"md5", QCryptographicHash::hash(body, QCryptographicHash::Md5).toBase64().toStdString()}};
 }
 
 }  // namespace
@@ -241,6 +255,11 @@ struct FakeCloud::Impl {
       }
     }
     const Json* composable = composableId ? recordById(core.state.composables, *composableId) : nullptr;
+    // A record the state does not hold (a generated scene's) names its owner itself.
+    for (const char* key : {"composable", "composable_version"}) {
+      if (!composable && data.contains(key) && data[key].is_object() && data[key].contains("owner"))
+        composable = &data[key];
+    }
     if (!composable) return gateway->push(type, data);
     Json match = Json::object();
     match["correlation_id"] = data.value("correlation_id", Json());
@@ -744,8 +763,7 @@ Json FakeCloud::Impl::requestsReport() const {
   Json byPath = Json::object();
   Json byOperation = Json::object();
   for (const RecordedRequest& r : recorded) {
-    const Json parsed = Json::parse(r.body.toStdString(), nullptr, false);
-    const Json body = r.body.isEmpty() ? Json() : parsed.is_discarded() ? Json(r.body.toStdString()) : parsed;
+    const Json body = reportedBody(r.body);
     for (auto [table, key] : {std::pair{&byPath, r.path.toStdString()}, std::pair{&byOperation, r.operationName}}) {
       if (key.empty()) continue;
       Json& entry = (*table)[key];

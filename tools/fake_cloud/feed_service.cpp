@@ -173,26 +173,6 @@ Json FeedService::composablesOf(const std::string& accountUid) {
   return items;
 }
 
-Json FeedService::takesOf(const std::string& composableUid) {
-  Json items = Json::array();
-  for (int i = 0; i < kTakesPerComposable; ++i) {
-    items.push_back({{"__typename", "TakePeek"},
-                     {"id", 5000 + i},
-                     {"uid", composableUid + "-take-" + std::to_string(i)},
-                     {"content_version", 1},
-                     {"sequence_number", i + 1},
-                     {"created_at", feedSeedTime(i)},
-                     {"updated_at", feedSeedTime(i)},
-                     {"nested_updated_at", feedSeedTime(i)},
-                     {"status", {{"__typename", "DefaultTakeStatus"}, {"message", "ready"}}},
-                     {"thumbnail_download_url", nullptr},
-                     {"aspect_ratio_as_fraction", 0.5625},
-                     {"take_type_key", "StillARTakeType"},
-                     {"take_duration_seconds", 0.0}});
-  }
-  return items;
-}
-
 Json FeedService::composableFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
   Json items = seeded;
   // The generated items are scenes: a feed of other kinds only has the seeded ones.
@@ -206,14 +186,8 @@ Json FeedService::composableFeed(const Json& args, const AuthUser& user, const J
   return feedPage(itemsMatchingName(items, filter), args);
 }
 
-Json FeedService::takeFeed(const Json& args, const AuthUser& user, const Json& seeded) const {
-  if (!seeded.empty()) return feedPage(takeFeedMatching(seeded, args.value("feed_filter_in", Json::object())), args);
-  // Only the caller's own scenes have takes.
-  const Json filter = args.value("feed_filter_in", Json::object());
-  const Json uid = filter.is_object() ? filter.value("composable_uid", Json()) : Json();
-  const std::string composable = uid.is_string() ? uid.get<std::string>() : "";
-  if (composable.rfind(user.localId + "-scene-", 0) != 0) return Json::array();
-  return feedPage(takesOf(composable), args);
+Json FeedService::takeFeed(const Json& args, const Json& takes) const {
+  return feedPage(takeFeedMatching(takes, args.value("feed_filter_in", Json::object())), args);
 }
 
 }  // namespace vorlane::fake_cloud

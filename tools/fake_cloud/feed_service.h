@@ -34,12 +34,12 @@ class FeedService {
 
   // `seeded`: items listed before the account's generated ones.
   Json composableFeed(const Json& args, const AuthUser& user, const Json& seeded = Json::array()) const;
-  // `seeded`: the peeks of a seeded scene's takes, served in place of generated ones.
-  Json takeFeed(const Json& args, const AuthUser& user, const Json& seeded = Json::array()) const;
+  // The page of `takes`, the peeks of the asked scene's takes, that the filter lets through.
+  Json takeFeed(const Json& args, const Json& takes) const;
 
   // Seed items of an account, in feed order.
+  // Their takes: generated_scenes.h.
   static Json composablesOf(const std::string& accountUid);
-  static Json takesOf(const std::string& composableUid);
 };
 
 }  // namespace vorlane::fake_cloud

@@ -8,6 +8,7 @@
 #include "tools/fake_cloud/backend_errors.h"
 #include "tools/fake_cloud/composable_service.h"
 #include "tools/fake_cloud/feed_service.h"
+#include "tools/fake_cloud/generated_scenes.h"
 #include "tools/fake_cloud/jobs_service.h"
 #include "tools/fake_cloud/render_feed_service.h"
 #include "tools/fake_cloud/storage_service.h"
@@ -227,11 +228,15 @@ GraphqlService::GraphqlService(CloudCore& core, AuthService& auth, StorageServic
   };
   resolvers_["Query.getTakePeekFeed"] = [this](const Json& a, const AuthUser& user) {
     const Json filter = a.value("feed_filter_in", Json::object());
-    const Json own =
-        user.localId == core_.state.accountFirebaseUid && filter.value("composable_uid", Json()).is_string()
-            ? seededTakeFeedItems(core_.state, filter["composable_uid"].get<std::string>())
-            : Json::array();
-    return Result(feeds_.takeFeed(a, user, own));
+    const Json uid = filter.is_object() ? filter.value("composable_uid", Json()) : Json();
+    Json own = user.localId == core_.state.accountFirebaseUid && uid.is_string()
+                   ? seededTakeFeedItems(core_.state, uid.get<std::string>())
+                   : Json::array();
+    if (own.empty() && uid.is_string()) {
+      if (auto generated = generated_scenes::takePeeks(core_.state, user.localId, uid.get<std::string>()))
+        own = std::move(*generated);
+    }
+    return Result(feeds_.takeFeed(a, own));
   };
   resolvers_["Query.getRenderPeekFeed"] = [this](const Json& a, const AuthUser& user) {
     return Result(answerRenderFeed(core_.state, a, user.localId));

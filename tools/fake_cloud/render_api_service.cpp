@@ -4,6 +4,8 @@
 
 #include "tools/fake_cloud/account_directory.h"
 #include "tools/fake_cloud/backend_errors.h"
+#include "tools/fake_cloud/generated_scenes.h"
+#include "tools/fake_cloud/render_pricing.h"
 
 namespace vorlane::fake_cloud {
 
@@ -56,7 +58,8 @@ int RenderApiService::pushEvent(const std::string& type, const Json& data) {
 }
 
 HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser& user) {
-  // Only the seeded account owns takes and renders; to anybody else they do not exist.
+  if (auto generated = generatedTake(request, user)) return *generated;
+  // Only the seeded account owns the held takes and renders; to anybody else they do not exist.
   if (user.localId != core_.state.accountFirebaseUid) {
     return request.path.startsWith(render_api::kTakes)
                ? backendErrorResponse(404, "Take not found", error_code::kTakeNotFound)
@@ -65,6 +68,29 @@ HttpResponse RenderApiService::handle(const HttpRequest& request, const AuthUser
   if (request.path.startsWith(render_api::kTakes))
     return handleTake(request, request.path.mid(render_api::kTakes.size()));
   return handleRender(request, request.path.mid(render_api::kRenders.size()));
+}
+
+std::optional<HttpResponse> RenderApiService::generatedTake(const HttpRequest& request, const AuthUser& user) {
+  if (!request.path.startsWith(render_api::kTakes)) return std::nullopt;
+  const QString rest = request.path.mid(render_api::kTakes.size());
+  for (const bool ws : {false, true}) {
+    const QString prefix = ws ? QStringLiteral("detail-ws/") : QStringLiteral("detail/");
+    if (!rest.startsWith(prefix)) continue;
+    const auto id = pathId(rest.mid(prefix.size()));
+    const std::optional<Json> take = id ? generated_scenes::take(core_.state, user.localId, *id) : std::nullopt;
+    if (!take) return std::nullopt;
+    if (!ws) return HttpResponse::json(200, served(*take));
+    if (push_) {
+      const Json* owner = creatorOf(core_.state, user.localId);
+      const std::string correlationId = request.queryItem(QStringLiteral("correlation_id")).toStdString();
+      push_("take-full-update", Json{{"correlation_id", correlationId}, {"take", served(*take)}},
+            Json{{"correlation_id", correlationId},
+                 {"owner_id", owner ? owner->value("id", Json()) : Json()},
+                 {"workspace_id", nullptr}});
+    }
+    return HttpResponse::json(200, Json::object());
+  }
+  return std::nullopt;
 }
 
 HttpResponse RenderApiService::handleTake(const HttpRequest& request, const QString& rest) {
@@ -191,6 +217,8 @@ HttpResponse RenderApiService::createRender(const HttpRequest& request, bool vid
   const Json& aspect = take->value("frame_settings", Json::object()).value("aspect_ratio", Json::object());
   if (aspect.value("y", 0.0) != 0.0)
     render["aspect_ratio_as_fraction"] = aspect.value("x", 0.0) / aspect.value("y", 0.0);
+  // Priced as it is created, so the answer already says what the wallet is charged.
+  render["flow_consumed"] = renderCredits(core_.state, render, *take);
   core_.state.renders.push_back(render);
   if (created_) created_(render);
   return HttpResponse::json(200, render);

@@ -38,6 +38,8 @@ class RenderApiService {
   std::optional<HttpResponse> control(const QString& action, const Json& body);
 
  private:
+  // A take of the asker's generated scenes (generated_scenes.h), which every account has.
+  std::optional<HttpResponse> generatedTake(const HttpRequest& request, const AuthUser& user);
   HttpResponse handleTake(const HttpRequest& request, const QString& rest);
   HttpResponse handleRender(const HttpRequest& request, const QString& rest);
   HttpResponse createRender(const HttpRequest& request, bool video);

@@ -8,6 +8,7 @@
 #include "tools/fake_cloud/checkout_completion.h"
 #include "tools/fake_cloud/job_status_control.h"
 #include "tools/fake_cloud/jobs_service.h"
+#include "tools/fake_cloud/render_pricing.h"
 #include "tools/fake_cloud/render_seed.h"
 #include "tools/fake_cloud/storage_service.h"
 
@@ -41,7 +42,9 @@ void RenderJobs::started(const Json& render) {
                                         {"render_uid", render["uid"]},
                                         {"take_uid", take ? take->value("uid", Json()) : Json()},
                                         {"render_peek", renderSeedGqlPeek(render)}}}});
-  const qint64 cost = render_jobs::isVideo(render) ? (render_jobs::frames(render) + 9) / 10 : 1;
+  // The price the render service set on the record; a render made otherwise is priced here.
+  const Json priced = render.value("flow_consumed", Json());
+  const qint64 cost = priced.is_number() ? priced.get<qint64>() : renderCredits(state, render, take ? *take : Json());
   if (Json* held = recordById(state.renders, render.value("id", Json()))) (*held)["flow_consumed"] = cost;
   const Json wallet =
       changeWallet(core_, -cost, "rtt_render_" + render.value("uid", std::string()),

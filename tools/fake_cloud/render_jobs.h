@@ -1,11 +1,11 @@
 #pragma once
 
 // A render created through the render service becomes a cloud job: it joins the processing jobs
-// (a jobs snapshot goes out), its take counts it (the take's partial update goes out), the wallet pays for it (a still
-// 1 credit, a video 1 for every 10 frames begun), and it moves through its stages, queued, preparing, rendering (half
-// its frames), packaging, done, on the fake's own clock: every `stageIntervalMs` when that is 0 or more, otherwise only
-// through the control call. Done, it carries the files of a finished seeded render of its kind, copied under its own
-// id, and its full record goes out.
+// (a jobs snapshot goes out), its take counts it (the take's partial update goes out), the wallet pays its price
+// (`renderCredits`, render_pricing.h, set on the record as it is created), and it moves through its stages, queued,
+// preparing, rendering (half its frames), packaging, done, on the fake's own clock: every `stageIntervalMs` when that
+// is 0 or more, otherwise only through the control call. Done, it carries the files of a finished seeded render of its
+// kind, copied under its own id, and its full record goes out.
 //
 // Control: "renders/advance" {render_id} moves the render one stage on; answers {status}.
 

@@ -105,7 +105,7 @@ HttpResponse ComposableService::handleVersionCommand(const HttpRequest& request,
   created["id"] = newId;
   created["uid"] = "cv_" + std::to_string(newId);
   created["name"] = body["name"];
-  created["content_version"] = 1;
+  created["content_version"] = nextContentVersion(core_.state.composableVersions, composableId);
   created["status"] = {{"status_type", "BuildingComposableVersionStatus"}, {"stage", kQueuedForBuildingStage}};
   created["created_at"] = now;
   created["updated_at"] = now;

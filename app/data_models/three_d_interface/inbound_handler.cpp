@@ -67,8 +67,9 @@ InboundHandler readInboundMessage(const QByteArray& body) {
     return InboundHandler::fromJson(message);
   } catch (const JsonReadError& e) {
     std::string unionName = message.is_object() ? inboundUnionAt(e.key(), message) : std::string();
-    throw InboundMessageError(inboundErrorText(e.key(), unionName, e.message()), std::nullopt, e.key(),
-                              std::move(unionName), e.message());
+    // Built before the name is moved: the order arguments are evaluated in is not fixed.
+    std::string cause = inboundErrorText(e.key(), unionName, e.message());
+    throw InboundMessageError(std::move(cause), std::nullopt, e.key(), std::move(unionName), e.message());
   }
 }
 

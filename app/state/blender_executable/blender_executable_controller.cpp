@@ -136,7 +136,8 @@ QString BlenderExecutableStateController::pickedProgramPath(QString picked) {
   return picked;
 }
 
-QCoro::Task<> BlenderExecutableStateController::selectExecutablePath(BlenderPathDialog askDialog) {
+QCoro::Task<> BlenderExecutableStateController::selectExecutablePath(BlenderPathDialog askDialog,
+                                                                     BlenderPathRejected rejected) {
   const state::WorkGuard guard = this->guard();
   const std::optional<bool> manual = co_await askDialog();
   if (guard.expired()) co_return;
@@ -153,7 +154,14 @@ QCoro::Task<> BlenderExecutableStateController::selectExecutablePath(BlenderPath
 #endif
   const std::optional<QString> picked = co_await picker->pickFile(QStringLiteral("Set Blender Path"), filters);
   if (guard.expired() || !picked) co_return;
-  launch(setExecutablePath(pickedProgramPath(*picked)), "set blender executable");
+  launch(checkPicked(this, guard, pickedProgramPath(*picked), std::move(rejected)), "set blender executable");
+}
+
+QCoro::Task<> BlenderExecutableStateController::checkPicked(BlenderExecutableStateController* self,
+                                                            state::WorkGuard guard, QString path,
+                                                            BlenderPathRejected rejected) {
+  const std::optional<std::string> reason = co_await self->setExecutablePath(std::move(path));
+  if (reason && rejected && !guard.expired()) rejected(*reason);
 }
 
 QCoro::Task<> BlenderExecutableStateController::setAutoFind() {
@@ -176,12 +184,13 @@ QCoro::Task<> BlenderExecutableStateController::setAutoFind() {
          "clear blender executable");
 }
 
-QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) {
+QCoro::Task<std::optional<std::string>> BlenderExecutableStateController::setExecutablePath(QString path) {
   const state::WorkGuard guard = this->guard();
   const std::chrono::milliseconds timeout = ref().read(blenderRunLimitsProvider).version;
   const QString home = ref().read(blenderSearchRootsProvider).home;
   std::optional<SemVer> version;
   std::optional<QString> folder;
+  std::string reason = path.toStdString() + " is not Blender: it reports no Blender version.";
   // A relative name would be looked up on PATH: only the picked file itself is run.
   if (QDir::isAbsolutePath(path)) {
     try {
@@ -190,18 +199,20 @@ QCoro::Task<> BlenderExecutableStateController::setExecutablePath(QString path) 
     } catch (const std::exception& e) {
       blender_executable::log().warning(std::string("Blender check failed: ") + e.what());
       version.reset();
+      reason = path.toStdString() + " could not be run as Blender.";
     }
   }
-  if (guard.expired()) co_return;
+  if (guard.expired()) co_return std::nullopt;
   auto& settings = ref().notifier(localSettingsStateProvider);
   if (!version) {
     setState(BlenderExecutableState::notFound());
     launch(settings.setBlenderExecutable(std::nullopt, std::nullopt), "clear blender executable");
-    co_return;
+    co_return std::optional<std::string>(std::move(reason));
   }
   setState(BlenderExecutableState::userSelected(path.toStdString(), *version,
                                                 folder ? std::optional(folder->toStdString()) : std::nullopt));
   launch(settings.setBlenderExecutable(path.toStdString(), *version), "store blender executable");
+  co_return std::nullopt;
 }
 
 const state::NotifierProvider<BlenderExecutableStateController> blenderExecutableControllerProvider(

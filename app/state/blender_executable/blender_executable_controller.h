@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,9 @@ namespace vorlane {
 using BlenderPathDialog = std::function<QCoro::Task<std::optional<bool>>()>;
 
 using BlenderExecutableSearch = std::pair<std::optional<QString>, std::optional<SemVer>>;
+
+// Told why a picked program was refused (it is not Blender, or could not be run).
+using BlenderPathRejected = std::function<void(const std::string& reason)>;
 
 class BlenderExecutableStateController final : public state::StateHolder<BlenderExecutableState> {
  public:
@@ -49,9 +53,11 @@ class BlenderExecutableStateController final : public state::StateHolder<Blender
   // volume's data folder as its usual one.
   static QString pickedProgramPath(QString picked);
 
-  QCoro::Task<> selectExecutablePath(BlenderPathDialog askDialog);
+  // `rejected` hears why a picked program was refused; the state is then `notFound`.
+  QCoro::Task<> selectExecutablePath(BlenderPathDialog askDialog, BlenderPathRejected rejected = {});
   QCoro::Task<> setAutoFind();
-  QCoro::Task<> setExecutablePath(QString path);
+  // Why the program was refused, none when it reported a version (in range or not).
+  QCoro::Task<std::optional<std::string>> setExecutablePath(QString path);
 
  protected:
   BlenderExecutableState build() override;
@@ -59,6 +65,8 @@ class BlenderExecutableStateController final : public state::StateHolder<Blender
  private:
   static QCoro::Task<> restoreOrSearch(BlenderExecutableStateController* self, state::WorkGuard guard,
                                        std::optional<std::string> storedPath, std::optional<SemVer> storedVersion);
+  static QCoro::Task<> checkPicked(BlenderExecutableStateController* self, state::WorkGuard guard, QString path,
+                                   BlenderPathRejected rejected);
   bool startedDetection_ = false;
 };
 

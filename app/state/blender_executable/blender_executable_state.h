@@ -2,7 +2,8 @@
 
 // Which Blender the application works with: nothing decided yet, none usable, one found by the
 // search, or one the user chose. The supported range is 4.4.3 (inclusive) to 4.5.0 (exclusive);
-// an out-of-range Blender is still published, readers decide with versionValid().
+// an out-of-range Blender is still published, readers decide with versionValid() and say why with
+// invalidReason(), so every screen tells the same story.
 
 #include <cstddef>
 #include <optional>
@@ -67,6 +68,12 @@ class BlenderExecutableState : public FieldUnion<BlenderExecutableState, blender
   const blender_executable_state::Found* found() const;
   bool isUninitialized() const { return is<blender_executable_state::Uninitialized>(); }
   bool versionValid() const;
+
+  // "Blender version must be greater than or equal to 4.4.3 and less than 4.5.0".
+  static std::string rangeText();
+  // Why neither the add-ons nor scenes can use this Blender: the version and path found (or that
+  // none was), then the range; none when versionValid(). Not redacted: it holds a path.
+  std::optional<std::string> invalidReason() const;
 };
 
 }  // namespace vorlane

@@ -129,13 +129,20 @@ class PluginInstallController : public state::StateHolder<PluginInstallState<Tra
     co_return std::optional<SemVer>(installed);
   }
 
-  // Installs or updates the add-on; `idle` on success, else `error` with the error text set.
+  // Installs or updates the add-on; `idle` on success, else `error` with the error text set. Runs
+  // nothing against a Blender outside the supported range.
   QCoro::Task<InstallState> autoInstallPlugin() {
     const state::WorkGuard guard = this->guard();
     const BlenderExecutableState executable = this->ref().read(blenderExecutableControllerProvider);
     const blender_executable_state::Found* found = executable.found();
     if (!found) {
       setErrorText(std::string("No Blender executable path found"));
+      co_return InstallState::error;
+    }
+    // The script needs Blender's extension repositories: another version can only fail, and its
+    // traceback would say nothing to the user.
+    if (std::optional<std::string> reason = executable.invalidReason()) {
+      setErrorText(std::move(reason));
       co_return InstallState::error;
     }
     const QString path = QString::fromStdString(found->executablePath);

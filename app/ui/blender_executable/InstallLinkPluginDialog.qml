@@ -8,6 +8,7 @@ PluginDialog {
     title: "Blender Extension Required"
     actionLabel: "Auto Install"
     InstallSteps {
+        showSteps: dialog.blenderUsable
         sentence: "Install the Vorlane Link extension to enable Hub features."
         searchName: "Vorlane Link"
         repositoryAddress: dialog.model.repositoryAddress

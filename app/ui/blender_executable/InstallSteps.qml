@@ -3,9 +3,11 @@ import QtQuick.Controls
 import Vorlane.Common
 import Vorlane.BlenderExecutable
 
-// The body of an install dialog: the sentence, then the four steps of installing by hand.
+// The body of an install dialog: the sentence, then the four steps of installing by hand, which
+// only a Blender in the supported range has menus for.
 Column {
     id: steps
+    property bool showSteps: true
     property string sentence
     property string searchName
     property string repositoryAddress
@@ -18,11 +20,13 @@ Column {
         bottomPadding: 8
     }
     Row {
+        visible: steps.showSteps
         spacing: 0
         TextEdit { text: "1."; readOnly: true; selectByMouse: true; width: 24; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize }
         PlainText { text: "Open Blender."; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize }
     }
     Row {
+        visible: steps.showSteps
         spacing: 6
         TextEdit { text: "2."; readOnly: true; selectByMouse: true; width: 24; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }
         PlainText { text: "Edit"; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }
@@ -42,6 +46,7 @@ Column {
         PreferenceChip { icon: Icons.language; text: "Add Remote Repository" }
     }
     Row {
+        visible: steps.showSteps
         spacing: 6
         TextEdit { text: "3."; readOnly: true; selectByMouse: true; width: 24; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }
         PlainText { text: "Enter "; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }
@@ -65,6 +70,7 @@ Column {
         }
     }
     Row {
+        visible: steps.showSteps
         spacing: 6
         TextEdit { text: "4."; readOnly: true; selectByMouse: true; width: 24; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }
         PlainText { text: "Search for "; color: Theme.colorOnSurface; font.pixelSize: Theme.bodyMediumSize; anchors.verticalCenter: parent.verticalCenter }

@@ -16,6 +16,8 @@
 #include "app/state/blender_executable/vorlane_link_plugin/vorlane_link_controller.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_kit.h"
 #include "app/utils/async.h"
 
 namespace vorlane {
@@ -40,7 +42,19 @@ void PluginDialogModel::setPlugin(Plugin plugin) {
   emit pluginChanged();
 }
 
-void PluginDialogModel::attach(state::Container&) { follow(); }
+void PluginDialogModel::attach(state::Container& container) {
+  blenderSubscription_ = container.listen(
+      blenderExecutableControllerProvider,
+      [this](const auto&, const BlenderExecutableState& s) {
+        const std::optional<std::string> reason = s.invalidReason();
+        const QString text = reason ? ViewKit::redact(QString::fromStdString(*reason)) : QString();
+        if (text == blenderProblem_) return;
+        blenderProblem_ = text;
+        emit blenderProblemChanged();
+      },
+      true);
+  follow();
+}
 
 void PluginDialogModel::follow() {
   if (!container_) return;
@@ -87,7 +101,7 @@ void PluginDialogModel::install() {
 }
 
 QString PluginDialogModel::errorText() const {
-  if (error_) return QString::fromStdString(*error_);
+  if (error_) return ViewKit::redact(QString::fromStdString(*error_));
   return isLink() ? QStringLiteral("Failed to install Vorlane Link extension. Please contact support.")
                   : QStringLiteral("Failed to install Vorlane Asset Preparation extension. Please contact support.");
 }
@@ -111,9 +125,11 @@ QCoro::Task<std::optional<bool>> showSetBlenderPathDialog(QPointer<QQuickItem> c
 void BlenderPathModel::choose(QQuickItem* context) {
   if (!container_) return;
   QPointer<QQuickItem> where(context);
-  launch(container_->notifier(blenderExecutableControllerProvider).selectExecutablePath([where] {
-    return showSetBlenderPathDialog(where);
-  }),
+  const auto rejected = [where](const std::string& reason) {
+    if (where) showErrorMessageDialog(where, QString::fromStdString(reason), QStringLiteral("Set Blender Path"));
+  };
+  launch(container_->notifier(blenderExecutableControllerProvider)
+             .selectExecutablePath([where] { return showSetBlenderPathDialog(where); }, rejected),
          "select blender executable");
 }
 

@@ -27,6 +27,8 @@ class PluginDialogModel : public ContainerViewModel {
   Q_PROPERTY(Plugin plugin READ plugin WRITE setPlugin NOTIFY pluginChanged)
   Q_PROPERTY(InstallState installState READ installState NOTIFY installStateChanged)
   Q_PROPERTY(QString repositoryAddress READ repositoryAddress NOTIFY pluginChanged)
+  // Why no install can run in the chosen Blender, redacted; empty when one can.
+  Q_PROPERTY(QString blenderProblem READ blenderProblem NOTIFY blenderProblemChanged)
 
  public:
   // The add-ons of the Blender executable.
@@ -43,15 +45,17 @@ class PluginDialogModel : public ContainerViewModel {
   void setPlugin(Plugin plugin);
   InstallState installState() const { return installState_; }
   QString repositoryAddress() const;
+  QString blenderProblem() const { return blenderProblem_; }
 
   // Runs the install; `installed` is emitted when it succeeded and the dialog should close.
   Q_INVOKABLE void install();
-  // The last failure's text, or the add-on's fallback when there is none.
+  // The last failure's text, or the add-on's fallback when there is none; redacted, as it is copied.
   Q_INVOKABLE QString errorText() const;
 
  signals:
   void pluginChanged();
   void installStateChanged();
+  void blenderProblemChanged();
   void installed();
 
  private:
@@ -64,6 +68,8 @@ class PluginDialogModel : public ContainerViewModel {
   std::optional<std::string> error_;
   state::Subscription stateSubscription_;
   state::Subscription errorSubscription_;
+  state::Subscription blenderSubscription_;
+  QString blenderProblem_;
 };
 
 // Shows the "Set Blender Path" dialog over the window of `context`: true for "Manual", false for
@@ -76,7 +82,8 @@ class BlenderPathModel : public ContainerViewModel {
 
  public:
   using ContainerViewModel::ContainerViewModel;
-  // Asks "Manual" or "Auto" over the window of `context` and hands the answer on.
+  // Asks "Manual" or "Auto" over the window of `context` and hands the answer on; a picked file
+  // that is not Blender is named in an error toast there.
   Q_INVOKABLE void choose(QQuickItem* context);
 
  private:

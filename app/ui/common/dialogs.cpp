@@ -100,7 +100,29 @@ QObject* Dialogs::showConfirmationDialog(QQuickItem* context, const QString& tit
               {{"title", title}, {"message", richMessage}, {"confirmAction", QVariant::fromValue(confirmAction)}});
 }
 
-QString renameDialogName(const QString& text) { return text.trimmed(); }
+namespace {
+
+// Characters that draw nothing: format characters (zero-width space, word joiner) and the Hangul
+// fillers, which are letters by category but blank on screen.
+bool drawsNothing(QChar c) {
+  const char16_t u = c.unicode();
+  return c.isSpace() || c.category() == QChar::Other_Format || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0;
+}
+
+bool breaksLine(QChar c) {
+  const char16_t u = c.unicode();
+  return u == '\n' || u == '\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+}  // namespace
+
+QString renameDialogName(const QString& text) {
+  const QString name = text.trimmed();
+  // A name is one line that shows something.
+  if (std::any_of(name.begin(), name.end(), breaksLine)) return {};
+  if (std::all_of(name.begin(), name.end(), drawsNothing)) return {};
+  return name;
+}
 
 std::optional<std::string> renameTarget(const QString& text, const std::string& currentName) {
   const std::string name = renameDialogName(text).toStdString();

@@ -20,8 +20,9 @@
 
 namespace vorlane {
 
-// The name a rename dialog's text gives: the text without the blanks around it; empty when it is
-// blanks alone, which the dialog does not take.
+// The name a rename dialog's text gives: the text without the blanks around it; empty, which the
+// dialog does not take, when nothing of it would show (blanks, zero-width or filler characters)
+// or when it holds a line break.
 QString renameDialogName(const QString& text);
 // What a rename sends for the dialog's text: nothing for no name or the current one.
 std::optional<std::string> renameTarget(const QString& text, const std::string& currentName);

@@ -165,8 +165,10 @@ void OpenButtonModel::publish() {
 }
 
 void OpenButtonModel::explainInvalidVersion() {
-  if (context_)
-    showErrorMessageDialog(context_, scenes::invalidBlenderVersionText(), QStringLiteral("Invalid Blender Version"));
+  if (!context_ || !container_) return;
+  showErrorMessageDialog(context_,
+                         scenes::invalidBlenderVersionText(container_->read(blenderExecutableControllerProvider)),
+                         QStringLiteral("Invalid Blender Version"));
 }
 
 void OpenButtonModel::open() {

@@ -71,10 +71,9 @@ OpenControl decideOpen(const OpenInputs& in) {
   return OpenControl::nothing;
 }
 
-QString invalidBlenderVersionText() {
-  return QStringLiteral("Blender version must be greater than or equal to ") +
-         QString::fromStdString(BlenderExecutableState::minVersion.toString()) + QStringLiteral(" and less than ") +
-         QString::fromStdString(BlenderExecutableState::maxVersion.toString());
+QString invalidBlenderVersionText(const BlenderExecutableState& blender) {
+  // A valid version with no program path is refused too: the range is all there is to say.
+  return QString::fromStdString(blender.invalidReason().value_or(BlenderExecutableState::rangeText()));
 }
 
 std::optional<QString> cvFailureTitle(const CVFailure& failure) {

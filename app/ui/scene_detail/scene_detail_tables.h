@@ -64,8 +64,8 @@ struct OpenInputs {
 // offered: Blender must not open a scene while it is being written.
 OpenControl decideOpen(const OpenInputs& in);
 
-// "Blender version must be greater than or equal to 4.4.3 and less than 4.5.0".
-QString invalidBlenderVersionText();
+// What "Invalid Blender Version" explains: BlenderExecutableState::invalidReason().
+QString invalidBlenderVersionText(const BlenderExecutableState& blender);
 
 // The toast title of a version failure; none for the kinds the status panel does not report.
 std::optional<QString> cvFailureTitle(const CVFailure& failure);

@@ -7,14 +7,17 @@ Item {
     property string title
     property string subtitle
     property string trailing
+    // A warning under the subtitle, wrapped; the row grows to hold it.
+    property string note
     // A row with an action shows its trailing part and sends activated() on a click.
     property bool actionable: false
     signal clicked()
     signal activated()
-    implicitHeight: 56
+    implicitHeight: Math.max(56, texts.implicitHeight + 16)
     onClicked: if (row.actionable) row.activated()
 
     Column {
+        id: texts
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.right: trailingRow.left
@@ -37,6 +40,15 @@ Item {
             maximumLineCount: 1
             elide: Text.ElideRight
             color: Theme.colorOnSurface
+            font.pixelSize: 12
+        }
+        PlainText {
+            objectName: "settingNote"
+            width: parent.width
+            visible: row.note.length > 0
+            text: row.note
+            wrapMode: Text.Wrap
+            color: Theme.error
             font.pixelSize: 12
         }
     }

@@ -50,6 +50,7 @@ Flickable {
             title: "Blender Executable"
             subtitle: view.model.state.blenderExecutable
             trailing: view.model.state.blenderVersion
+            note: view.model.state.blenderProblem
             actionable: true
             onActivated: view.pathModel.choose(view)
         }

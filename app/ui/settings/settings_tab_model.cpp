@@ -12,6 +12,7 @@
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
 #include "app/state/version/version_controller.h"
+#include "app/ui/common/view_kit.h"
 #include "app/ui/common/view_snapshot.h"
 #include "app/utils/async.h"
 
@@ -105,6 +106,9 @@ void SettingsTabModel::update() {
     next.blenderExecutable = settings_tab::kNotFound;
     next.addonsPath = settings_tab::kNotFound;
   }
+  if (const std::optional<std::string> reason = blender.invalidReason()) {
+    next.blenderProblem = ViewKit::redact(QString::fromStdString(*reason));
+  }
   const SceneLocationState& scenes = c.read(sceneLocationControllerProvider);
   next.sceneLocation = scenes.kind == SceneLocationState::Kind::uninitialized
                            ? settings_tab::kNotFound
@@ -143,19 +147,14 @@ QCoro::Task<> SettingsTabModel::runCheck(PluginDialogModel::Plugin plugin) {
                 : settings_tab::pluginDialog(c->read(vorlaneAssetPrepPluginControllerProvider),
                                              PluginDialog::InstallAssetPrep, PluginDialog::UpdateAssetPrep);
   };
-  // A state a probe already decided opens its dialog at once; the probe then only updates the row,
-  // and opens the dialog only if the click opened none and the add-on now needs one.
-  const bool known = link
-                         ? VorlaneLinkPluginController::settled(c->read(vorlaneLinkPluginControllerProvider))
-                         : VorlaneAssetPrepPluginController::settled(c->read(vorlaneAssetPrepPluginControllerProvider));
-  const std::optional<PluginDialog> before = known ? dialogNow() : std::nullopt;
-  if (before) emit pluginDialogRequested(*before);
+  // The row keeps the last probe's state meanwhile, but only a fresh probe decides the dialog: the
+  // add-on may have been installed in Blender since.
   if (link) {
     co_await c->notifier(vorlaneLinkPluginControllerProvider).refreshLinkPluginInstalled();
   } else {
     co_await c->notifier(vorlaneAssetPrepPluginControllerProvider).refreshAssetPrepPluginInstalled();
   }
-  if (alive.expired() || before) co_return;
+  if (alive.expired()) co_return;
   if (const std::optional<PluginDialog> dialog = dialogNow()) emit pluginDialogRequested(*dialog);
 }
 

@@ -33,6 +33,7 @@ struct SettingsRowsView {
   Q_PROPERTY(QString hubVersion MEMBER hubVersion)
   Q_PROPERTY(QString blenderExecutable MEMBER blenderExecutable)
   Q_PROPERTY(QString blenderVersion MEMBER blenderVersion)
+  Q_PROPERTY(QString blenderProblem MEMBER blenderProblem)
   Q_PROPERTY(QString addonsPath MEMBER addonsPath)
   Q_PROPERTY(QString sceneLocation MEMBER sceneLocation)
   Q_PROPERTY(QString linkPlugin MEMBER linkPlugin)
@@ -46,6 +47,8 @@ struct SettingsRowsView {
   QString hubVersion;
   QString blenderExecutable;
   QString blenderVersion;
+  // Why the add-ons and scenes cannot use this Blender, redacted; empty when they can.
+  QString blenderProblem;
   QString addonsPath;
   QString sceneLocation;
   QString linkPlugin;
@@ -77,7 +80,7 @@ class SettingsTabModel : public ContainerViewModel {
 
   // The page is shown anew: both add-ons are probed and both caches measured again.
   Q_INVOKABLE void entered();
-  // Probes the add-on again, then asks for its install or update dialog.
+  // Probes the add-on again, then asks for the install or update dialog the fresh state needs.
   Q_INVOKABLE void checkPlugin(vorlane::PluginDialogModel::Plugin plugin);
   // `cleared` follows when the holder is done.
   Q_INVOKABLE void clearStorage(vorlane::SettingsTabModel::Storage storage);

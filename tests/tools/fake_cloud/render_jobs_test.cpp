@@ -103,7 +103,8 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
   };
   const Case cases[] = {
       {false, 7010, 1, {"ThumbnailRenderArtifactType", "BeautyPassRenderArtifactType"}},
-      {true, 7011, 3, {"ThumbnailRenderArtifactType", "VideoRenderArtifactType", "HlsHqRenderArtifactType"}},
+      // 30 frames: the estimate of 2 credits is raised to one a frame.
+      {true, 7011, 30, {"ThumbnailRenderArtifactType", "VideoRenderArtifactType", "HlsHqRenderArtifactType"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.video ? "video" : "still");
@@ -116,6 +117,7 @@ TEST(RenderJobs, ACreatedRenderIsAPaidJobThatMovesStageByStageToAFinishedRender)
               k.video ? "VideoRenderType" : "StillRenderType");
     EXPECT_TRUE(r.inFlight(uid));
     EXPECT_EQ(r.balance(), before - k.cost);
+    EXPECT_EQ(created["flow_consumed"], k.cost);
 
     std::vector<std::string> stages;
     for (int i = 0; i < 4; ++i) {

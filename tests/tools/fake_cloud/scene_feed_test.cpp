@@ -5,6 +5,10 @@
 
 #include <set>
 
+#include "app/data_models/composables/composable.h"
+#include "app/data_models/composables/composable_version.h"
+#include "app/data_models/takes/take.h"
+
 namespace vorlane::fake_cloud::testing {
 namespace {
 
@@ -67,6 +71,67 @@ TEST_F(SceneFeedTest, PagesInTurnAreTheWholeFeedOnceAndFollowItsChanges) {
   ASSERT_TRUE(cloud->control("scenes/seed/clear").value("ok", false));
   EXPECT_EQ(uids(page(0, 1000, newest)).size(), whole.size() - 300);
   EXPECT_TRUE(uids(page(0, 1000, Json{{"name_match", "Late "}})).empty());
+}
+
+// The numbered scenes of every account's list are whole scenes of its own: each opens with its
+// record, its version and its takes, which the application reads, and no two scenes share a take.
+TEST_F(SceneFeedTest, EveryNumberedSceneOfEveryAccountOpensWithItsVersionAndTakes) {
+  const char* const feed =
+      "query GetComposablesPeekFeed($skip: Int, $limit: Int, $feed_filter_in: ComposableFeedFilterInput!) { "
+      "getComposablesPeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid name "
+      "take_count current_composable_version_id } }";
+  const char* const takes =
+      "query GetTakeFeedPeek($skip: Int, $limit: Int, $feed_filter_in: TakeFeedFilterInput!) { "
+      "getTakePeekFeed(skip: $skip, limit: $limit, feed_filter_in: $feed_filter_in) { __typename id uid } }";
+  std::set<std::string> sceneUids;
+  for (const QString& name : {QStringLiteral("ada"), QStringLiteral("bo")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray token =
+        QByteArray::fromStdString(client->signInAccount(*cloud, name)["idToken"].get<std::string>());
+    const Json items = client
+                           ->graphql(token, feed, "GetComposablesPeekFeed",
+                                     Json{{"skip", 0}, {"limit", 500}, {"feed_filter_in", Json::object()}})
+                           .json()["data"]["getComposablesPeekFeed"];
+    std::set<qint64> takeIds;
+    int scenes = 0;
+    for (const Json& item : items) {
+      if (item["name"].get<std::string>().rfind("Scene ", 0) != 0) continue;
+      ++scenes;
+      const qint64 id = item["id"].get<qint64>();
+      const std::string uid = item["uid"].get<std::string>();
+      SCOPED_TRACE(uid);
+      EXPECT_TRUE(sceneUids.insert(uid).second);
+      const Reply detail = client->rest(token, QStringLiteral("/composable-api/v2/composables/detail/%1").arg(id));
+      ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
+      const Composable scene = Composable::fromJson(detail.json());
+      EXPECT_EQ(scene.uid, uid);
+      EXPECT_EQ(scene.name, item["name"].get<std::string>());
+      const qint64 versionId = item["current_composable_version_id"].get<qint64>();
+      EXPECT_EQ(scene.currentComposableVersionId, std::optional<std::int64_t>(versionId));
+      const Reply version =
+          client->rest(token, QStringLiteral("/composable-api/v2/composable-versions/detail/%1").arg(versionId));
+      ASSERT_EQ(version.status, 200) << version.body.toStdString();
+      EXPECT_EQ(ComposableVersion::fromJson(version.json()).composableId, id);
+      const Json listed =
+          client->rest(token, QStringLiteral("/composable-api/v2/composable-versions/list-versions/%1").arg(id)).json();
+      ASSERT_EQ(listed.size(), 1u) << listed.dump();
+      EXPECT_EQ(listed[0]["id"], versionId);
+
+      const Json peeks = client
+                             ->graphql(token, takes, "GetTakeFeedPeek",
+                                       Json{{"skip", 0}, {"limit", 64}, {"feed_filter_in", {{"composable_uid", uid}}}})
+                             .json()["data"]["getTakePeekFeed"];
+      ASSERT_EQ(Json(peeks.size()), item["take_count"]);
+      for (const Json& peek : peeks) EXPECT_TRUE(takeIds.insert(peek["id"].get<qint64>()).second) << peek.dump();
+      const Reply take =
+          client->rest(token, QStringLiteral("/render-api/v2/takes/detail/%1").arg(peeks.back()["id"].get<qint64>()));
+      ASSERT_EQ(take.status, 200) << take.body.toStdString();
+      const Take read = Take::fromJson(take.json());
+      EXPECT_EQ(read.uid, peeks.back()["uid"].get<std::string>());
+      EXPECT_EQ(read.composableId, id);
+    }
+    EXPECT_EQ(scenes, 45);
+  }
 }
 
 }  // namespace

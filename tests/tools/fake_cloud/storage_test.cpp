@@ -77,6 +77,28 @@ TEST_F(StorageTest, UploadedFileIsStoredAndServedWithItsSignedQuery) {
   EXPECT_EQ(download.body, content);
 }
 
+// The request report is JSON: an upload's bytes stand there as their size and MD5, and the report
+// keeps answering for the calls after it.
+TEST_F(StorageTest, TheRequestReportShowsAnUploadsBytesAsSizeAndChecksum) {
+  const QByteArray content("\xff\xfe\x00 not UTF-8 \xc3", 16);
+  const Slot slot = createSlot(content);
+  ASSERT_EQ(upload(slot, content).status, 204);
+  client->post(QStringLiteral("/render-api/v2/renders/create-still"), R"({"take_id":1})");
+
+  const auto uploads = cloud->requests(QStringLiteral("/_storage/upload"));
+  ASSERT_EQ(uploads.size(), 1);
+  const Reply report = client->get(QStringLiteral("/_control/v1/requests"));
+  ASSERT_EQ(report.status, 200) << report.body.toStdString();
+  const Json byPath = report.json()["by_path"];
+  EXPECT_EQ(
+      byPath["/_storage/upload"]["bodies"],
+      Json::array({Json{
+          {"bytes", uploads[0].body.size()},
+          {"md5", QCryptographicHash::hash(uploads[0].body, QCryptographicHash::Md5).toBase64().toStdString()}}}));
+  EXPECT_EQ(byPath["/render-api/v2/renders/create-still"]["bodies"], Json::array({Json{{"take_id", 1}}}));
+  EXPECT_EQ(client->get(QStringLiteral("/_control/v1/requests")).status, 200);
+}
+
 TEST_F(StorageTest, DownloadWithoutAValidSignatureIsDenied) {
   const QByteArray content = "scene";
   const Slot slot = createSlot(content);

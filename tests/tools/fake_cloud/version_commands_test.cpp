@@ -71,6 +71,8 @@ TEST_F(VersionCommandsTest, CreateMakesABlenderSceneAndMarksItsComposable) {
   EXPECT_GT(version["id"].get<qint64>(), 3802);
   EXPECT_EQ(version["status"]["stage"], "QueuedForBuildingComposableBuildingStage");
   EXPECT_EQ(version["composable_type"]["scene_type"]["from_composable_version_id"], 3101);
+  // The number after the scene's highest, V3.
+  EXPECT_EQ(version["content_version"], 4);
   EXPECT_EQ(version["composable_type"]["scene_type"]["blend_scene_status"]["status_type"],
             "GeneratingBlendSceneStatus");
   EXPECT_EQ(versionDetail(version["id"].get<qint64>()).dump(), version.dump());
@@ -82,6 +84,8 @@ TEST_F(VersionCommandsTest, CreateMakesABlenderSceneAndMarksItsComposable) {
   const Json data = Json::parse(stream.blocks()[2].data)["data"];
   EXPECT_EQ(data["composable_id"], 301);
   EXPECT_EQ(data["result_diff"]["updating_composable_version_id"], version["id"]);
+  const Reply again = client->rest(account, QStringLiteral("/composable-api/v2/composable-versions/create"), body);
+  EXPECT_EQ(again.json()["content_version"], 5) << again.body.toStdString();
 
   for (const char* bad :
        {R"({"uid":"cv_3101"})",

@@ -92,7 +92,9 @@ TEST_F(AssetSource, ReplacesTheSourceAndCachesTheNewVersion) {
     highest = std::max(highest, v["id"].get<std::int64_t>());
   const auto wrapper = db->composableVersionWrappers().get(highest + 1);
   ASSERT_TRUE(wrapper);
-  EXPECT_EQ(ComposableVersion::fromJson(Json::parse(wrapper->data)).composableId, old.composableId);
+  const ComposableVersion made = ComposableVersion::fromJson(Json::parse(wrapper->data));
+  EXPECT_EQ(made.composableId, old.composableId);
+  EXPECT_EQ(made.contentVersion, old.contentVersion + 1);  // the asset's only version was its highest
   EXPECT_EQ(wrapper->fullUpdatedAt, wrapper->updatedAt);
 }
 

@@ -37,6 +37,19 @@ TEST(BlenderExecutableStateTest, VersionValidAtAndAroundBothBounds) {
   EXPECT_FALSE(State::notFound().versionValid());
 }
 
+// Every screen that refuses a Blender says this one text.
+TEST(BlenderExecutableStateTest, InvalidReasonNamesWhatWasFoundAndTheRange) {
+  const std::string range = "Blender version must be greater than or equal to 4.4.3 and less than 4.5.0";
+  EXPECT_EQ(State::rangeText(), range);
+  EXPECT_EQ(State::autoFound("/usr/bin/blender", {3, 4, 1}, std::nullopt).invalidReason(),
+            "Found Blender 3.4.1 at /usr/bin/blender. " + range);
+  EXPECT_EQ(State::userSelected("/opt/b/blender", {4, 5, 0}, "/a").invalidReason(),
+            "Found Blender 4.5.0 at /opt/b/blender. " + range);
+  EXPECT_EQ(State::notFound().invalidReason(), "No Blender was found. " + range);
+  EXPECT_EQ(State::uninitialized().invalidReason(), "No Blender has been found yet. " + range);
+  EXPECT_EQ(State::autoFound("/b", {4, 4, 3}, std::nullopt).invalidReason(), std::nullopt);
+}
+
 TEST(BlenderExecutableStateTest, TextFormsAndEquality) {
   EXPECT_EQ(State::uninitialized().toString(), "BlenderExecutableState.uninitialized()");
   EXPECT_EQ(State::notFound().toString(), "BlenderExecutableState.notFound()");
@@ -219,9 +232,10 @@ TEST(BlenderExecutableChoiceTest, ManualAndAutomaticChoices) {
   ASSERT_TRUE(fakes::waitForExecutable(*c));
   auto& holder = c->notifier(blenderExecutableControllerProvider);
 
-  // A path with a blank is one program, not a command line; it is run once.
+  // A path with a blank is one program, not a command line; it is run once. Out of range, it is
+  // still taken: the screens say why it cannot be used.
   const qsizetype runsBefore = m.runs().size();
-  fakes::runTask(holder.setExecutablePath(picked));
+  EXPECT_EQ(fakes::runTask(holder.setExecutablePath(picked)), std::nullopt);
   EXPECT_EQ(m.runs().size(), runsBefore + 1);
   EXPECT_EQ(c->read(blenderExecutableControllerProvider),
             State::userSelected(picked.toStdString(), {4, 5, 1}, blenderAddonsFolder(m.home, {4, 5, 1}).toStdString()));
@@ -230,9 +244,20 @@ TEST(BlenderExecutableChoiceTest, ManualAndAutomaticChoices) {
   EXPECT_EQ(m.stored().blenderExecutablePath, picked.toStdString());
   EXPECT_EQ(m.stored().blenderExecutableVersion, (SemVer{4, 5, 1}));
 
-  for (const QString& bad : {twoPart, QString("blender"), m.dir.filePath("missing/blender")}) {
+  // A refused program is named, so the user learns the pick did not take.
+  const QString notRunnable = m.program(m.dir.filePath("plain/blender"), "echo 'Blender 4.4.7'", false);
+  const std::string notBlender = " is not Blender: it reports no Blender version.";
+  const std::pair<QString, std::string> refused[] = {
+      {twoPart, twoPart.toStdString() + notBlender},
+      {QStringLiteral("/usr/bin/ls"), "/usr/bin/ls" + notBlender},
+      {QStringLiteral("blender"), "blender" + notBlender},
+      {m.dir.filePath("missing/blender"),
+       m.dir.filePath("missing/blender").toStdString() + " could not be run as Blender."},
+      {notRunnable, notRunnable.toStdString() + " could not be run as Blender."},
+  };
+  for (const auto& [bad, reason] : refused) {
     fakes::runTask(holder.setExecutablePath(picked));
-    fakes::runTask(holder.setExecutablePath(bad));
+    EXPECT_EQ(fakes::runTask(holder.setExecutablePath(bad)), reason);
     EXPECT_EQ(c->read(blenderExecutableControllerProvider), State::notFound()) << bad.toStdString();
     ASSERT_TRUE(fakes::processEventsUntil([&] { return !m.stored().blenderExecutablePath.has_value(); }));
     EXPECT_FALSE(m.stored().blenderExecutableVersion.has_value());

@@ -156,6 +156,28 @@ TEST_F(PluginHolders, InstallFailuresLeaveTheAddonAndSayWhy) {
   }
 }
 
+// The install script needs the extension repositories of the supported versions: any other
+// Blender is told why and runs nothing, not even the index read.
+TEST_F(PluginHolders, InstallRunsNothingInABlenderOutsideTheRange) {
+  start("Vorlane Link (1, 2, 0)", "echo 'Error: no attribute extensions'");
+  auto& holder = c->notifier(vorlaneLinkPluginControllerProvider);
+  auto keep = c->listen(linkPluginErrorMessageProvider, [](const auto&, const auto&) {});
+  for (const char* version : {"3.4.1", "4.4.2", "4.5.0"}) {
+    const QString old =
+        m.blender(m.dir.filePath(QStringLiteral("v%1/blender").arg(version)), std::string("Blender ") + version,
+                  "Vorlane Link (1, 2, 0)", "echo 'Error: no attribute extensions'");
+    ASSERT_EQ(fakes::runTask(c->notifier(blenderExecutableControllerProvider).setExecutablePath(old)), std::nullopt);
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return settled(link()) && settled(assetPrep()); }));
+    const int runs = blenderScriptRuns();
+    const int indexReads = cloud.requestCount("/index.json");
+    EXPECT_EQ(fakes::runTask(holder.autoInstallLinkPlugin()), LinkPluginInstallState::error) << version;
+    EXPECT_EQ(errorText(), "Found Blender " + std::string(version) + " at " + old.toStdString() +
+                               ". Blender version must be greater than or equal to 4.4.3 and less than 4.5.0");
+    EXPECT_EQ(blenderScriptRuns(), runs) << version;
+    EXPECT_EQ(cloud.requestCount("/index.json"), indexReads) << version;
+  }
+}
+
 TEST_F(PluginHolders, RepositoryAddressMustBeSafe) {
   struct Row {
     const char* address;

@@ -14,7 +14,9 @@ using namespace vorlane;
 namespace {
 
 // The installed Blender, headless, in a home of the test's own whose Blender config holds the
-// startup script that stands in for extension repositories; the fake cloud is the repository.
+// startup script that stands in for extension repositories; the fake cloud is the repository. It
+// is older than the range: as found it is refused the install, and a wrapper that reports a
+// version in the range (and runs it for everything else) takes the add-on.
 TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
   fakes::BlenderMachine m;
   const QByteArray oldHome = qgetenv("HOME");
@@ -64,6 +66,18 @@ TEST(RealBlender, FindsProbesInstallsAndKeepsTheAddonOnFailure) {
 
   auto keep = c->listen(linkPluginErrorMessageProvider, [](const auto&, const auto&) {});
   auto& link = c->notifier(vorlaneLinkPluginControllerProvider);
+  const int indexReads = cloud.requestCount("/index.json");
+  EXPECT_EQ(fakes::runTask(link.autoInstallLinkPlugin()), LinkPluginInstallState::error);
+  EXPECT_EQ(c->read(linkPluginErrorMessageProvider), executable.invalidReason());
+  EXPECT_EQ(cloud.requestCount("/index.json"), indexReads);
+  EXPECT_FALSE(QFile::exists(addons + "/vorlane_link"));
+
+  const QString wrapper = m.dir.filePath("wrapped/blender");
+  m.program(wrapper, "[ \"$1\" = --version ] && { echo 'Blender 4.4.3'; exit 0; }\nexec '" +
+                         executable.found()->executablePath + "' \"$@\"");
+  ASSERT_EQ(fakes::runTask(c->notifier(blenderExecutableControllerProvider).setExecutablePath(wrapper)), std::nullopt);
+  ASSERT_TRUE(c->read(blenderExecutableControllerProvider).versionValid());
+  ASSERT_TRUE(fakes::processEventsUntil(settled, fakes::kBlenderPatienceMs));
   EXPECT_EQ(fakes::runTask(link.autoInstallLinkPlugin()), LinkPluginInstallState::idle)
       << c->read(linkPluginErrorMessageProvider).value_or("");
   EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::installed({1, 2, 0}));

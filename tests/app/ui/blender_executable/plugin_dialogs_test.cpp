@@ -23,13 +23,15 @@ using namespace vorlane;
 
 namespace {
 
+// Picks `answer` (nothing unless set).
 class PickNothing final : public FilePicker {
  public:
   QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
     ++calls;
-    co_return std::nullopt;
+    co_return std::optional<QString>(answer);
   }
   int calls = 0;
+  std::optional<QString> answer;
 };
 
 QQuickItem* findNamed(QQuickItem* root, const QString& name) {
@@ -65,8 +67,8 @@ struct PluginDialogs : ::testing::Test, fakes::ScreenView {
     m.blender(m.bin + "/blender", "Blender 4.4.3", "Vorlane Link (1, 1, 0)",
               "[ \"$2\" = --python-expr ] && case \"$3\" in *package_install*) while [ -f '" + file("hang") +
                   "' ]; do sleep 0.05; done; [ -f '" + file("succeed") +
-                  "' ] && echo 'STATUS Installed \"vorlane_link\"' || echo 'Error: package not found in the "
-                  "repository';; esac");
+                  "' ] && echo 'STATUS Installed \"vorlane_link\"' || echo \"Error: package not found in the "
+                  "repository at $HOME/repo\";; esac");
     c = std::make_unique<state::Container>(std::vector<state::Override>{
         state::overrideWithValue(preferencesProvider, std::make_shared<QtPreferencesStore>(m.prefsFile)),
         state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
@@ -165,15 +167,66 @@ TEST_F(PluginDialogs, InstallingThenErrorThenRetrySucceeds) {
   ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Error"; }));
   ASSERT_TRUE(item("copyErrorButton"));
   shot("install_link_plugin_dialog_error");
+  // What is copied travels further than the screen: redacted.
   click("copyErrorButton");
-  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Error: package not found in the repository"))
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("Error: package not found in the repository at ~/repo"))
       << QGuiApplication::clipboard()->text().toStdString();
+  EXPECT_FALSE(QGuiApplication::clipboard()->text().contains(QDir::homePath()));
 
   // A retry that succeeds closes the dialog; the add-on state was refreshed first.
   touch("succeed");
   click("actionButton");
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !dialogShown(); }));
   EXPECT_EQ(c->read(vorlaneLinkPluginControllerProvider), VorlaneLinkState::outdated({1, 1, 0}));
+}
+
+// A Blender outside the range cannot take the add-ons: each dialog says so instead of its steps and
+// offers to choose another Blender; a file that is not Blender is named, a good one leads back.
+TEST_F(PluginDialogs, ABlenderOutsideTheRangeIsNamedWithTheWayOut) {
+  const QString old = m.blender(m.dir.filePath("old/blender"), "Blender 3.4.1", "Vorlane Link (1, 1, 0)");
+  ASSERT_EQ(fakes::runTask(c->notifier(blenderExecutableControllerProvider).setExecutablePath(old)), std::nullopt);
+  const QString reason =
+      "Found Blender 3.4.1 at " + old + ". Blender version must be greater than or equal to 4.4.3 and less than 4.5.0";
+  struct Row {
+    const char* name;
+    const char* shot;
+  };
+  const Row rows[] = {{"installLink", "install_link_plugin_dialog_blender_out_of_range"},
+                      {"installAssetPrep", "install_asset_prep_plugin_dialog_blender_out_of_range"},
+                      {"updateLink", "update_link_plugin_dialog_blender_out_of_range"}};
+  for (const Row& r : rows) {
+    ASSERT_TRUE(open(r.name, "")) << r.name;
+    ASSERT_TRUE(item("blenderProblemText")) << r.name;
+    EXPECT_EQ(item("blenderProblemText")->property("text").toString(), reason) << r.name;
+    EXPECT_TRUE(item("setBlenderPathButton")) << r.name;
+    EXPECT_FALSE(item("actionButton")) << r.name;
+    EXPECT_FALSE(item("copyAddressButton")) << r.name;
+    shot(QString::fromLatin1(r.shot));
+    closeByClickOutside();
+  }
+
+  // The install dialog stays while another Blender is chosen over it.
+  ASSERT_TRUE(open("installLink", ""));
+  const auto choose = [&](const QString& path) {
+    picker->answer = path;
+    click("setBlenderPathButton");
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return item("manualButton") && item("manualButton")->width() > 0; }));
+    click("manualButton");
+  };
+  choose(QStringLiteral("/usr/bin/ls"));
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return showsText(view->contentItem(), "/usr/bin/ls is not Blender: it reports no Blender version."); }));
+  EXPECT_TRUE(showsText(view->contentItem(), "Set Blender Path"));
+  ASSERT_TRUE(fakes::processEventsUntil([&] {
+    return item("blenderProblemText") &&
+           item("blenderProblemText")->property("text").toString().startsWith("No Blender was found. ");
+  }));
+  shot("install_link_plugin_dialog_not_blender_picked");
+
+  choose(m.bin + "/blender");
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return actionLabel() == "Auto Install"; }));
+  EXPECT_FALSE(item("blenderProblemText"));
+  EXPECT_TRUE(item("copyAddressButton"));
 }
 
 TEST_F(PluginDialogs, ReopeningAfterAnErrorStartsIdleWithTheFallbackText) {

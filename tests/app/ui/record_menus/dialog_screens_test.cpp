@@ -31,6 +31,7 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/ui/common/toast_stack_model.h"
+#include "app/ui/flatland/job_card_texts.h"
 #include "app/ui/record_menus/export_render_model.h"
 #include "app/ui/record_menus/export_take_model.h"
 #include "app/ui/renders/render_dialog_model.h"
@@ -54,19 +55,19 @@ constexpr std::int64_t kCourtyardVersion = 3101;
 constexpr std::int64_t kVideoRender = 9101;   // rnd_9101: take 3, content version 1
 constexpr std::int64_t kFailedRender = 9104;  // no exported files
 
-const std::map<std::string, std::string> kEstimateConfig{
-    {"render_time_estimate_slope", "1.25"},
-    {"render_time_estimate_intercept", "4.0"},
-    {"render_time_per_token", "30.0"},
-    {"render_time_still_multiplier", "0.1"},
-    {"render_resolution_720_multiplier", "0.5"},
-    {"render_resolution_1080_multiplier", "1.0"},
-    {"render_resolution_2k_multiplier", "1.8"},
-    {"render_resolution_4k_multiplier", "4.0"},
-    {"render_frame_file_format_png_multiplier", "1.0"},
-    {"render_frame_file_format_open_exr_multiplier", "1.2"},
-    {"render_frame_file_format_open_exr_multilayer_multiplier", "1.5"},
-};
+// The estimate's coefficients of the fake cloud's remote configuration, which it also prices
+// renders with.
+std::map<std::string, std::string> serviceEstimateConfig() {
+  QFile seed(fake_cloud::FakeCloud::defaultDataDir() + "/remote_config.json");
+  if (!seed.open(QIODevice::ReadOnly)) return {};
+  const Json config = Json::parse(seed.readAll().toStdString());
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : config.at("entries").items()) {
+    if (key.rfind("render_", 0) == 0) out[key] = value.get<std::string>();
+  }
+  return out;
+}
+const std::map<std::string, std::string> kEstimateConfig = serviceEstimateConfig();
 
 class DialogUrlOpener final : public UrlOpener {
  public:
@@ -218,6 +219,10 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_TRUE(m->affordable()) << m->estimateText().toStdString();
   EXPECT_NE(m->estimateText(), "-");
   shot("render_dialog_4k");
+  const std::optional<std::int64_t> estimate = m->estimate();
+  ASSERT_TRUE(estimate);
+  const std::int64_t balanceBefore =
+      fakes::runTask(c->read(creatorApiClientProvider)->getMeDetailV2()).renderTokenBalance.balance;
 
   // Presses while the request runs, and while the dialog closes after it, send nothing more.
   QPointer<QQuickItem> button = item("renderButton");
@@ -247,6 +252,15 @@ TEST_F(DialogScreens, RenderDialogOffersHighResolutionsAndSendsOneVideoRequest) 
   EXPECT_EQ(sent.at("frame_end"), 29);
   EXPECT_EQ(sent.at("render_resolution"), "RenderResolution4k");
   EXPECT_EQ(sent.at("render_frame_file_format"), "PngRenderBatchFrameFormatType");
+  // One price: the wallet pays the estimate shown, and the render, as its job card reads it, says so.
+  EXPECT_EQ(fakes::runTask(c->read(creatorApiClientProvider)->getMeDetailV2()).renderTokenBalance.balance,
+            balanceBefore - *estimate);
+  const std::int64_t created = bodies.at("created").at(0).at("render_id").get<std::int64_t>();
+  held.push_back(c->listen(renderStateControllerProvider(created), [](const auto&, const auto&) {}));
+  c->notifier(renderStateControllerProvider(created)).load(LoadBehaviour::cacheFirstNetworkFallback());
+  ASSERT_TRUE(f.pumpUntil([&] { return c->read(renderStateControllerProvider(created)).dataOrNull() != nullptr; }));
+  EXPECT_EQ(creditsText(c->read(renderStateControllerProvider(created)).dataOrNull()->flowConsumed),
+            std::to_string(*estimate));
   EXPECT_TRUE(toasts(ToastStackModel::TitleRole).isEmpty())
       << toasts(ToastStackModel::TitleRole).join("|").toStdString()
       << toasts(ToastStackModel::MessageRole).join("|").toStdString();

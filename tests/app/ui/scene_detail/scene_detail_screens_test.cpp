@@ -12,6 +12,8 @@
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/scene_detail/scene_detail_providers.h"
 #include "app/ui/common/paged_feed_model.h"
+#include "app/ui/common/toast_stack_model.h"
+#include "app/ui/common/view_kit.h"
 #include "app/ui/scene_detail/scene_detail_info_model.h"
 #include "app/ui/scene_detail/scene_detail_model.h"
 #include "tests/app/ui/scene_detail/scene_page_fixture.h"
@@ -70,13 +72,24 @@ TEST_F(SceneDetailScreens, AListedSceneTheServiceDoesNotHaveOpensItsNotFoundPage
   EXPECT_FALSE(find("sceneDetailLoading"));
   EXPECT_TRUE(find("sceneDetailBack"));
   shot("scene_page_not_found");
-  // The cards of the list asked for their scenes too, most of which the service does not have.
+  // The cards of the list asked for their scenes too.
   ASSERT_TRUE(until([&] { return e.c->read(composableWorkProvider)->fetching.empty(); }));
   for (const auto& report : e.f.crashes->captured) {
     EXPECT_EQ(report.message.find("(404)"), std::string::npos) << report.type << ": " << report.message;
   }
   back();
   EXPECT_EQ(depth(), 1);
+}
+
+// The numbered scenes of the list are the service's too: "Scene 1" opens with its takes.
+TEST_F(SceneDetailScreens, ANumberedSceneOfTheListOpensWithItsTakes) {
+  const std::string uid = std::string(fakes::kAdaFirebaseUid) + "-scene-0";
+  openScene(100, QString::fromStdString(uid));
+  ASSERT_TRUE(until([&] { return page() && page()->state().body != SceneDetailModel::Body::Loading; }));
+  EXPECT_EQ(page()->state().body, SceneDetailModel::Body::Versioned);
+  EXPECT_EQ(find("sceneDetailTitle")->property("text").toString(), "Scene 1");
+  EXPECT_FALSE(find("sceneDetailNotFound"));
+  ASSERT_TRUE(until([&] { return find(QString::fromStdString("takeCard_" + uid + "-take-0")) != nullptr; }));
 }
 
 TEST_F(SceneDetailScreens, TabsTakeRequestAndTheCurrentScene) {
@@ -211,9 +224,16 @@ TEST_F(SceneDetailScreens, StatusPanelFromDownloadToOpened) {
       4000));
   ASSERT_TRUE(until([&] { return openControl() == "InvalidBlenderVersion"; }));
   shot("scene_status_invalid_blender_version");
+  // The toast names the Blender found, as the settings tab and the add-on dialogs do.
+  chooseBlender("3.4.1");
   click(find("openLabel"));
   ASSERT_TRUE(until([&] { return !toastTitles().isEmpty(); }));
   EXPECT_EQ(toastTitles(), QStringList{"Invalid Blender Version"});
+  ToastStackModel* toasts = ToastStackModel::forContext(view->rootObject());
+  EXPECT_EQ(toasts->data(toasts->index(0), ToastStackModel::MessageRole).toString(),
+            ViewKit::redact("Found Blender 3.4.1 at " + home.filePath("blender-3.4.1") +
+                            ". Blender version must be greater than or equal to 4.4.3 and less than 4.5.0"));
+  shot("scene_status_invalid_blender_version_toast");
 
   chooseBlender("4.4.2");
   pump();

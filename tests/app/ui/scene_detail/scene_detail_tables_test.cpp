@@ -208,7 +208,11 @@ TEST(SceneDetailTables, OpenDecision) {
   for (const Case& c : cases) {
     EXPECT_EQ(decideOpen({c.blender, c.plugin, 42, c.opening, c.version, c.blend}), c.control) << c.name;
   }
-  EXPECT_EQ(invalidBlenderVersionText(), "Blender version must be greater than or equal to 4.4.3 and less than 4.5.0");
+  const QString range = "Blender version must be greater than or equal to 4.4.3 and less than 4.5.0";
+  EXPECT_EQ(invalidBlenderVersionText(BlenderExecutableState::autoFound("/b", {4, 4, 2}, std::nullopt)),
+            "Found Blender 4.4.2 at /b. " + range);
+  // Refused for its empty path, a valid version has only the range to say.
+  EXPECT_EQ(invalidBlenderVersionText(BlenderExecutableState::autoFound("", {4, 4, 3}, std::nullopt)), range);
 }
 
 TEST(SceneDetailTables, FailureTitlesAndTimeLine) {

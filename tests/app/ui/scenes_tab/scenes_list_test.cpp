@@ -114,15 +114,32 @@ TEST(SceneCardTexts, RelativeTimesEndInAgo) {
   }
 }
 
-TEST(SceneCardTexts, RenameSendsOnlyANewNonEmptyName) {
-  EXPECT_EQ(renameTarget("", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(renameTarget("Stone Hall", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(renameTarget("Stone Hall 2", "Stone Hall"), std::optional<std::string>("Stone Hall 2"));
-  // Blanks around a name are not part of it; blanks alone are no name.
-  EXPECT_EQ(renameTarget("   ", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(renameTarget(QStringLiteral("\t\u00a0 \n"), "Stone Hall"), std::nullopt);
-  EXPECT_EQ(renameTarget("  Stone Hall ", "Stone Hall"), std::nullopt);
-  EXPECT_EQ(renameTarget(" Stone  Hall 2\n", "Stone Hall"), std::optional<std::string>("Stone  Hall 2"));
+TEST(SceneCardTexts, RenameSendsOnlyANewNameThatShows) {
+  struct Case {
+    QString typed;
+    std::optional<std::string> sent;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"Stone Hall", std::nullopt},
+      {"Stone Hall 2", "Stone Hall 2"},
+      // Blanks around a name are not part of it; blanks alone are no name.
+      {"   ", std::nullopt},
+      {QStringLiteral("\t\u00a0 \n"), std::nullopt},
+      {"  Stone Hall ", std::nullopt},
+      {" Stone  Hall 2\n", "Stone  Hall 2"},
+      // Characters that draw nothing are no name either, alone or with blanks.
+      {QStringLiteral("\u200b"), std::nullopt},
+      {QStringLiteral("\u2060\u2060"), std::nullopt},
+      {QStringLiteral("\u3164"), std::nullopt},
+      {QStringLiteral(" \u200b\u3164\u2060 "), std::nullopt},
+      {QStringLiteral("\u200bHall"), std::string("\u200bHall")},
+      // A name is one line.
+      {"Stone\nHall", std::nullopt},
+      {"Stone\r\nHall", std::nullopt},
+      {QStringLiteral("Stone\u2028Hall"), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(renameTarget(c.typed, "Stone Hall"), c.sent) << c.typed.toStdString();
 }
 
 TEST(SceneCardTexts, LoadsAreTheCardsBehaviours) {
@@ -294,6 +311,27 @@ TEST_F(ScenesListScreens, PagesOfSixtyFourBringAllScenesInAndTheFirstVisibilityO
   f.pump(40);
   EXPECT_GT(feedRequests(), before);
   EXPECT_TRUE(c->read(scenesTabNeedsRefreshStateProvider));
+}
+
+// At start each card's scene is asked for once, through the stream, whether the scene is one the
+// account made or one of its numbered ones; none is asked for again while its answer is on its way.
+TEST_F(ScenesListScreens, AtStartEachCardsSceneIsFetchedOnce) {
+  start();
+  relay = std::make_unique<test::ComposableStreamRelay>(f, *c);
+  show();
+  ASSERT_TRUE(f.pumpUntil([&] { return feed()->rowCount() > 0 && !feed()->loading(); }));
+  const auto fetched = [&] {
+    std::map<QString, int> byPath;
+    for (const auto& r : f.cloud->requests(QStringLiteral("/composable-api/v2/composables/detail")))
+      ++byPath[r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1)];
+    return byPath;
+  };
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return c->read(composableWorkProvider)->fetching.empty() && relay->relayed >= static_cast<int>(fetched().size());
+  }));
+  f.pump(40);
+  EXPECT_FALSE(fetched().empty());
+  for (const auto& [id, count] : fetched()) EXPECT_EQ(count, 1) << "composable " << id.toStdString();
 }
 
 // In the main window the page is its navigator's first one, on screen before it is complete: that

@@ -21,6 +21,7 @@
 #include "app/state/version/version_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/ui/common/qml_module_types.h"
+#include "app/ui/common/view_kit.h"
 #include "app/ui/settings/dev_tab_model.h"
 #include "app/ui/settings/settings_tab_model.h"
 #include "app/utils/async.h"
@@ -364,8 +365,8 @@ TEST_F(SettingsScreens, LiveModeSurvivesARestartTheSimulationDoesNot) {
 }
 
 // Each visit probes both add-ons again, which runs Blender for seconds: the rows keep what the last
-// probe found meanwhile, a click opens the dialog that state asks for at once, and the row follows
-// the probe when it ends.
+// probe found meanwhile and follow the probe when it ends. A click decides its dialog on a probe of
+// its own: an add-on installed since the last one asks for none.
 TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   fakes::BlenderMachine m;
   const QString hold = m.dir.filePath("hold");
@@ -402,14 +403,11 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
   shot("settings_addons_probing");
 
-  // The last state asks for an install: its dialog opens while Blender is still probed.
+  // The last state asked for an install, but the add-on is there now: no dialog, then or later.
   click("assetPrepPluginRow");
-  ASSERT_TRUE(f.pumpUntil([&] {
-    QQuickItem* title = find("dialogTitle");
-    return title && title->property("text").toString() == "Blender Extension Required";
-  }));
+  ASSERT_TRUE(f.pumpUntil([&] { return m.runs().count("-b") == runsBefore + 3; })) << "the click probes again";
   EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
-  EXPECT_TRUE(QFile::exists(hold));
+  EXPECT_FALSE(find("dialogTitle"));
 
   QFile::remove(hold);
   ASSERT_TRUE(f.pumpUntil([&] {
@@ -417,4 +415,42 @@ TEST_F(SettingsScreens, AddOnRowsShowTheLastProbeWhileBlenderRunsAgain) {
   })) << subtitleOf("linkPluginRow").toStdString()
       << " / " << subtitleOf("assetPrepPluginRow").toStdString();
   EXPECT_EQ(settings()->state().linkPlugin, "1.2.0");
+  // The row reads the click's own probe (the visit's was superseded), whose end decided the dialog.
+  f.pump(10);
+  EXPECT_FALSE(find("dialogTitle"));
+
+  // Removed from Blender since: the fresh probe asks for the install dialog.
+  listAddons("Vorlane Link (1, 2, 0)\n");
+  click("assetPrepPluginRow");
+  ASSERT_TRUE(f.pumpUntil([&] {
+    QQuickItem* title = find("dialogTitle");
+    return title && title->property("text").toString() == "Blender Extension Required";
+  }));
+  EXPECT_EQ(subtitleOf("assetPrepPluginRow"), "Not Installed");
+}
+
+// A Blender the add-ons cannot use is named in its row, and the add-on check's dialog says why in
+// the same words instead of walking through menus that Blender lacks.
+TEST_F(SettingsScreens, AnOutOfRangeBlenderIsNamedInItsRowAndItsDialog) {
+  fakes::BlenderMachine m;
+  const QString blender = m.blender(m.bin + "/blender", "Blender 3.4.1");
+  restart({state::overrideWithValue(blenderSearchRootsProvider, m.roots()),
+           state::overrideWithValue(blenderRunLimitsProvider, m.limits)});
+  fakes::startBlenderHolders(*c);
+  ASSERT_TRUE(fakes::waitForExecutable(*c));
+  show("SettingsTab");
+  const QString reason =
+      ViewKit::redact("Found Blender 3.4.1 at " + blender +
+                      ". Blender version must be greater than or equal to 4.4.3 and less than 4.5.0");
+  ASSERT_TRUE(f.pumpUntil([&] { return subtitleOf("linkPluginRow") == "Not Installed"; }));
+  EXPECT_EQ(subtitleOf("blenderExecutableRow"), blender);
+  EXPECT_EQ(find("blenderExecutableRow")->property("trailing").toString(), "3.4.1");
+  EXPECT_EQ(find("blenderExecutableRow")->property("note").toString(), reason);
+  shot("settings_blender_out_of_range");
+
+  click("linkPluginRow");
+  ASSERT_TRUE(f.pumpUntil([&] { return settled("blenderProblemText"); }));
+  EXPECT_EQ(find("blenderProblemText")->property("text").toString(), reason);
+  EXPECT_TRUE(find("setBlenderPathButton"));
+  shot("settings_install_dialog_blender_out_of_range");
 }
