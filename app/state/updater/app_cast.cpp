@@ -8,10 +8,7 @@
 
 namespace vorlane {
 
-namespace app_cast {
-namespace {
-
-std::int64_t asInteger(const std::string& text) {
+std::int64_t parseBuildNumber(const std::string& text) {
   std::int64_t v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
@@ -19,9 +16,6 @@ std::int64_t asInteger(const std::string& text) {
   }
   return v;
 }
-
-}  // namespace
-}  // namespace app_cast
 
 std::string AppCast::toString() const {
   return text::TextForm("AppCast").field("buildVersion", buildVersion).field("buildNumber", buildNumber).str();
@@ -35,7 +29,7 @@ AppCast AppCast::fromJson(const Json& value) {
 Json AppCast::toJson() const { return Json{{"build_version", buildVersion}, {"build_number", buildNumber}}; }
 
 bool AppCast::isNewerThan(const std::string& packageBuildNumber) const {
-  return app_cast::asInteger(packageBuildNumber) < app_cast::asInteger(buildNumber);
+  return parseBuildNumber(packageBuildNumber) < parseBuildNumber(buildNumber);
 }
 
 }  // namespace vorlane

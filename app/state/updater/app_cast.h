@@ -2,11 +2,15 @@
 
 // The update feed's record of the newest build.
 
+#include <cstdint>
 #include <string>
 
 #include "app/utils/json.h"
 
 namespace vorlane {
+
+// A build number ("140"); raises std::invalid_argument for any other text.
+std::int64_t parseBuildNumber(const std::string& text);
 
 struct AppCast {
   std::string buildVersion;

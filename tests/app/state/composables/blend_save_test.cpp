@@ -496,36 +496,46 @@ TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
   EXPECT_EQ(s.marker.back(), std::nullopt);
 }
 
-// Killed while its version update is in flight, a save leaves its delta only where the next
-// start's clean-up takes it; the delta of the version saved before stays.
-TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
+// Runs the kill child `test` of this program in `home` (mode `mode`) until it prints a line that
+// `held` matches, then kills it; the match, or none (the failure said) when it ended first.
+QRegularExpressionMatch saveUntilKilled(const QTemporaryDir& home, const QString& mode, const QString& test,
+                                        const QString& held, const std::map<QString, QString>& extra = {}) {
   const QString runtime = home.filePath("runtime");
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", "1");
+  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", mode);
   env.insert("HOME", home.path());
   env.insert("XDG_RUNTIME_DIR", runtime);
   // The child's folders land here, to be looked at once it is gone.
   env.insert("TMPDIR", home.path());
+  for (const auto& [name, value] : extra) env.insert(name, value);
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BlendSaveKillChild.SavesUntilKilled"});
-  ASSERT_TRUE(child.waitForStarted(10000));
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BlendSaveKillChild." + test});
+  EXPECT_TRUE(child.waitForStarted(10000));
   QByteArray out;
-  const QRegularExpression held(R"(held (\S+) (\S+)\n)");
-  ASSERT_TRUE(fakes::processEventsUntil(
+  const QRegularExpression line(held);
+  EXPECT_TRUE(fakes::processEventsUntil(
       [&] {
         out += child.readAllStandardOutput();
-        return held.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
+        return line.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
       },
       120000));
-  const QRegularExpressionMatch m = held.match(QString::fromUtf8(out));
-  ASSERT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
+  const QRegularExpressionMatch m = line.match(QString::fromUtf8(out));
+  EXPECT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
   child.kill();
-  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_TRUE(child.waitForFinished(10000));
+  return m;
+}
+
+// Killed while its version update is in flight, a save leaves its delta only where the next
+// start's clean-up takes it; the delta of the version saved before stays.
+TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QRegularExpressionMatch m = saveUntilKilled(home, "1", "SavesUntilKilled", R"(held (\S+) (\S+)\n)");
+  ASSERT_TRUE(m.hasMatch());
 
   // The next start: the temporary folder emptied, the dependency folder checked.
   const QString files = m.captured(1);
@@ -569,33 +579,10 @@ TEST(BlendSave, AVersionWhoseAnswerWasLostIsDownloadedAndTheNextSaveBuildsOnIt) 
 TEST(BlendSave, AKilledSaveWhoseUpdateTheServiceTookIsDownloadedAtTheNextStart) {
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
-  const QString runtime = home.filePath("runtime");
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString cloudState = home.filePath("cloud.json");
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", "answer");
-  env.insert("VORLANE_TEST_CLOUD_STATE", cloudState);
-  env.insert("HOME", home.path());
-  env.insert("XDG_RUNTIME_DIR", runtime);
-  env.insert("TMPDIR", home.path());
-  child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=BlendSaveKillChild.SavesUntilKilledWhileTheServiceAnswers"});
-  ASSERT_TRUE(child.waitForStarted(10000));
-  QByteArray out;
-  const QRegularExpression held(R"(held (\S+)\n)");
-  ASSERT_TRUE(fakes::processEventsUntil(
-      [&] {
-        out += child.readAllStandardOutput();
-        return held.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
-      },
-      120000));
-  const QRegularExpressionMatch m = held.match(QString::fromUtf8(out));
-  ASSERT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
-  child.kill();
-  ASSERT_TRUE(child.waitForFinished(10000));
+  const QRegularExpressionMatch m = saveUntilKilled(home, "answer", "SavesUntilKilledWhileTheServiceAnswers",
+                                                    R"(held (\S+)\n)", {{"VORLANE_TEST_CLOUD_STATE", cloudState}});
+  ASSERT_TRUE(m.hasMatch());
 
   // The next start, against the service as the kill left it.
   const QString files = m.captured(1);
