@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/launched_program.h"
 
 namespace {
 
@@ -416,32 +416,16 @@ struct Run {
   long peakKiB = 0;
 };
 
-// Through the launcher, which measures the program's own peak (see the launcher).
+// Through the launcher, which measures the program's own peak (see launched_program.h).
 Run runOnce(const std::vector<std::string>& args) {
-  const fs::path peakFile = benchDir() / "peak";
-  std::vector<std::string> all = {VORLANE_PEAK_MEMORY_LAUNCHER, peakFile};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  Run r;
-  const auto start = std::chrono::steady_clock::now();
   // The reference programs report their progress: not in the figures.
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return r;
-  int status = 0;
-  rusage usage{};  // the launcher's and, as it waited for it, the program's
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  std::ifstream(peakFile) >> r.peakKiB;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const vorlane::bench::LaunchedRun launched =
+      vorlane::bench::launch(args, benchDir() / "peak", vorlane::bench::Stdout::discarded);
+  Run r;
+  r.exitCode = launched.exitCode;
+  r.seconds = launched.seconds;
+  r.cpuSeconds = launched.cpuSeconds;
+  r.peakKiB = launched.peakKiB;
   return r;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The delta writer's search: which covers of NEW by OLD a delta records, from the block matches
+// and the suffix index; the writer (delta_writer.h) encodes them.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
