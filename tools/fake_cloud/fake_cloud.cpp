@@ -90,7 +90,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold, HoldAnswer, DropAnswer } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -117,7 +117,9 @@ struct FakeCloud::Impl {
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
-  std::map<QString, int> requestCounts;      // by path
+  // Handled, their answers kept until releaseHeld.
+  std::vector<std::pair<QPointer<HttpExchange>, HttpResponse>> heldAnswers;
+  std::map<QString, int> requestCounts;  // by path
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
   std::set<std::string> approvalScheduled;      // login tokens the demo's phone is about to approve
@@ -332,6 +334,17 @@ struct FakeCloud::Impl {
         case Fault::Kind::Hold:
           held.emplace_back(exchange);
           return;
+        case Fault::Kind::HoldAnswer:
+        case Fault::Kind::DropAnswer: {
+          if (!RestService::handles(request.path)) return exchange->drop();
+          // The service acts on the request, and what it now holds is on disk before the client
+          // could hear of it.
+          HttpResponse answer = rest.handle(request);
+          saveState();
+          if (fault.kind == Fault::Kind::DropAnswer) return exchange->drop();
+          heldAnswers.emplace_back(exchange, std::move(answer));
+          return;
+        }
       }
     }
     dispatch(exchange);
@@ -490,8 +503,11 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
         q->dropNext(path, count);
       } else if (body.value("hold", false)) {
         q->holdNext(path, count);
+      } else if (body.value("hold_answer", false) || body.value("drop_answer", false)) {
+        q->holdAnswersNext(path, count, body.value("drop_answer", false));
       } else {
-        return HttpResponse::json(400, Json{{"error", "give status, delay_ms, drop or hold"}});
+        return HttpResponse::json(400,
+                                  Json{{"error", "give status, delay_ms, drop, hold, hold_answer or drop_answer"}});
       }
       return ok();
     }
@@ -663,7 +679,8 @@ void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
 
 int FakeCloud::heldCount() const {
   return static_cast<int>(
-      std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
+      std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }) +
+      std::count_if(d_->heldAnswers.begin(), d_->heldAnswers.end(), [](const auto& e) { return !e.first.isNull(); }));
 }
 
 void FakeCloud::dropNext(const QString& pathPrefix, int count) {
@@ -682,6 +699,14 @@ void FakeCloud::holdNext(const QString& pathPrefix, int count) {
   d_->faults.push_back(fault);
 }
 
+void FakeCloud::holdAnswersNext(const QString& pathPrefix, int count, bool drop) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = drop ? Impl::Fault::Kind::DropAnswer : Impl::Fault::Kind::HoldAnswer;
+  d_->faults.push_back(fault);
+}
+
 int FakeCloud::releaseHeld(const QString& pathPrefix) {
   std::vector<QPointer<HttpExchange>> released;
   std::vector<QPointer<HttpExchange>> kept;
@@ -696,6 +721,17 @@ int FakeCloud::releaseHeld(const QString& pathPrefix) {
     d_->dispatch(exchange);
     ++answered;
   }
+  std::vector<std::pair<QPointer<HttpExchange>, HttpResponse>> keptAnswers;
+  for (auto& [exchange, answer] : std::exchange(d_->heldAnswers, {})) {
+    if (!exchange) continue;
+    if (!exchange->request().path.startsWith(pathPrefix)) {
+      keptAnswers.emplace_back(exchange, std::move(answer));
+      continue;
+    }
+    exchange->respond(answer);
+    ++answered;
+  }
+  d_->heldAnswers = std::move(keptAnswers);
   return answered;
 }
 

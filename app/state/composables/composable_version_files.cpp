@@ -36,6 +36,7 @@
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -180,7 +181,7 @@ QCoro::Task<> fillSceneFolder(std::string idName, ComposableVersion version, Com
   SceneFile manifest;
   manifest.composableUid = composable.uid;
   manifest.versionUid = version.uid;
-  writeIntoPlace(sceneManifestLocator(folder), manifest.toYaml());
+  writeIntoPlaceAs(sceneManifestLocator(folder), manifest.toYaml(), kSceneFileMode);
   co_await copyCaptures(idName, version, depsFolder, folder);
 }
 

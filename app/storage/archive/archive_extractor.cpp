@@ -24,6 +24,7 @@
 #include "app/storage/file_into_place.h"
 #include "app/storage/unique_fd.h"
 #include "app/utils/path_helpers.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -84,8 +85,12 @@ class SafeFolder {
     // Whatever fails from here leaves no temporary file.
     std::int64_t written = 0;
     batch_.add(
-        staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); }, dir, leaf,
-        StagedFile::Existing::keep);
+        staging_ ? staging_->fd() : dir, rel,
+        [&](int fd) {
+          written = fill(fd);
+          if (::fchmod(fd, kSceneFileMode) != 0) throw FileSystemError(errnoText("cannot write " + rel));
+        },
+        dir, leaf, StagedFile::Existing::keep);
     pendingNames_.insert(rel);
     pendingBytes_.push_back(written);
     ++written_;
@@ -153,12 +158,16 @@ class SafeFolder {
       std::size_t end = parent.find('/', start);
       if (end == std::string::npos) end = parent.size();
       const std::string part = parent.substr(start, end - start);
-      if (::mkdirat(at, part.c_str(), 0755) != 0 && errno != EEXIST) {
+      const bool made = ::mkdirat(at, part.c_str(), kSceneSubfolderMode) == 0;
+      if (!made && errno != EEXIST) {
         if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return -1;
         throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
       }
       UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid()) return -1;
+      if (made && ::fchmod(next.get(), kSceneSubfolderMode) != 0) {
+        throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
+      }
       current = std::move(next);
       at = current.get();
       start = end + 1;

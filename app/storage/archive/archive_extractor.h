@@ -4,7 +4,8 @@
 // straight into their files, so memory stays flat whatever the archive's size. Blocking: callers
 // run it on a worker.
 //
-// What is written: regular files only, at their normalised relative path, with default modes.
+// What is written: regular files only, at their normalised relative path, with the modes of what a
+// scene folder holds (private_files.h).
 // What is skipped: absolute names, names that climb out of the folder, directories (created only
 // as parents of files, unless the limits ask for folders), symbolic and hard links with whatever
 // the archive holds below their names, devices, fifos, and any entry whose parent inside the
