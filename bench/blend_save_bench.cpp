@@ -1,13 +1,15 @@
 // The local work of saving a scene (tar of the folder, delta against the base archive, checksums,
 // moves into the dependencies folder; the stage pauses left out) against the delta program alone
-// on the same pair of archives, and against the tar written and the delta program run back to
-// back. A scene folder of about 256 MB (a large .blend, caches and a few hundred textures) is
-// tarred as the base; then a few small edits are made, as a Blender save makes them. Each side
-// runs as its own child process so that each peak memory is its own. The save runs inside a
-// running application, so its side counts from the application being up: the time of the save's
-// own steps and its peak memory above the application's before the save (both raw figures are
-// printed too); the program counts whole, start and exit included. The ratios of time and peak
-// memory are printed from one run; the tar alone counts its own steps as the save does.
+// on the same pair of archives, against the tar written and the delta program run back to back,
+// and against `md5sum` of the tar: the save hashes the tar beside the tar and the delta, so the
+// longer of the hash alone and the other two back to back is as fast as it can be. A scene folder
+// of about 256 MB (a large .blend, caches and a few hundred textures) is tarred as the base; then
+// a few small edits are made, as a Blender save makes them. Each side runs as its own child
+// process, started through the peak-memory launcher so that each peak memory is its own, and the
+// sides run in turn. The save runs inside a running application, so its side counts from the
+// application being up: the time of the save's own steps and its peak memory above the
+// application's before the save (both raw figures are printed too); the programs count whole,
+// start and exit included; the tar alone counts its own steps as the save does.
 // --size_mb=N changes the size, --runs=N the runs per side (median time, largest peak);
 // VORLANE_BLEND_SAVE_BENCH_DIR keeps the scene there. The upload of the delta (a few hundred kB)
 // and the version update are left out: they do not scale with the scene.
@@ -20,9 +22,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,8 +38,7 @@
 #include "app/hdiff/hdiff_z_patch.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/path_helpers.h"
-
-extern char** environ;
+#include "bench/support/launched_program.h"
 
 namespace {
 
@@ -119,51 +118,68 @@ long peakKiBSoFar() {
   return usage.ru_maxrss;
 }
 
-Run runOnce(const std::vector<std::string>& args, const fs::path& report) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+Run runOnce(const std::vector<std::string>& args, const fs::path& report, const fs::path& peakFile) {
+  const vorlane::bench::LaunchedRun launched =
+      vorlane::bench::launch(args, peakFile, vorlane::bench::Stdout::discarded);
   Run r;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKiB = usage.ru_maxrss;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (!report.empty()) {
+  r.exitCode = launched.exitCode;
+  r.seconds = launched.seconds;
+  r.peakKiB = launched.peakKiB;
+  if (r.exitCode == 0 && !report.empty()) {
     FILE* f = std::fopen(report.c_str(), "r");
-    if (!f || std::fscanf(f, "%lf %ld", &r.workSeconds, &r.baseKiB) != 2) r.exitCode = r.exitCode == 0 ? 5 : r.exitCode;
+    if (!f || std::fscanf(f, "%lf %ld", &r.workSeconds, &r.baseKiB) != 2) r.exitCode = 5;
     if (f) std::fclose(f);
   }
   return r;
 }
 
-Run runSide(const std::vector<std::string>& args, int runs, const std::vector<fs::path>& outputs,
-            const fs::path& report = {}) {
-  std::vector<double> times, workTimes;
-  Run all;
-  for (int i = 0; i < runs; ++i) {
-    for (const fs::path& o : outputs) {
+// One program of the comparison: its arguments, what it leaves behind (removed around each run)
+// and the report it writes of its own steps, if it does.
+struct Side {
+  std::vector<std::string> args;
+  std::vector<fs::path> outputs;
+  fs::path report;
+};
+
+// The sides run in turn, `runs` times each, so that they see the same machine: the median time
+// and work time of each, and its largest peak above its base.
+std::vector<Run> runAlternating(const std::vector<Side>& sides, int runs, const fs::path& peakFile) {
+  std::vector<Run> all(sides.size());
+  std::vector<std::vector<double>> times(sides.size()), workTimes(sides.size());
+  const auto removeOutputs = [&](const Side& side) {
+    for (const fs::path& o : side.outputs) {
       std::error_code ec;
       fs::remove_all(o, ec);
     }
-    const Run r = runOnce(args, report);
-    if (r.exitCode != 0) return r;
-    times.push_back(r.seconds);
-    workTimes.push_back(r.workSeconds);
-    if (i == 0 || r.peakKiB - r.baseKiB > all.peakKiB - all.baseKiB) {
-      all.peakKiB = r.peakKiB;
-      all.baseKiB = r.baseKiB;
+  };
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+      removeOutputs(sides[s]);
+      const Run r = runOnce(sides[s].args, sides[s].report, peakFile);
+      // Also after: the next side would write while the kernel throttles it for the 256 MB this
+      // one left unwritten (the tar alone took 0.5 s after the save's tar instead of 0.07 s).
+      removeOutputs(sides[s]);
+      if (r.exitCode != 0) {
+        all[s] = r;
+        return all;
+      }
+      times[s].push_back(r.seconds);
+      workTimes[s].push_back(r.workSeconds);
+      if (i == 0 || r.peakKiB - r.baseKiB > all[s].peakKiB - all[s].baseKiB) {
+        all[s].peakKiB = r.peakKiB;
+        all[s].baseKiB = r.baseKiB;
+      }
     }
   }
-  std::sort(times.begin(), times.end());
-  std::sort(workTimes.begin(), workTimes.end());
-  all.exitCode = 0;
-  all.seconds = times[times.size() / 2];
-  all.workSeconds = workTimes[workTimes.size() / 2];
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (std::size_t s = 0; s < sides.size(); ++s) {
+    all[s].exitCode = 0;
+    all[s].seconds = median(times[s]);
+    all[s].workSeconds = median(workTimes[s]);
+  }
   return all;
 }
 
@@ -225,8 +241,7 @@ QCoro::Task<int> childSave(QString dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The scene is made in a child of its own: a process's peak memory passes on to the programs it
-  // starts, so the bench itself must stay small for the two sides' peaks to be their own.
+  // The scene is made in a child of its own, so that making it costs this process nothing.
   if (argc == 4 && std::strcmp(argv[1], "--make-scene") == 0) {
     const fs::path dir = argv[2];
     makeScene(dir / "scene", std::strtoull(argv[3], nullptr, 10) * 1000000);
@@ -267,7 +282,7 @@ int main(int argc, char** argv) {
   self[n] = '\0';
   if (!fs::exists(base)) {
     fs::remove_all(scene);
-    if (runOnce({self, "--make-scene", dir.string(), std::to_string(sizeMb)}, {}).exitCode != 0) {
+    if (runOnce({self, "--make-scene", dir.string(), std::to_string(sizeMb)}, {}, dir / "peak").exitCode != 0) {
       std::fprintf(stderr, "cannot make the scene\n");
       return 1;
     }
@@ -277,14 +292,18 @@ int main(int argc, char** argv) {
   std::printf("scene: base archive %llu bytes, edited %llu bytes\n",
               static_cast<unsigned long long>(fs::file_size(base)),
               static_cast<unsigned long long>(fs::file_size(pair)));
-  const Run save =
-      runSide({self, "--child-save", dir.string()}, runs, {dir / "deps", dir / "save.report"}, dir / "save.report");
-  const Run tool =
-      runSide({VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()},
-              runs, {dir / "tool.delta"});
-  const Run tar = runSide({self, "--child-tar", dir.string()}, runs, {dir / "tar.report"}, dir / "tar.report");
-  if (save.exitCode != 0 || tool.exitCode != 0 || tar.exitCode != 0) {
-    std::fprintf(stderr, "a side failed: save %d, tool %d, tar %d\n", save.exitCode, tool.exitCode, tar.exitCode);
+  const std::vector<Run> sides = runAlternating(
+      {{{self, "--child-save", dir.string()}, {dir / "deps", dir / "save.report"}, dir / "save.report"},
+       {{VORLANE_HDIFFZ_PATH, "-f", "-c-zstd-0", base.string(), pair.string(), (dir / "tool.delta").string()},
+        {dir / "tool.delta"},
+        {}},
+       {{self, "--child-tar", dir.string()}, {dir / "tar.report"}, dir / "tar.report"},
+       {{"md5sum", pair.string()}, {}, {}}},
+      runs, dir / "peak");
+  const Run &save = sides[0], &tool = sides[1], &tar = sides[2], &md5 = sides[3];
+  if (save.exitCode != 0 || tool.exitCode != 0 || tar.exitCode != 0 || md5.exitCode != 0) {
+    std::fprintf(stderr, "a side failed: save %d, tool %d, tar %d, md5sum %d\n", save.exitCode, tool.exitCode,
+                 tar.exitCode, md5.exitCode);
     return 1;
   }
   const long saveKiB = save.peakKiB - save.baseKiB;
@@ -292,11 +311,16 @@ int main(int argc, char** argv) {
               save.workSeconds, saveKiB / 1024.0, save.baseKiB / 1024.0);
   std::printf("  (raw: child %.2f s, peak %.1f MiB, start and exit included)\n", save.seconds, save.peakKiB / 1024.0);
   std::printf("vorlane-hdiffz alone               %7.2f s  peak %7.1f MiB\n", tool.seconds, tool.peakKiB / 1024.0);
-  std::printf("tar alone                          %7.2f s\n", tar.workSeconds);
-  std::printf("ratio time %.3f (limit 1.3), peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
+  std::printf("tar alone                          %7.2f s  (child peak %.1f MiB)\n", tar.workSeconds,
+              tar.peakKiB / 1024.0);
+  std::printf("md5sum of the tar alone            %7.2f s  peak %7.1f MiB\n", md5.seconds, md5.peakKiB / 1024.0);
+  std::printf("save / vorlane-hdiffz alone: time %.3f, peak memory %.3f (limit 1.1)\n", save.workSeconds / tool.seconds,
               static_cast<double>(saveKiB) / static_cast<double>(tool.peakKiB));
-  std::printf("save / (tar alone + vorlane-hdiffz) %.3f (limit 1.0)\n",
-              save.workSeconds / (tar.workSeconds + tool.seconds));
+  // The save hashes the tar beside writing it and the delta, so it can take no less than the
+  // longer of the two.
+  const double floor = std::max(md5.seconds, tar.workSeconds + tool.seconds);
+  std::printf("save / the longer of md5sum alone and tar alone + vorlane-hdiffz (%.2f s) %.3f (goal 1.0)\n", floor,
+              save.workSeconds / floor);
   if (!kept) fs::remove_all(dir);
   return 0;
 }

@@ -9,7 +9,10 @@
 // descriptors, while another process holds 1,043 half-sent requests and four connections each
 // send a header of 64 MiB: `answered` and `failed` (no answer within 1 s) heartbeats, `p99_ms`
 // over those answered, and the resident memory before the flood and at its peak (`rss_mb`,
-// `rss_peak_mb`).
+// `rss_peak_mb`); beside them a ninth add-on beats on one kept-alive connection (`kept_answered`,
+// `kept_failed`, `kept_p99_ms`: goal 0 failed, p99 <= 5). The same runs again under the other
+// floods of endpoint_flood (the argument: 1 slow heads, 2 slow bodies, 3 connection churn, 4
+// pipelined requests, 5 pipelined requests whose answers are never read), 300 connections each.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -486,11 +489,77 @@ struct FreshConnectionBeater {
   }
 };
 
+// An add-on that makes its handshake on one kept-alive connection and beats on it, the next beat
+// once the last is answered. A beat not answered within 1 s, or a connection closed under it,
+// counts as failed.
+struct KeptAliveBeater {
+  quint16 port = 0;
+  QByteArray hello;
+  QByteArray request;
+  QTcpSocket socket;
+  QByteArray got;
+  QElapsedTimer sent;
+  std::vector<double> latencies;
+  int failed = 0;
+  bool waiting = false;
+  QObject context;
+
+  void start() {
+    QObject::connect(&socket, &QTcpSocket::readyRead, &context, [this] {
+      got += socket.readAll();
+      while (waiting && endpointBenchReplyLength(got) > 0) {
+        const qsizetype length = endpointBenchReplyLength(got);
+        const bool ok = got.startsWith("HTTP/1.1 200") && got.left(length).contains("heartbeat_response");
+        got.remove(0, length);
+        waiting = false;
+        if (ok) latencies.push_back(static_cast<double>(sent.nsecsElapsed()) / 1e6);
+        else ++failed;
+        QTimer::singleShot(0, &context, [this] { beat(); });
+      }
+    });
+    connectAgain();
+  }
+  void connectAgain() {
+    socket.abort();
+    got.clear();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    endpointBenchPump([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 1000);
+    socket.write(hello);
+    endpointBenchPump([&] { return got.contains("connection_response"); }, 1000);
+    got.clear();
+    beat();
+  }
+  void beat() {
+    waiting = true;
+    sent.start();
+    socket.write(request);
+  }
+  void check() {
+    if (waiting && (sent.elapsed() > 1000 || socket.state() != QAbstractSocket::ConnectedState)) {
+      ++failed;
+      waiting = false;
+      connectAgain();
+    }
+  }
+};
+
+double endpointBenchP99(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(0.99 * static_cast<double>(v.size() - 1))];
+}
+
 const int kFloodSeconds = bench::fullOrSmoke(10, 2);
 const int kFloodHeld = bench::fullOrSmoke(1043, 60);
 const int kFloodHeadMib = bench::fullOrSmoke(64, 2);
 
+// The floods, by the kind endpoint_flood is given; the first is its own: held half-sent heads and
+// four long ones.
+const char* const kFloodKinds[] = {"", "slow-heads", "slow-bodies", "churn", "pipelined", "unread"};
+
 void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
+  const QString kind = QString::fromLatin1(kFloodKinds[state.range(0)]);
+  const int held = kind.isEmpty() ? kFloodHeld : bench::fullOrSmoke(300, 20);
   rlimit before{};
   getrlimit(RLIMIT_NOFILE, &before);
   rlimit desktop = before;
@@ -508,6 +577,13 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
         ours.port(), connectBenchAddOn(ours.port(), "flood-" + std::to_string(i), "c_bench", 20000 + i)));
   }
 
+  const QByteArray keptBeat =
+      endpointBenchRequest(ours.port(), connectBenchAddOn(ours.port(), "flood-kept", "c_bench", 20100));
+  const QByteArray keptHello = endpointBenchRequest(
+      ours.port(),
+      R"({"event":{"data":{"software_platform":{},"composable_uid":"c_bench","connection_id":"flood-kept",)"
+      R"("plugin_port":20100},"key":"connection_request"},"jdi_key":"ConnectionJdi"})");
+  KeptAliveBeater kept;
   std::vector<double> latencies;
   int failed = 0;
   double rssBefore = 0, rssPeak = 0;
@@ -517,8 +593,10 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
     rssPeak = rssBefore;
     QProcess flood;
     flood.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    flood.start(QStringLiteral(VORLANE_ENDPOINT_FLOOD), {QString::number(ours.port()), QString::number(kFloodHeld),
-                                                         QStringLiteral("4"), QString::number(kFloodHeadMib)});
+    QStringList arguments{QString::number(ours.port()), QString::number(held), QStringLiteral("4"),
+                          QString::number(kFloodHeadMib)};
+    if (!kind.isEmpty()) arguments << kind;
+    flood.start(QStringLiteral(VORLANE_ENDPOINT_FLOOD), arguments);
     QByteArray out;
     if (!endpointBenchPump(
             [&] {
@@ -529,6 +607,10 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
       state.SkipWithError("the flood did not start");
       return;
     }
+    kept.port = ours.port();
+    kept.hello = keptHello;
+    kept.request = keptBeat;
+    kept.start();
     std::vector<std::unique_ptr<FreshConnectionBeater>> beaters;
     for (const QByteArray& b : beats) {
       auto c = std::make_unique<FreshConnectionBeater>();
@@ -548,6 +630,7 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
           if (sample.elapsed() >= 100) {
             rssPeak = std::max(rssPeak, endpointBenchRssMib());
             for (auto& c : beaters) c->check();
+            kept.check();
             sample.restart();
           }
           return wall.elapsed() >= kFloodSeconds * 1000;
@@ -564,10 +647,13 @@ void BM_EndpointHeartbeatsUnderFlood(benchmark::State& state) {
   state.counters["p99_ms"] =
       latencies.empty() ? -1 : latencies[static_cast<std::size_t>(0.99 * static_cast<double>(latencies.size() - 1))];
   state.counters["median_ms"] = latencies.empty() ? -1 : latencies[latencies.size() / 2];
+  state.counters["kept_answered"] = static_cast<double>(kept.latencies.size());
+  state.counters["kept_failed"] = kept.failed;
+  state.counters["kept_p99_ms"] = endpointBenchP99(kept.latencies);
   state.counters["rss_mb"] = rssBefore;
   state.counters["rss_peak_mb"] = rssPeak;
   state.SetLabel(floodEnd.toStdString());
 }
-BENCHMARK(BM_EndpointHeartbeatsUnderFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EndpointHeartbeatsUnderFlood)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

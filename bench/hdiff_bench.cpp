@@ -13,11 +13,14 @@
 // pairs there and reuses them (for profiling). Each program runs --runs=N times (default 3) into
 // a fresh output; the median time and CPU time and the largest peak are shown. The patcher's runs
 // alternate with the floor under it (support/hdiff_copy_floor.cpp): the new file copied with
-// plain reads and writes.
+// plain reads and writes. With --reference=DIR the format's reference programs in DIR (hdiffz,
+// hpatchz) run beside ours on every pair, alternating with them: the writer with one thread
+// (-p-1), the patcher on our delta; each line is followed by ours against theirs.
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,7 +39,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/launched_program.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ uint64_t sizeMb = 265;
 int runs = 3;
 std::string hdiffzPath = VORLANE_HDIFFZ_PATH;
 std::string hpatchzPath = VORLANE_HPATCHZ_PATH;
+std::string referenceDir;  // empty: the reference programs are not run
 
 struct Entry {
   std::string name;
@@ -412,26 +416,16 @@ struct Run {
   long peakKiB = 0;
 };
 
-// Through the launcher, which measures the program's own peak (see the launcher).
+// Through the launcher, which measures the program's own peak (see launched_program.h).
 Run runOnce(const std::vector<std::string>& args) {
-  const fs::path peakFile = benchDir() / "peak";
-  std::vector<std::string> all = {VORLANE_PEAK_MEMORY_LAUNCHER, peakFile};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  // The reference programs report their progress: not in the figures.
+  const vorlane::bench::LaunchedRun launched =
+      vorlane::bench::launch(args, benchDir() / "peak", vorlane::bench::Stdout::discarded);
   Run r;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return r;
-  int status = 0;
-  rusage usage{};  // the launcher's and, as it waited for it, the program's
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  std::ifstream(peakFile) >> r.peakKiB;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.exitCode = launched.exitCode;
+  r.seconds = launched.seconds;
+  r.cpuSeconds = launched.cpuSeconds;
+  r.peakKiB = launched.peakKiB;
   return r;
 }
 
@@ -468,8 +462,6 @@ std::vector<Run> runAlternating(const std::vector<std::vector<std::string>>& pro
   return all;
 }
 
-Run runChild(const std::vector<std::string>& args) { return runAlternating({args}).front(); }
-
 // Compared in pieces, so that this process stays small.
 bool sameContent(const fs::path& a, const fs::path& b) {
   std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
@@ -502,34 +494,65 @@ void report(benchmark::State& state, Edits edits, const char* what, const Run& r
   summary.emplace_back(line);
 }
 
+// The reference's line, and ours against it: "met" means each ratio within its goal. The
+// patchers apply one delta: then the sizes are not compared.
+void reportReference(benchmark::State& state, Edits edits, const Run& ours, uint64_t ourSize, const Run& ref,
+                     uint64_t refSize, bool sameDelta = false) {
+  const double peak = static_cast<double>(ref.peakKiB) / 1024;
+  char sizes[64] = "";
+  if (!sameDelta)
+    std::snprintf(sizes, sizeof sizes, "%.3fx its size, ", static_cast<double>(ourSize) / static_cast<double>(refSize));
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s)  peak %6.1f MiB  delta %llu bytes: ours %s%.2fx its "
+                "time, %.2fx its CPU, %.2fx its memory",
+                editNames[edits], "reference", ref.seconds, ref.fastest, ref.cpuSeconds, peak,
+                static_cast<unsigned long long>(refSize), sizes, ours.seconds / ref.seconds,
+                ours.cpuSeconds / ref.cpuSeconds, static_cast<double>(ours.peakKiB) / static_cast<double>(ref.peakKiB));
+  std::printf("%s\n", line);
+  summary.emplace_back(line);
+  state.counters["ref_s"] = ref.seconds;
+  state.counters["ref_peak_MiB"] = peak;
+  state.counters["ref_delta_B"] = static_cast<double>(refSize);
+}
+
 fs::path deltaPath(Edits edits, const char* suffix = "") {
   static const char* const names[kEditKinds] = {"delta", "delta-scattered", "delta-scene"};
   return benchDir() / (std::string(names[edits]) + suffix);
 }
 
-void BM_Diff(benchmark::State& state, Edits edits) {
+// Ours and the reference's alternating, each writing its own delta.
+void runWriter(benchmark::State& state, Edits edits, bool check) {
   const Pair& p = pair(edits);
+  const char* what = check ? "writer (with check)" : "writer (no check)";
+  const char* suffix = check ? "" : "-d";
+  std::vector<std::string> ours = {hdiffzPath, "-f", "-c-zstd-0", p.oldFile, p.newFile, deltaPath(edits, suffix)};
+  if (!check) ours.insert(ours.begin() + 2, "-d");
+  std::vector<std::vector<std::string>> programs = {ours};
+  const fs::path theirs = deltaPath(edits, (std::string(suffix) + "-reference").c_str());
+  if (!referenceDir.empty()) {
+    std::vector<std::string> ref = ours;
+    ref[0] = referenceDir + "/hdiffz";
+    ref.insert(ref.begin() + 1, "-p-1");
+    ref.back() = theirs;
+    programs.push_back(ref);
+  }
   for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-c-zstd-0", p.oldFile, p.newFile, deltaPath(edits)});
-    if (run.exitCode != 0) {
-      state.SkipWithError("hdiffz failed");
-      return;
+    const std::vector<Run> run = runAlternating(programs);
+    for (const Run& r : run) {
+      if (r.exitCode != 0) {
+        state.SkipWithError(&r == &run[0] ? "hdiffz failed" : "the reference's hdiffz failed");
+        return;
+      }
     }
-    report(state, edits, "writer (with check)", run, fs::file_size(deltaPath(edits)));
+    const uint64_t size = fs::file_size(deltaPath(edits, suffix));
+    report(state, edits, what, run[0], size);
+    if (run.size() > 1) reportReference(state, edits, run[0], size, run[1], fs::file_size(theirs));
   }
 }
 
-void BM_DiffOnly(benchmark::State& state, Edits edits) {
-  const Pair& p = pair(edits);
-  for (auto _ : state) {
-    const Run run = runChild({hdiffzPath, "-f", "-d", "-c-zstd-0", p.oldFile, p.newFile, deltaPath(edits, "-d")});
-    if (run.exitCode != 0) {
-      state.SkipWithError("hdiffz failed");
-      return;
-    }
-    report(state, edits, "writer (no check)", run, fs::file_size(deltaPath(edits, "-d")));
-  }
-}
+void BM_Diff(benchmark::State& state, Edits edits) { runWriter(state, edits, true); }
+void BM_DiffOnly(benchmark::State& state, Edits edits) { runWriter(state, edits, false); }
 
 void BM_Patch(benchmark::State& state, Edits edits) {
   const Pair& p = pair(edits);
@@ -537,15 +560,24 @@ void BM_Patch(benchmark::State& state, Edits edits) {
     state.SkipWithError("no delta: run the diff benchmark first");
     return;
   }
+  std::vector<std::vector<std::string>> programs = {
+      {hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"},
+      {VORLANE_COPY_FLOOR, p.newFile, benchDir() / "copied"}};
+  if (!referenceDir.empty())
+    programs.push_back(
+        {referenceDir + "/hpatchz", "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt-reference"});
   for (auto _ : state) {
-    const std::vector<Run> run =
-        runAlternating({{hpatchzPath, "-f", p.oldFile, deltaPath(edits), benchDir() / "rebuilt"},
-                        {VORLANE_COPY_FLOOR, p.newFile, benchDir() / "copied"}});
-    if (run[0].exitCode != 0 || run[1].exitCode != 0) {
-      state.SkipWithError(run[0].exitCode != 0 ? "hpatchz failed" : "the copy failed");
-      return;
+    const std::vector<Run> run = runAlternating(programs);
+    for (size_t i = 0; i < run.size(); ++i) {
+      if (run[i].exitCode != 0) {
+        static const char* const failed[] = {"hpatchz failed", "the copy failed", "the reference's hpatchz failed"};
+        state.SkipWithError(failed[i]);
+        return;
+      }
     }
-    report(state, edits, "patcher", run[0], fs::file_size(deltaPath(edits)));
+    const uint64_t size = fs::file_size(deltaPath(edits));
+    report(state, edits, "patcher", run[0], size);
+    if (run.size() > 2) reportReference(state, edits, run[0], size, run[2], size, true);
     char line[256];
     std::snprintf(line, sizeof line,
                   "%-16s %-20s %7.3f s (fastest %.3f, CPU %.3f s): patcher %.2fx its time, %.2fx its CPU",
@@ -558,6 +590,9 @@ void BM_Patch(benchmark::State& state, Edits edits) {
   }
   std::error_code ec;
   fs::remove(benchDir() / "copied", ec);
+  if (!referenceDir.empty() && !sameContent(p.newFile, benchDir() / "rebuilt-reference"))
+    state.SkipWithError("the reference's rebuilt file differs from the new one");
+  fs::remove(benchDir() / "rebuilt-reference", ec);
   if (!sameContent(p.newFile, benchDir() / "rebuilt")) state.SkipWithError("rebuilt file differs from the new one");
 }
 
@@ -590,14 +625,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--size_mb=", 10) == 0) {
       sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+    } else if (std::strncmp(argv[i], "--reference=", 12) == 0) {
+      referenceDir = argv[i] + 12;
     } else if (std::strncmp(argv[i], "--runs=", 7) == 0) {
       runs = std::max(1, std::atoi(argv[i] + 7));
     } else {
-      std::fprintf(stderr, "unknown argument %s (use --size_mb=N, --runs=N or the benchmark's own flags)\n", argv[i]);
+      std::fprintf(stderr,
+                   "unknown argument %s (use --size_mb=N, --runs=N, --reference=DIR or the benchmark's own flags)\n",
+                   argv[i]);
       return 1;
     }
   }
   if (sizeMb == 0) sizeMb = 1;
+  if (referenceDir.empty()) {
+    std::printf("reference: not run (no --reference=DIR)\n");
+  } else if (!fs::exists(referenceDir + "/hdiffz") || !fs::exists(referenceDir + "/hpatchz")) {
+    std::printf("reference: not run (%s has no hdiffz and hpatchz)\n", referenceDir.c_str());
+    referenceDir.clear();
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("\n%llu MB pairs, %d runs each:\n", static_cast<unsigned long long>(sizeMb), runs);

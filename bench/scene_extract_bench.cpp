@@ -2,8 +2,9 @@
 // app's extractor against `bsdtar -xf` (alone, and followed by a sync of the file system it wrote
 // to: the extractor's files are on the disk before their names appear), and rebuilding a final archive from a source
 // and 0, 5 or 20 deltas with the version holder's compaction. Every measured run is a child process (the extraction's
-// own small program, this program again for the compaction, or bsdtar), so that each peak memory is its own; the
-// compaction child also samples its temporary folder for the most disk it held at once.
+// own small program, this program again for the compaction, or bsdtar) started through the peak-memory launcher, so
+// that each peak memory is its own; the compaction child also samples its temporary folder for the most disk it held
+// at once.
 //
 // Sizes: VORLANE_EXTRACT_BENCH_MB (default 256), VORLANE_COMPACT_BENCH_MB (default 64; the
 // deltas are made before timing, which takes a while on big archives). --runs=N (default 3)
@@ -20,9 +21,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,14 +40,13 @@
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/utils/path_helpers.h"
+#include "bench/support/launched_program.h"
 // The fixture's data folder serves only the standard scene, which this program does not read.
 #ifndef VORLANE_TEST_DATA_DIR
 #define VORLANE_TEST_DATA_DIR "tests/data"
 #endif
 #include "tests/support/blender_version_json.h"
 #include "tests/support/folder_overrides.h"
-
-extern char** environ;
 
 namespace {
 
@@ -102,21 +99,10 @@ struct ChildRun {
   int status = -1;
 };
 
-ChildRun spawnAndWait(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  ChildRun run;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  run.status = status;
-  return run;
+// Through the launcher, so that the peak is the child's own (see launched_program.h).
+ChildRun spawnAndWait(const QTemporaryDir& dir, const std::vector<std::string>& args) {
+  const bench::LaunchedRun launched = bench::launch(args, dir.filePath("peak").toStdString());
+  return {launched.seconds, launched.peakKiB, launched.exitCode};
 }
 
 struct Summary {
@@ -159,13 +145,13 @@ void BM_ExtractSceneTar(benchmark::State& state) {
     long oursPeak = 0, theirPeak = 0;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
-      const ChildRun o = spawnAndWait({VORLANE_EXTRACT_CHILD, archive, fresh("ours"), inProcessFile});
+      const ChildRun o = spawnAndWait(dir, {VORLANE_EXTRACT_CHILD, archive, fresh("ours"), inProcessFile});
       double seconds = 0;
       std::ifstream(inProcessFile) >> seconds;
-      const ChildRun b = spawnAndWait({"bsdtar", "-xf", archive, "-C", fresh("bsdtar")});
+      const ChildRun b = spawnAndWait(dir, {"bsdtar", "-xf", archive, "-C", fresh("bsdtar")});
       // The same with its files on the disk at the end, as ours are before their names appear.
       const ChildRun bs = spawnAndWait(
-          {"sh", "-c", "bsdtar -xf \"$1\" -C \"$2\" && sync -f \"$2\"", "sh", archive, fresh("bsdtar_synced")});
+          dir, {"sh", "-c", "bsdtar -xf \"$1\" -C \"$2\" && sync -f \"$2\"", "sh", archive, fresh("bsdtar_synced")});
       ok = ok && o.status == 0 && b.status == 0 && bs.status == 0;
       ours.push_back(o.seconds);
       inProcess.push_back(seconds);
@@ -179,7 +165,7 @@ void BM_ExtractSceneTar(benchmark::State& state) {
       return v[v.size() / 2];
     };
     // Baseline of the child program itself, doing nothing.
-    const ChildRun idle = spawnAndWait({VORLANE_EXTRACT_CHILD, "--idle"});
+    const ChildRun idle = spawnAndWait(dir, {VORLANE_EXTRACT_CHILD, "--idle"});
     state.SetIterationTime(median(ours));
     state.counters["ours_s"] = median(ours);
     state.counters["ours_in_process_s"] = median(inProcess);
@@ -239,7 +225,7 @@ void BM_CompactVersion(benchmark::State& state) {
     const Summary s = repeat([&] {
       QDir(QString::fromStdString(tmp)).removeRecursively();
       const ChildRun r =
-          spawnAndWait({self, "--compact-child", deps.toStdString(), tmp, versionFile, finalChecksum, diskFile});
+          spawnAndWait(dir, {self, "--compact-child", deps.toStdString(), tmp, versionFile, finalChecksum, diskFile});
       long disk = 0;
       std::ifstream(diskFile) >> disk;
       peakDisk = std::max(peakDisk, disk);

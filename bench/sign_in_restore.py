@@ -20,6 +20,8 @@ import sys
 import time
 import urllib.request
 
+import keyring_sandbox
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 parser = argparse.ArgumentParser()
 parser.add_argument("--build", default=os.path.join(root, "build"))
@@ -30,19 +32,8 @@ parser.add_argument("--stop", type=int, default=0)
 parser.add_argument("--stop-at", type=int, default=300)
 args = parser.parse_args()
 
-if os.environ.get("VORLANE_KEYRING_SANDBOX") != "keyring":
-    wrapper = os.path.join(root, "tests/app/platform/keyring/run_with_keyring.sh")
-    sys.exit(subprocess.call([wrapper, "keyring", sys.executable] + sys.argv))
-
-env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-cloud = subprocess.Popen([os.path.join(args.build, "tools/fake_cloud/vorlane-fake-cloud"), "--port", "0", "--quiet"],
-                         env=env, stdout=subprocess.PIPE)
-base = cloud.stdout.readline().decode().strip()
-port = base.rsplit(":", 1)[1]
-hub_env = dict(env, VORLANE_GRAPHQL_URL=base + "/graphql", VORLANE_REST_URL=base, VORLANE_SSE_URL=base,
-               VORLANE_AUTH_URL=base, VORLANE_AUTH_API_KEY="fake-api-key", VORLANE_UPDATE_URL=base,
-               VORLANE_ADDON_INDEX_URL=base, VORLANE_CDN_DOMAIN_MARKER="127.0.0.1:%s/" % port,
-               VORLANE_CRASH_DSN="http://0123456789abcdef0123456789abcdef@127.0.0.1:%s/1" % port)
+keyring_sandbox.enter("keyring")
+cloud, base, hub_env = keyring_sandbox.start_cloud(args.build)
 
 
 def control(action, body=None):

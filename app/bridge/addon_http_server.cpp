@@ -1,21 +1,27 @@
 #include "app/bridge/addon_http_server.h"
 
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "app/bridge/addon_http_reader.h"
+#include "app/bridge/addon_request_framing.h"
+#include "app/bridge/loopback_peer_owner.h"
 #include "app/utils/async.h"
 #include "app/utils/library_on_first_use.h"
 
@@ -55,19 +61,6 @@ QByteArray addonHeaderValue(const QList<QPair<QByteArray, QByteArray>>& headers,
   }
   return value;
 }
-
-// The length of a request head through the blank line that ends it, or -1 while it has not come.
-// Read as Qt's reader reads it: lines end in LF, with or without CR before it.
-qsizetype addonHeadLength(const QByteArray& head, qsizetype from) {
-  for (qsizetype i = head.indexOf('\n', from); i >= 0; i = head.indexOf('\n', i + 1)) {
-    if (i + 1 < head.size() && head[i + 1] == '\n') return i + 2;
-    if (i + 2 < head.size() && head[i + 1] == '\r' && head[i + 2] == '\n') return i + 3;
-  }
-  return -1;
-}
-
-// What Qt's reader skips before a request.
-bool addonSkippedBeforeRequest(char c) { return c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -116,17 +109,27 @@ class AddonConnectionTable {
     if (onRefused_ && *onRefused_) (*onRefused_)(refusal);
   }
 
-  // Makes room for a new connection from `peer`, closing the longest idle one (of the peer when
-  // the peer is at its cap); false when every one that could go is busy.
+  // Makes room for a new connection from `peer`, closing a half-sent one, else the longest idle
+  // one (of the peer when the peer is at its cap); false when every one that could go is busy or
+  // an add-on's.
   bool makeRoomFor(const QHostAddress& peer);
   void add(AddonConnection* connection);
-  // Closes the longest idle connection, of `peer` when one is given; false when none is idle.
-  bool closeLongestIdle(const QHostAddress* peer);
+  // A new connection has sent its first bytes and counts towards its peer's cap from now on.
+  void firstRead(const AddonConnection& connection);
+  // Closes one connection to give its descriptor back: a half-sent one before an idle one, the
+  // oldest first, never one being handled, an add-on's, or one not read yet; false when none.
+  bool closeForDescriptor();
+  // Told when a connection closes or has been read, which may free a descriptor to close.
+  std::function<void()> onMayFree;
   // Answers 408 to each request not sent whole in time, and closes refused connections whose peer
   // lingers.
   void sweep();
 
  private:
+  // Closes a half-sent connection, else the longest idle one, of `peer` when one is given; false
+  // when none can go.
+  bool closeLongestIdle(const QHostAddress* peer);
+
   AddonHttpServer::ConnectionCaps caps_;
   std::shared_ptr<const MonotonicClock> clock_;
   std::shared_ptr<const AddonHttpServer::RefusalSink> onRefused_;
@@ -135,17 +138,27 @@ class AddonConnectionTable {
   QTimer sweeper_;
 };
 
+// Every loopback address is one peer: a local process may bind any of them.
+QHostAddress addonPeerOf(const QHostAddress& address) {
+  return address.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : address;
+}
+
 // What the endpoint keeps of one connection: the guard that watches the bytes before the HTTP
 // reader takes them, the replies not yet written, and since when it waits for a request.
 class AddonConnection final : public QObject {
  public:
   AddonConnection(QTcpSocket* socket, AddonConnectionTable& table)
-      : QObject(socket), socket_(socket), table_(table), peer_(socket->peerAddress()) {
+      : QObject(socket), socket_(socket), table_(table), peer_(addonPeerOf(socket->peerAddress())) {
     idleSince_ = table_.now();
     order_ = table_.nextOrder();
     requestSince_ = idleSince_;
+    socket_->setReadBufferSize(kReadBufferBytes);
     // Connected before the HTTP reader is: this sees every chunk first.
     connect(socket, &QIODevice::readyRead, this, [this] { watch(); });
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this] { resumeWhenRead(); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this] {
+      if (table_.onMayFree) table_.onMayFree();
+    });
   }
 
   static AddonConnection* of(QTcpSocket* socket) {
@@ -153,6 +166,15 @@ class AddonConnection final : public QObject {
       if (auto* c = dynamic_cast<AddonConnection*>(child)) return c;
     }
     return nullptr;
+  }
+
+  // Once the reader has taken its slot of the socket: this one runs after it, and sees what it
+  // left unread.
+  void followReader() {
+    if (following_) return;
+    following_ = true;
+    connect(socket_, &QIODevice::readyRead, this,
+            [this] { leftByReader_ = std::exchange(rescan_, false) ? 0 : socket_->bytesAvailable(); });
   }
 
   std::shared_ptr<AddonPendingReply> enqueue(bool closeAfter) {
@@ -165,11 +187,13 @@ class AddonConnection final : public QObject {
 
   void refused(const AddonRefusal& refusal) const { table_.refused(refusal); }
 
-  // A whole request reached the handler: a body of unknown length has ended.
+  // A whole request reached the handler.
   void requestDone() {
-    if (phase_ == Phase::UnsizedBody) {
-      startHeader();
+    if (framing_.inUnsizedBody()) {
+      // The reader alone knows where a body of unknown length ends: what it left is a new head.
+      framing_.unsizedBodyEnded();
       requestSince_.reset();
+      rescan_ = true;
     }
   }
 
@@ -179,6 +203,7 @@ class AddonConnection final : public QObject {
       queue_.pop_front();
       if (closed_) continue;
       const AddonHttpReply& r = *slot->reply;
+      if (r.addonBeat) kept_ = true;
       QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + addonReasonPhrase(r.status) + "\r\n";
       head += "Content-Type: " + r.contentType + "\r\n";
       head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
@@ -201,12 +226,23 @@ class AddonConnection final : public QObject {
         order_ = table_.nextOrder();
       }
     }
+    // A peer that sends requests and does not read the answers is not read until it does.
+    if (!closed_ && !paused_ && socket_->bytesToWrite() > kMaxUnsentBytes) {
+      paused_ = true;
+      socket_->setReadBufferSize(1);
+    }
   }
 
   // Holds a descriptor: counts against the caps.
   bool open() const { return socket_->state() != QAbstractSocket::UnconnectedState; }
-  // Some request of it is being handled: it is never closed to make room.
-  bool busy() const { return !queue_.empty(); }
+  // Some request of it is being handled or its answer written: it is never closed to make room.
+  bool busy() const { return !queue_.empty() || socket_->bytesToWrite() > 0; }
+  // It has made its add-on handshake or beat on it: it is kept whatever others do.
+  bool kept() const { return kept_; }
+  // Some of its bytes have been looked at.
+  bool read() const { return read_; }
+  // It is sending a request and has not sent it whole.
+  bool halfSent() const { return framing_.midRequest(); }
   const QHostAddress& peer() const { return peer_; }
   // Longest idle first.
   bool idleBefore(const AddonConnection& other) const {
@@ -224,86 +260,31 @@ class AddonConnection final : public QObject {
   void close() { socket_->abort(); }
 
  private:
-  enum class Phase { Header, SizedBody, UnsizedBody };
-
-  void startHeader() {
-    phase_ = Phase::Header;
-    head_.clear();
-    bodyLeft_ = 0;
-    bodySeen_ = 0;
-  }
-
   void watch() {
-    if (refused_) {
-      socket_->readAll();
-      return;
-    }
-    const QByteArray chunk = socket_->peek(socket_->bytesAvailable());
-    qsizetype at = 0;
-    while (at < chunk.size()) {
-      if (phase_ == Phase::Header) {
-        if (head_.isEmpty()) {
-          while (at < chunk.size() && addonSkippedBeforeRequest(chunk[at])) ++at;
-          if (at == chunk.size()) break;
-          if (!requestSince_) requestSince_ = table_.now();
-        }
-        const qsizetype before = head_.size();
-        head_ += chunk.mid(at, AddonHttpServer::kMaxHeadBytes - before);
-        const qsizetype length = addonHeadLength(head_, std::max<qsizetype>(0, before - 2));
-        if (length < 0) {
-          // Qt's reader would keep the head, and the socket its bytes, for as long as they come.
-          if (head_.size() >= AddonHttpServer::kMaxHeadBytes) return refuse(431, "a request head over 96 KiB");
-          at = chunk.size();
-          break;
-        }
-        at += length - before;
-        readHead(head_.left(length));
-        if (refused_) return;
-      } else if (phase_ == Phase::SizedBody) {
-        const qint64 take = std::min<qint64>(bodyLeft_, chunk.size() - at);
-        bodyLeft_ -= take;
-        at += take;
-        if (bodyLeft_ == 0) {
-          startHeader();
-          requestSince_.reset();
-        }
-      } else {
-        bodySeen_ += chunk.size() - at;
-        at = chunk.size();
-        if (bodySeen_ > AddonHttpServer::kMaxBodyBytes) return refuse(413, "a body over 1 MiB");
+    if (refused_) return drain();
+    const qint64 available = socket_->bytesAvailable();
+    // Bytes the reader left unread were looked at when they came; a readyRead the reader sent
+    // itself brings none.
+    if (available > leftByReader_) {
+      const QByteArray chunk = socket_->peek(available);
+      const std::uint64_t endedBefore = framing_.requestsEnded();
+      const auto refusal = framing_.take(QByteArrayView(chunk).sliced(leftByReader_));
+      if (refusal) return refuse(refusal->status, refusal->reason);
+      if (framing_.requestsEnded() != endedBefore) requestSince_.reset();
+      if (framing_.midRequest() && !requestSince_) requestSince_ = table_.now();
+      if (!read_) {
+        read_ = true;
+        table_.firstRead(*this);
+        if (table_.onMayFree) table_.onMayFree();
       }
     }
+    leftByReader_ = available;
   }
 
-  void readHead(const QByteArray& head) {
-    qint64 length = 0;
-    bool chunked = false;
-    for (const QByteArray& line : head.split('\n')) {
-      const qsizetype colon = line.indexOf(':');
-      if (colon < 0) continue;
-      const QByteArray name = line.left(colon).trimmed();
-      const QByteArray value = line.mid(colon + 1).trimmed();
-      if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        // A length too large to read as a number is too large to take.
-        if (!ok || n < 0) length = value.isEmpty() ? length : AddonHttpServer::kMaxBodyBytes + 1;
-        else length = std::max(length, n);
-      } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-        chunked = chunked || value.toLower().contains("chunked");
-      }
-    }
-    if (length > AddonHttpServer::kMaxBodyBytes) return refuse(413, "a body over 1 MiB");
-    head_.clear();
-    if (chunked) {
-      phase_ = Phase::UnsizedBody;
-      bodySeen_ = 0;
-    } else if (length > 0) {
-      phase_ = Phase::SizedBody;
-      bodyLeft_ = length;
-    } else {
-      phase_ = Phase::Header;
-      requestSince_.reset();
+  void resumeWhenRead() {
+    if (paused_ && socket_->bytesToWrite() <= kMaxUnsentBytes / 2) {
+      paused_ = false;
+      socket_->setReadBufferSize(kReadBufferBytes);
     }
   }
 
@@ -311,18 +292,24 @@ class AddonConnection final : public QObject {
   void refuse(int status, const char* reason) {
     refused_ = true;
     QObject::disconnect(socket_, &QIODevice::readyRead, nullptr, nullptr);
-    connect(socket_, &QIODevice::readyRead, this, [this] { socket_->readAll(); });
+    connect(socket_, &QIODevice::readyRead, this, [this] { drain(); });
     if (socket_->isTransactionStarted()) socket_->commitTransaction();
-    socket_->readAll();
-    head_.clear();
-    head_.squeeze();
+    socket_->setReadBufferSize(0);
+    drain();
     enqueue(true)->send(AddonHttpReply::text(status, addonReasonPhrase(status)));
     refused(AddonRefusal{status, reason});
   }
 
+  // What a refused peer still sends is read and dropped, up to a bound: past it the peer is not
+  // waited for.
+  void drain() {
+    drained_ += socket_->skip(socket_->bytesAvailable());
+    if (drained_ > kMaxDrainedBytes) close();
+  }
+
   // Closing with unread bytes would reset the connection, and the peer still sending its refused
   // request could lose the refusal: only our side is shut once it is written, and what still
-  // comes is read and dropped until the peer closes.
+  // comes is drained until the peer closes.
   void linger() {
     lingerSince_ = table_.now();
     const auto shutWhenWritten = [this] {
@@ -337,17 +324,27 @@ class AddonConnection final : public QObject {
 
   // Qt keeps a written byte array of at least a ring buffer chunk (4 KiB) by reference.
   static constexpr qsizetype kJoinedBodyBytes = 4096;
+  // The reader keeps a request whole until it hands it on: room for the largest it may take.
+  static constexpr qint64 kReadBufferBytes =
+      AddonRequestFraming::kMaxHeadBytes + AddonRequestFraming::kMaxBodyBytes + 64 * 1024;
+  static constexpr qint64 kMaxUnsentBytes = 256 * 1024;
+  static constexpr qint64 kMaxDrainedBytes = 1 << 20;
 
   QTcpSocket* socket_;
   AddonConnectionTable& table_;
   QHostAddress peer_;
   std::deque<std::shared_ptr<AddonPendingReply>> queue_;
-  Phase phase_ = Phase::Header;
-  QByteArray head_;
-  qint64 bodyLeft_ = 0;
-  qint64 bodySeen_ = 0;
+  AddonRequestFraming framing_;
+  // How many bytes at the front of the socket's buffer have been looked at.
+  qint64 leftByReader_ = 0;
+  qint64 drained_ = 0;
+  bool following_ = false;
+  bool rescan_ = false;
   bool refused_ = false;
   bool closed_ = false;
+  bool kept_ = false;
+  bool read_ = false;
+  bool paused_ = false;
   std::chrono::microseconds idleSince_{};
   std::uint64_t order_ = 0;
   // Since when the request it is sending, or the first it is to send, has been awaited.
@@ -366,9 +363,13 @@ AddonConnectionTable::AddonConnectionTable(AddonHttpServer::ConnectionCaps caps,
 
 void AddonConnectionTable::add(AddonConnection* connection) { open_.emplace_back(connection); }
 
-bool AddonConnectionTable::makeRoomFor(const QHostAddress& peer) {
+bool AddonConnectionTable::makeRoomFor(const QHostAddress& address) {
   std::erase_if(open_, [](const QPointer<AddonConnection>& c) { return !c || !c->open(); });
-  const auto fromPeer = std::count_if(open_.begin(), open_.end(), [&](const auto& c) { return c->peer() == peer; });
+  const QHostAddress peer = addonPeerOf(address);
+  // An add-on's connections take no room of their peer's, nor do new ones until they send: a burst
+  // of new connections does not close one whose request is on its way.
+  const auto fromPeer = std::count_if(open_.begin(), open_.end(),
+                                      [&](const auto& c) { return !c->kept() && c->read() && c->peer() == peer; });
   if (fromPeer < caps_.perPeer && static_cast<int>(open_.size()) < caps_.total) return true;
   if (closeLongestIdle(fromPeer >= caps_.perPeer ? &peer : nullptr)) {
     refused(AddonRefusal{503, "too many open connections: the longest idle one closed"});
@@ -378,14 +379,41 @@ bool AddonConnectionTable::makeRoomFor(const QHostAddress& peer) {
   return false;
 }
 
-bool AddonConnectionTable::closeLongestIdle(const QHostAddress* peer) {
-  AddonConnection* longest = nullptr;
-  for (const QPointer<AddonConnection>& c : open_) {
-    if (!c || !c->open() || c->busy() || (peer && c->peer() != *peer)) continue;
-    if (!longest || c->idleBefore(*longest)) longest = c;
+// Which connection goes first to make room: a half-sent one, which holds a descriptor without
+// ending its request, before one that has sent nothing yet or is idle between requests; then the
+// longest idle.
+bool addonClosesBefore(const AddonConnection& a, const AddonConnection& b) {
+  return a.halfSent() != b.halfSent() ? a.halfSent() : a.idleBefore(b);
+}
+
+void AddonConnectionTable::firstRead(const AddonConnection& connection) {
+  const auto fromPeer = std::count_if(open_.begin(), open_.end(), [&](const QPointer<AddonConnection>& c) {
+    return c && c->open() && !c->kept() && c->read() && c->peer() == connection.peer();
+  });
+  if (fromPeer > caps_.perPeer && closeLongestIdle(&connection.peer())) {
+    refused(AddonRefusal{503, "too many open connections: the longest idle one closed"});
   }
-  if (!longest) return false;
-  longest->close();
+}
+
+bool AddonConnectionTable::closeLongestIdle(const QHostAddress* peer) {
+  AddonConnection* first = nullptr;
+  for (const QPointer<AddonConnection>& c : open_) {
+    if (!c || !c->open() || c->busy() || c->kept() || (peer && c->peer() != *peer)) continue;
+    if (!first || addonClosesBefore(*c, *first)) first = c;
+  }
+  if (!first) return false;
+  first->close();
+  return true;
+}
+
+bool AddonConnectionTable::closeForDescriptor() {
+  AddonConnection* first = nullptr;
+  for (const QPointer<AddonConnection>& c : open_) {
+    if (!c || !c->open() || c->busy() || c->kept() || !c->read()) continue;
+    if (!first || addonClosesBefore(*c, *first)) first = c;
+  }
+  if (!first) return false;
+  first->close();
   return true;
 }
 
@@ -404,6 +432,7 @@ void AddonConnectionTable::sweep() {
   for (const QPointer<AddonConnection>& c : lingered) {
     if (c) c->close();
   }
+  if (onMayFree) onMayFree();
 }
 
 void AddonPendingReply::send(AddonHttpReply r) {
@@ -413,24 +442,39 @@ void AddonPendingReply::send(AddonHttpReply r) {
 
 namespace {
 
-// Hands each connection to its guard before the HTTP reader sees it.
+// Hands each connection to its guard before the HTTP reader sees it. It takes connections itself:
+// Qt's listener tries again at once, for ever, when one cannot be taken for want of a descriptor.
 class GuardedTcpServer final : public QTcpServer {
  public:
   GuardedTcpServer(AddonConnectionTable& table, std::function<void()> beforeFirst, QObject* parent)
-      : QTcpServer(parent), table_(table), beforeFirst_(std::move(beforeFirst)) {
-    resume_.setSingleShot(true);
-    connect(&resume_, &QTimer::timeout, this, [this] { resumeAccepting(); });
-    // Qt stops taking connections for good when one cannot be taken for want of a descriptor:
-    // the longest idle one gives its own back, else the next try comes a second later.
-    connect(this, &QTcpServer::acceptError, this, [this] {
-      const bool freed = table_.closeLongestIdle(nullptr);
-      table_.refused(AddonRefusal{503, "no descriptor left for a new connection"});
-      resume_.start(freed ? 0 : 1000);
-    });
+      : QTcpServer(parent), table_(table), beforeFirst_(std::move(beforeFirst)), owners_(openLoopbackPeerOwners()) {
+    table_.onMayFree = [this] {
+      if (starved_) QTimer::singleShot(0, this, [this] { tryResume(); });
+    };
+  }
+  ~GuardedTcpServer() override { table_.onMayFree = nullptr; }
+
+  bool listenOn(quint16 port) {
+    if (!listen(QHostAddress::LocalHost, port)) return false;
+    pauseAccepting();
+    notifier_ = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return true;
+  }
+  void stopAccepting() {
+    delete notifier_;
+    notifier_ = nullptr;
   }
 
  protected:
   void incomingConnection(qintptr descriptor) override {
+    // Another user's process is not served, and nothing of it is read.
+    const std::optional<uid_t> owner = owners_ ? owners_->ownerOfPeer(static_cast<int>(descriptor)) : std::nullopt;
+    if (owner != ::geteuid()) {
+      ::close(static_cast<int>(descriptor));
+      table_.refused(AddonRefusal{403, owner ? "a connection of another user" : "a connection whose user is unknown"});
+      return;
+    }
     // The reader is bound before the connection is pending, so that it takes this one too.
     if (beforeFirst_) std::exchange(beforeFirst_, nullptr)();
     auto* socket = new QTcpSocket(this);
@@ -446,14 +490,60 @@ class GuardedTcpServer final : public QTcpServer {
     // A reply's head and a large body are two writes: the body's must not wait for the peer to
     // acknowledge the head.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    table_.add(new AddonConnection(socket, table_));
+    auto* connection = new AddonConnection(socket, table_);
+    table_.add(connection);
+    // The reader takes it here, and its slot of readyRead comes after the guard's.
     addPendingConnection(socket);
+    connection->followReader();
   }
 
  private:
+  void acceptPending() {
+    for (int i = 0; i < kAcceptsPerTurn && notifier_; ++i) {
+      const int fd = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        incomingConnection(fd);
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Taking waits until a connection can give its descriptor back, or one closes or has
+        // been read; it does not try again meanwhile.
+        starved_ = true;
+        notifier_->setEnabled(false);
+        table_.refused(AddonRefusal{503, "no descriptor left for a new connection"});
+        QTimer::singleShot(0, this, [this] { tryResume(); });
+      }
+      return;
+    }
+  }
+
+  void tryResume() {
+    if (!starved_ || !notifier_) return;
+    if (table_.closeForDescriptor()) {
+      table_.refused(AddonRefusal{503, "no descriptor left for a new connection: the oldest half-sent one closed"});
+    } else if (!descriptorFree()) {
+      return;
+    }
+    starved_ = false;
+    notifier_->setEnabled(true);
+  }
+
+  // Whether a descriptor can be had now: one is opened and given back.
+  static bool descriptorFree() {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+
+  static constexpr int kAcceptsPerTurn = 32;
+
   AddonConnectionTable& table_;
   std::function<void()> beforeFirst_;
-  QTimer resume_;
+  std::unique_ptr<LoopbackPeerOwners> owners_;
+  QSocketNotifier* notifier_ = nullptr;
+  bool starved_ = false;
 };
 
 }  // namespace
@@ -492,7 +582,7 @@ AddonHttpServer::~AddonHttpServer() { delete tcp_; }
 std::optional<AddonHttpServer::ListenFailure> AddonHttpServer::listenOn(quint16 port) {
   auto* tcp = new GuardedTcpServer(
       *table_, [this] { ensureReader(); }, this);
-  if (!tcp->listen(QHostAddress::LocalHost, port)) {
+  if (!tcp->listenOn(port)) {
     ListenFailure failure{tcp->serverError(), tcp->errorString()};
     delete tcp;
     return failure;
@@ -512,7 +602,10 @@ void AddonHttpServer::ensureReader() {
 }
 
 void AddonHttpServer::close() {
-  if (tcp_) tcp_->close();
+  if (tcp_) {
+    static_cast<GuardedTcpServer*>(tcp_.data())->stopAccepting();
+    tcp_->close();
+  }
 }
 
 void AddonHttpServer::handleRequest(AddonHttpHead head, QTcpSocket* socket) {

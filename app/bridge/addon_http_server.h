@@ -1,15 +1,18 @@
 #pragma once
 
-// The add-ons' HTTP server: every method on every path, on 127.0.0.1 only. Before a request
-// reaches the handler it passes the request guard: a Host other than the loopback address or
-// "localhost" with our port, or any Origin (a browser page), gets 403; a body over the cap gets
-// 413 as soon as its length is known, before it is read; a head over its limit gets 431. A
-// request is sent whole within a few seconds of its first byte (or of the connection, for the
-// first) or gets 408. Any local process can connect, so the open connections are capped, in total
-// and per peer address, well below the descriptor limit: a new one closes the longest idle one to
-// make room, and one that finds every connection busy is closed at once. Each of these closes the
-// connection. Replies go out in request order per connection, each whenever its handler is done;
-// requests never wait for one another.
+// The add-ons' HTTP server: every method on every path, on 127.0.0.1 only, for the user who runs
+// the program alone (another user's connection is closed before anything of it is read). Before a
+// request reaches the handler it passes the request guard: a Host other than the loopback address
+// or "localhost" with our port, or any Origin (a browser page), gets 403; a body over the cap gets
+// 413 as soon as its length is known, before it is read; a head over its limit, or with more
+// header fields than the reader takes, gets 431 (addon_request_framing.h). A request is sent
+// whole within a few seconds of its first byte (or of the connection, for the first) or gets 408.
+// Any local process can connect, so the open connections are capped, in total and for the
+// loopback peer, well below the descriptor limit: a new one closes a half-sent one, else the
+// longest idle one, to make room, and one that finds every connection busy is closed at once; a
+// connection an add-on has made its handshake or beat on is never closed for others. Each of these closes the
+// connection. Replies go out in request order per connection, each whenever its handler is done; requests never wait
+// for one another, and a connection whose answers pile up unread is not read until they are.
 //
 // The HTTP reader is made when the first connection comes: Qt's sets up the TLS backend as it is
 // made (OpenSSL, several MB), which a run that no add-on talks to need not load; it lives in an
@@ -29,6 +32,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/bridge/addon_request_framing.h"
 #include "app/utils/monotonic_clock.h"
 
 class QTcpServer;
@@ -51,15 +55,11 @@ struct AddonHttpReply {
   int status = 200;
   QByteArray contentType;
   QByteArray body;
+  // Answers an add-on's handshake or heartbeat: its connection is kept whatever others do.
+  bool addonBeat = false;
 
   static AddonHttpReply text(int status, const QByteArray& utf8);
   static AddonHttpReply json(const QByteArray& utf8);
-};
-
-// Why a request was not handled: its status and what the log says of it.
-struct AddonRefusal {
-  int status = 403;
-  const char* reason = "";
 };
 
 // Whether a request may be handled: the Host header names our endpoint and no Origin is sent.
@@ -70,9 +70,8 @@ class AddonHttpServer final : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr qint64 kMaxBodyBytes = 1 << 20;
-  // A request's line and headers, their ending blank line included.
-  static constexpr qsizetype kMaxHeadBytes = 96 * 1024;
+  static constexpr qint64 kMaxBodyBytes = AddonRequestFraming::kMaxBodyBytes;
+  static constexpr qsizetype kMaxHeadBytes = AddonRequestFraming::kMaxHeadBytes;
   // From a request's first byte, or from the connection for its first request, until it is whole.
   static constexpr std::chrono::seconds kRequestTimeout{5};
 

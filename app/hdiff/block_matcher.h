@@ -1,5 +1,8 @@
 #pragma once
 
+// The delta writer's first search: long exact matches of NEW in OLD found by block digests, so
+// that the suffix index (suffix_index.h) only has to hold what they leave.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The ends of the delta code's byte streams: the sinks that encoded sections and rebuilt output
+// go to (a file, a count, a comparison with the expected bytes) and the old content patching reads.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -18,6 +18,8 @@ namespace {
 
 constexpr uint64_t kMinMatch = 5;
 constexpr uint64_t kGlueGap = 511;
+constexpr double kJoinDiffWeight = 1.25;
+constexpr double kJoinBreakCost = 0.5;
 constexpr uint64_t kExtendRatio = 470;  // of 1024: equal bytes needed per extended byte
 constexpr uint64_t kMaxCoverLength = uint64_t{1} << 30;
 constexpr uint64_t kFilterFromSize = uint64_t{64} << 10;
@@ -309,7 +311,8 @@ class Finder {
   void mergeStep(Held& h, const Candidate* c, int round) {
     if (c && h.has) {
       Candidate& last = h.c;
-      if (last.cover.diagonal() == c->cover.diagonal() && c->cover.newPos - last.cover.newEnd() <= kGlueGap) {
+      if (last.cover.diagonal() == c->cover.diagonal() && c->cover.newPos - last.cover.newEnd() <= kGlueGap &&
+          joinable(stepBytes_, last.cover, c->cover)) {
         last.cover.length = c->cover.newEnd() - last.cover.newPos;
         last.fixed = last.fixed || c->fixed;
         return;
@@ -365,6 +368,17 @@ class Finder {
     return cost;
   }
 
+  // Whether one cover over both costs less than two records with the bytes between as literals.
+  // Differences between two matches are a replaced run: they compress worse than the same bytes
+  // as literals and break the zero run in the control section, hence the weight and the break.
+  bool joinable(Windows& bytes, const Cover& last, const Cover& next) {
+    if (next.newPos <= last.newEnd()) return true;
+    const double diffs = diffCost(bytes, last.diagonal(), last.newEnd(), next.newPos);
+    if (diffs == 0) return true;
+    return diffs * kJoinDiffWeight + kJoinBreakCost <
+           literal_->of(bytes.neu, last.newEnd(), next.newPos) + ctrlCost(next, &last);
+  }
+
   bool onDiagonal(int64_t diagonal, uint64_t from, uint64_t to) const {
     const int64_t lo = static_cast<int64_t>(from) + diagonal;
     const int64_t hi = static_cast<int64_t>(to) + diagonal;
@@ -399,7 +413,7 @@ class Finder {
       }
       if (prev && p - prev->cover.newEnd() <= kGlueGap) {
         Cover& last = prev->cover;
-        if (found.diagonal() == last.diagonal()) {
+        if (found.diagonal() == last.diagonal() && joinable(scanBytes_, last, found)) {
           last.length = found.newEnd() - last.newPos;
           p = found.newEnd();
           continue;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The delta writer's search: which covers of NEW by OLD a delta records, from the block matches
+// and the suffix index; the writer (delta_writer.h) encodes them.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,8 +13,9 @@
 namespace vorlane::hdiff {
 
 struct MatchOptions {
-  // How much a cover must save (in estimated bytes) to be kept.
-  int score = 6;
+  // How much a cover must save (in estimated bytes) to be kept: below this, the estimate is
+  // within what its short run of literals would compress by anyway.
+  int score = 10;
   // From this old size on, long exact matches are found by blocks first and the suffix search
   // only indexes the old bytes they leave uncovered.
   uint64_t blockMatchFromSize = uint64_t{4} << 20;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The head of a delta file: its format (HDIFF13, which the writer makes, or HDIFFSF20, which is
+// only applied), the two sizes and where each section lies.
+
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Applying a delta: the sections read back (section_reader.h) and the covers replayed over the
+// old content into an output sink (byte_sink.h).
+
 #include "app/hdiff/byte_sink.h"
 #include "app/hdiff/delta_header.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The delta writer's last step: covers encoded into an HDIFF13 file of four sections, each
+// compressed with zstd where that makes it smaller.
+
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the delta code reads and writes files: inputs mapped or read at offsets, read buffers, the
+// output that appears only when whole, and spliced writes.
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The integers of a delta's header and sections, encoded and decoded.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

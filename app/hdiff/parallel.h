@@ -1,5 +1,7 @@
 #pragma once
 
+// The threads the delta programs use and the loop that spreads their passes over them.
+
 #include <cstddef>
 #include <functional>
 

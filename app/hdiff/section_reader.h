@@ -1,5 +1,7 @@
 #pragma once
 
+// A delta's sections read back as streams, raw or zstd-compressed, for the patcher.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

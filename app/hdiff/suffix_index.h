@@ -1,5 +1,8 @@
 #pragma once
 
+// The suffix array over OLD (on large files, over what the block matches leave of it) in which the
+// cover finder looks up the longest match at each position of NEW.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

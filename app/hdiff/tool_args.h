@@ -1,5 +1,7 @@
 #pragma once
 
+// The command lines of the two delta programs (hdiffz.h, hpatchz.h) and their error lines.
+
 #include <string>
 #include <vector>
 

@@ -7,19 +7,53 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <coroutine>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "app/data_models/common/backend_error_message.h"
 #include "app/utils/async.h"
+#include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 #include "app/utils/url_helpers.h"
 
 namespace vorlane {
 
+namespace file_downloader {
 namespace {
+
+Logger& log() { return Logger::get("file_downloader"); }
+
+}  // namespace
+}  // namespace file_downloader
+
+namespace {
+
+// What a failed transfer says of a network error, without the error's name or the address.
+std::string networkFailureText(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+      return error_texts::kNoConnection;
+    case QNetworkReply::SslHandshakeFailedError:
+      return "Download failed: the secure connection could not be made";
+    default:
+      return "Download failed";
+  }
+}
 
 // One transfer: the reply, the file it writes, and the start's waiter until the answer begins.
 class FileTransfer final : public FileDownloadHandle {
@@ -74,6 +108,11 @@ class FileTransfer final : public FileDownloadHandle {
     void await_resume() const noexcept {}
   };
 
+  std::string cutText() const {
+    return "Download cut after " + std::to_string(written_) +
+           (expectedBytes_ >= 0 ? " of " + std::to_string(expectedBytes_) : std::string()) + " bytes";
+  }
+
   std::string where() const { return UrlHelpers::redactQuery(task_.url.toString().toStdString()); }
 
   void onHead() {
@@ -83,8 +122,7 @@ class FileTransfer final : public FileDownloadHandle {
     const int code = status.toInt();
     if (code >= 300 && code < 400) return;  // followed by the manager
     if (code < 200 || code >= 300) {
-      fail(FileDownloadFailure::downloadFailure("Download failed with status code: " + std::to_string(code) + " at " +
-                                                where()));
+      fail(FileDownloadFailure::downloadFailure("Download failed with status code: " + std::to_string(code)));
       return;
     }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
@@ -97,8 +135,8 @@ class FileTransfer final : public FileDownloadHandle {
     if (ended_ || !reply_ || !begun_) return;
     const QByteArray bytes = reply_->readAll();
     if (bytes.isEmpty()) return;
-    if (file_.write(bytes) != bytes.size()) {
-      failToWrite();
+    if (const qint64 wrote = file_.write(bytes); wrote != bytes.size()) {
+      failToWrite(bytes.size() - std::max<qint64>(wrote, 0));
       return;
     }
     written_ += bytes.size();
@@ -112,29 +150,32 @@ class FileTransfer final : public FileDownloadHandle {
     if (reply_->error() == QNetworkReply::OperationCanceledError || reply_->error() == QNetworkReply::TimeoutError) {
       const std::string wait = stallTimeoutMs_ % 1000 == 0 ? std::to_string(stallTimeoutMs_ / 1000) + " s"
                                                            : std::to_string(stallTimeoutMs_) + " ms";
-      fail(FileDownloadFailure::downloadFailure("The download timed out: nothing arrived for " + wait + " at " +
-                                                where()));
+      fail(FileDownloadFailure::downloadFailure("The download timed out: nothing arrived for " + wait));
       return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-      const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply_->error());
-      fail(FileDownloadFailure::downloadFailure(std::string("Download failed (") + (name ? name : "network error") +
-                                                ") at " + where()));
+      const QNetworkReply::NetworkError error = reply_->error();
+      // A connection closed under a body that had begun cut the file, whatever the network says.
+      if (begun_ && error == QNetworkReply::RemoteHostClosedError) {
+        drain();
+        if (!ended_) fail(FileDownloadFailure::downloadFailure(cutText()), error);
+        return;
+      }
+      fail(FileDownloadFailure::downloadFailure(networkFailureText(error)), error);
       return;
     }
     if (!begun_) {
-      fail(FileDownloadFailure::downloadFailure("Download failed without an answer at " + where()));
+      fail(FileDownloadFailure::downloadFailure("Download failed without an answer"));
       return;
     }
     drain();
     if (ended_) return;
     if (expectedBytes_ >= 0 && written_ != expectedBytes_) {
-      fail(FileDownloadFailure::downloadFailure("Download cut after " + std::to_string(written_) + " of " +
-                                                std::to_string(expectedBytes_) + " bytes at " + where()));
+      fail(FileDownloadFailure::downloadFailure(cutText()));
       return;
     }
     if (!file_.flush()) {
-      failToWrite();
+      failToWrite(file_.bytesToWrite());
       return;
     }
     file_.close();
@@ -143,19 +184,31 @@ class FileTransfer final : public FileDownloadHandle {
     if (task_.onDone) guardedCall("file download done", [&] { task_.onDone(); });
   }
 
-  // The file could not be written: a full disk says so.
-  void failToWrite() {
-    if (file_.error() == QFileDevice::ResourceError) {
-      const std::string folder = QFileInfo(task_.destination).absolutePath().toStdString();
-      fail(FileDownloadFailure::unknown(noSpaceLeftText(folder) + ": cannot write the download of " + where()));
+  // The file could not be written: a full disk says so. A write that fell short sets no error,
+  // so a disk with no room left for the rest counts as full too.
+  void failToWrite(qint64 unwritten = 0) {
+    const QString folder = QFileInfo(task_.destination).absolutePath();
+    const QStorageInfo disk(folder);
+    const bool full = file_.error() == QFileDevice::ResourceError ||
+                      (unwritten > 0 && disk.isValid() && disk.bytesAvailable() < unwritten);
+    if (full) {
+      fail(FileDownloadFailure::unknown(noSpaceLeftText(folder.toStdString()) + ": cannot write the download"));
       return;
     }
-    fail(FileDownloadFailure::unknown("Could not write the download file of " + where()));
+    fail(FileDownloadFailure::unknown("Could not write the download file"));
   }
 
-  void fail(FileDownloadFailure failure) {
+  // The failure says what happened in words a screen may show; the log adds the address and
+  // the network's own name for the error.
+  void fail(FileDownloadFailure failure, std::optional<QNetworkReply::NetworkError> error = std::nullopt) {
     if (ended_) return;
     ended_ = true;
+    std::string line = "download of " + where() + " failed: " + failure.message();
+    if (error) {
+      const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(*error);
+      line += " (" + std::string(name ? name : "network error") + ")";
+    }
+    file_downloader::log().warning(redactForLog(line));
     stopReply();
     if (file_.isOpen()) file_.close();
     QFile::remove(task_.destination);

@@ -167,6 +167,8 @@ struct RestIdentityService::Core {
   bool storedRead = false;    // the secret store answered the read of the stored sign-in
   bool restoredDone = false;  // the user stream has delivered
   std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
+  // The end of the last secret-store call asked for: each call waits for the one before it.
+  std::shared_ptr<WaitGroup> storeTail;
   std::vector<std::weak_ptr<Subscription>> subscriptions;
 
   ~Core() {
@@ -263,12 +265,51 @@ QCoro::Task<ServiceReply> postJson(std::shared_ptr<RestIdentityService::Core> co
                                    QByteArray("application/json"));
 }
 
+// Secret-store calls run one at a time, in the order they were asked: a removal never overtakes
+// the write before it, however long a keyring takes to answer that one.
+struct StoreTurn {
+  std::shared_ptr<WaitGroup> before;
+  std::shared_ptr<WaitGroup> mine = std::make_shared<WaitGroup>();
+};
+
+StoreTurn takeStoreTurn(RestIdentityService::Core& core) {
+  StoreTurn turn{core.storeTail};
+  core.storeTail = turn.mine;
+  return turn;
+}
+
+// Stores the user's sign-in for the next run. Nobody waits for it: a keyring slow or silent
+// holds up no sign-in, and one that refuses leaves the sign-in of this run as it is. A user no
+// longer current by its turn is not stored: whoever replaced it stores or removes in turn.
 QCoro::Task<> persist(std::shared_ptr<RestIdentityService::Core> core, std::shared_ptr<RestIdentityUser> user) {
-  co_await core->secrets->write(RestIdentityService::kSecretKey, QString::fromStdString(user->persisted()));
+  const StoreTurn turn = takeStoreTurn(*core);
+  if (turn.before) co_await *turn.before;
+  try {
+    if (core->current == user) {
+      co_await core->secrets->write(RestIdentityService::kSecretKey, QString::fromStdString(user->persisted()));
+    }
+  } catch (const std::exception& e) {
+    identityLog().warning(std::string("the sign-in could not be stored for the next run: ") + e.what());
+  }
+  turn.mine->finish();
+}
+
+void persistLater(const std::shared_ptr<RestIdentityService::Core>& core,
+                  const std::shared_ptr<RestIdentityUser>& user) {
+  launch(persist(core, user), "storing the sign-in");
 }
 
 QCoro::Task<> forget(std::shared_ptr<RestIdentityService::Core> core) {
-  co_await core->secrets->remove(RestIdentityService::kSecretKey);
+  const StoreTurn turn = takeStoreTurn(*core);
+  if (turn.before) co_await *turn.before;
+  std::exception_ptr failure;
+  try {
+    co_await core->secrets->remove(RestIdentityService::kSecretKey);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  turn.mine->finish();
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<QString> RestIdentityUser::idToken(bool forceRefresh) {
@@ -322,8 +363,8 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
   // The askers have their answer before the secret store is touched.
   pendingRefresh_.reset();
   group->finish();
-  if (store) co_await persist(core, self);
-  if (ended) co_await forget(core);
+  if (store) persistLater(core, self);
+  if (ended) launch(forget(core), "forgetting the ended sign-in");
   if (refreshFailure_) throw IdentityError(*refreshFailure_);
 }
 
@@ -338,11 +379,11 @@ std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdent
   return user;
 }
 
-QCoro::Task<IdentityUserPtr> finishSignIn(std::shared_ptr<RestIdentityService::Core> core,
-                                          std::shared_ptr<RestIdentityUser> user) {
-  co_await persist(core, user);
+IdentityUserPtr finishSignIn(const std::shared_ptr<RestIdentityService::Core>& core,
+                             const std::shared_ptr<RestIdentityUser>& user) {
   core->setCurrent(user);
-  co_return IdentityUserPtr(user);
+  persistLater(core, user);
+  return user;
 }
 
 // The user of a stored sign-in record; none when it cannot be read.
@@ -381,7 +422,7 @@ QCoro::Task<> adoptLateSignIn(std::shared_ptr<RestIdentityService::Core> core, s
   if (signedIn()) co_return;
   identityLog().info("sign-in restored late");
   // Stored again: the sign-in that stood in for it meanwhile wrote over it.
-  co_await finishSignIn(core, user);
+  finishSignIn(core, user);
 }
 
 QCoro::Task<> readStoredSignIn(std::shared_ptr<RestIdentityService::Core> core) {
@@ -471,7 +512,7 @@ QCoro::Task<IdentityUserPtr> RestIdentityService::signInAnonymously() {
   const ServiceReply reply = co_await postJson(core, QString::fromLatin1("signUp"), signUpBody());
   if (reply.status / 100 != 2) throw failureOf(reply);
   auto user = userFromAnswer(core, reply.body, QString::fromStdString(textField(reply.body, "localId")), true);
-  co_return co_await finishSignIn(core, std::move(user));
+  co_return finishSignIn(core, user);
 }
 
 QCoro::Task<IdentityUserPtr> RestIdentityService::signInWithCustomToken(QString customToken) {
@@ -490,7 +531,7 @@ QCoro::Task<IdentityUserPtr> RestIdentityService::signInWithCustomToken(QString 
     uid = textField(lookup.body["users"][0], "localId");
   }
   auto user = userFromAnswer(core, reply.body, QString::fromStdString(uid), false);
-  co_return co_await finishSignIn(core, std::move(user));
+  co_return finishSignIn(core, user);
 }
 
 QCoro::Task<> RestIdentityService::signOut() {

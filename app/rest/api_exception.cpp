@@ -26,6 +26,12 @@ std::string ApiException::toString() const {
   return getErrorMessage2(data_, message_);
 }
 
+std::string holderErrorText(const ApiException& e) {
+  const std::optional<TransportError>& error = e.error();
+  if (error && (error->kind == TransportError::Kind::Connection || error->isTimeout())) return error->message;
+  return getErrorMessage2(e.data());
+}
+
 std::string errorTextOf(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);

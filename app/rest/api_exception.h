@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/data_models/common/backend_error_message.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
@@ -36,7 +37,7 @@ struct TransportError {
 
 namespace rest_texts {
 inline constexpr char kTimeout[] = "Connection timeout. Please check your internet connection.";
-inline constexpr char kNoConnection[] = "No internet connection. Please check your network.";
+inline constexpr const char* kNoConnection = error_texts::kNoConnection;
 inline constexpr char kFailedToConvert[] = "Failed to convert response data to type ";
 }  // namespace rest_texts
 
@@ -62,6 +63,11 @@ class ApiException : public std::runtime_error {
   std::optional<Json> data_;
   std::optional<TransportError> error_;
 };
+
+// The text a holder keeps of a failed call: the transfer's own sentence when no reply came (no
+// connection, a time-out), so that offline reads the same everywhere; else what
+// getErrorMessage2 makes of the reply's body.
+std::string holderErrorText(const ApiException& e);
 
 // The text form of a caught failure, as the screens show it: an `ApiException`'s user text (its
 // `toString`), any other exception's message.

@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "app/constants/service_config.h"
+#include "app/data_models/common/backend_error_message.h"
 #include "app/utils/async.h"
 #include "app/utils/json.h"
 #include "app/utils/log_redaction.h"
+#include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 #include "app/utils/qt_awaits.h"
 #include "app/utils/url_helpers.h"
@@ -25,6 +27,24 @@ namespace {
 QByteArray fieldText(const Json& value) {
   if (value.is_string()) return QByteArray::fromStdString(value.get_ref<const std::string&>());
   return QByteArray::fromStdString(value.dump());
+}
+
+bool isConnectionError(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct ReplyDeleter {
@@ -118,8 +138,10 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
     connected = true;
     connectTimer.stop();
   };
+  bool sentAll = false;
   QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &context, [&](qint64 sent, qint64 total) {
     if (sent > 0) markConnected();
+    if (total > 0 && sent >= total) sentAll = true;
     if (onProgress && total > 0) onProgress(static_cast<double>(sent) / static_cast<double>(total));
   });
   QObject::connect(reply.get(), &QNetworkReply::requestSent, &context, markConnected);
@@ -163,7 +185,19 @@ QCoro::Task<UploadResponse> uploadFile(QString url, std::string fieldsJson, QStr
     if (reply->error() == QNetworkReply::OperationCanceledError) {
       throw UploadError("Upload stalled: no data moved for " + std::to_string(options.transferTimeout.count()) + " ms");
     }
-    throw UploadError("Upload failed: " + redactForLog(reply->errorString().toStdString()));
+    const QNetworkReply::NetworkError error = reply->error();
+    Logger::get("upload_file")
+        .warning(redactForLog("upload to " + target.toString().toStdString() + " failed: " + std::to_string(error) +
+                              " " + reply->errorString().toStdString()));
+    // A service that will not take the file (its size, most often) answers before the body is
+    // in and closes the connection under it; Qt calls that "Unknown error".
+    if (connected && !sentAll &&
+        (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError ||
+         error == QNetworkReply::UnknownNetworkError)) {
+      throw UploadError(kUploadClosedText);
+    }
+    if (isConnectionError(error)) throw UploadError(error_texts::kNoConnection);
+    throw UploadError("Upload failed");
   }
   const int code = status.toInt();
   if (code != 204) throw UploadStatusError(code, reply->readAll());

@@ -26,6 +26,11 @@ class UploadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The service closed the connection while the file was still going out.
+inline constexpr char kUploadClosedText[] =
+    "Upload failed: the service closed the connection before the whole file was sent (it may not take a file "
+    "this large)";
+
 // The slot answered, but not with 204: the status and the body, for the caller's own texts.
 class UploadStatusError : public UploadError {
  public:

@@ -4,7 +4,15 @@
 // input closes, then prints how many connections it made and how many of each kind the endpoint
 // closed.
 //
-// endpoint_flood <port> <held> <senders> <head_mib>
+// endpoint_flood <port> <held> <senders> <head_mib> [<kind>]
+//
+// <kind>, when given, floods in another way instead, with `held` connections, each from a loopback
+// address of its own (127.0.0.2 on), made again whenever the endpoint closes one:
+//   slow-heads    each sends its head a byte every 100 ms
+//   slow-bodies   each sends a whole head, then its 1 MiB body a byte every 100 ms
+//   churn         each connects, sends half a head and closes, over and over
+//   pipelined     one connection sends 10,000 requests at once, reads the answers, and again
+//   unread        one connection sends requests at once and never reads an answer
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -42,9 +50,15 @@ bool waitWritable(int fd) {
 
 // A non-blocking connection under way: an endpoint that takes no connections cannot hold up the
 // run's end.
-int connectTo(int port) {
+int connectTo(int port, int from = 0) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
+  if (from > 0) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(from % 250));
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
@@ -122,11 +136,95 @@ void holdHeads(int port, int count) {
   }
 }
 
+std::string healthRequest(int port) {
+  return "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+}
+
+// The `held` connections of a slow kind: each trickles its bytes, one every 100 ms, and is made
+// again when the endpoint closes it (churn: closes it itself once half a head is sent).
+void trickle(int port, int count, const std::string& kind) {
+  const std::string head = kind == "slow-bodies" ? "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                                       "\r\nContent-Length: 1048576\r\n\r\n"
+                                                 : headStart(port);
+  struct Held {
+    int fd = -1;
+    size_t sent = 0;
+  };
+  std::vector<Held> held(static_cast<size_t>(count));
+  char drain[4096];
+  while (!stopping) {
+    for (size_t i = 0; i < held.size(); ++i) {
+      Held& h = held[i];
+      if (h.fd < 0) {
+        h.fd = connectTo(port, static_cast<int>(i) + 1);
+        h.sent = 0;
+        if (h.fd < 0) continue;
+      }
+      pollfd p{h.fd, POLLIN | POLLOUT, 0};
+      if (::poll(&p, 1, 0) <= 0) continue;
+      bool gone = p.revents & (POLLHUP | POLLERR);
+      if (!gone && (p.revents & POLLIN)) gone = ::recv(h.fd, drain, sizeof drain, 0) <= 0;
+      if (!gone && (p.revents & POLLOUT)) {
+        if (kind == "churn") {
+          (void)::send(h.fd, head.data(), head.size() / 2, MSG_NOSIGNAL);
+          gone = true;
+        } else if (h.sent < head.size() && kind == "slow-bodies") {
+          const ssize_t n = ::send(h.fd, head.data() + h.sent, head.size() - h.sent, MSG_NOSIGNAL);
+          gone = n <= 0;
+          if (n > 0) h.sent += static_cast<size_t>(n);
+        } else {
+          const char byte = h.sent < head.size() ? head[h.sent] : 'a';
+          gone = ::send(h.fd, &byte, 1, MSG_NOSIGNAL) != 1;
+          ++h.sent;
+        }
+      }
+      if (!gone) continue;
+      if (kind != "churn") ++heldClosed;
+      ::close(h.fd);
+      h.fd = -1;
+    }
+    if (kind != "churn") ::usleep(100 * 1000);
+  }
+  for (Held& h : held) {
+    if (h.fd >= 0) ::close(h.fd);
+  }
+}
+
+// One connection that sends many requests at once: reading each batch's answers before the next,
+// or never reading.
+void pipeline(int port, bool reads) {
+  std::string batch;
+  for (int i = 0; i < 10000; ++i) batch += healthRequest(port);
+  const int fd = connectTo(port);
+  if (fd < 0) return;
+  std::vector<char> drain(1 << 16);
+  while (!stopping) {
+    if (!sendAll(fd, batch.data(), batch.size())) break;
+    if (!reads) continue;
+    size_t answers = 0;
+    std::string tail;
+    while (!stopping && answers < 10000) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::recv(fd, drain.data(), drain.size(), 0);
+      if (n <= 0) break;
+      tail.append(drain.data(), static_cast<size_t>(n));
+      for (size_t at = tail.find("VORLANE_IS_ALIVE"); at != std::string::npos;
+           at = tail.find("VORLANE_IS_ALIVE", at + 1))
+        ++answers;
+      const size_t keep = tail.rfind("VORLANE_IS_ALIVE");
+      tail = keep == std::string::npos ? tail : tail.substr(keep + 16);
+    }
+  }
+  ++heldClosed;
+  ::close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: endpoint_flood <port> <held> <senders> <head_mib>\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: endpoint_flood <port> <held> <senders> <head_mib> [<kind>]\n");
     return 2;
   }
   const int port = std::atoi(argv[1]);
@@ -139,9 +237,16 @@ int main(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
+  const std::string kind = argc == 6 ? argv[5] : "";
   std::vector<std::thread> threads;
-  threads.emplace_back(holdHeads, port, held);
-  for (int i = 0; i < senders; ++i) threads.emplace_back(sendHead, port, headBytes);
+  if (kind == "pipelined" || kind == "unread") {
+    threads.emplace_back(pipeline, port, kind == "pipelined");
+  } else if (!kind.empty()) {
+    threads.emplace_back(trickle, port, held, kind);
+  } else {
+    threads.emplace_back(holdHeads, port, held);
+    for (int i = 0; i < senders; ++i) threads.emplace_back(sendHead, port, headBytes);
+  }
   std::printf("flooding\n");
   std::fflush(stdout);
   char c;

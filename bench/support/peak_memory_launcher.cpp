@@ -1,7 +1,8 @@
 // Starts a program and writes its peak resident memory: a child's peak counts from the size of
 // the process it was started from, so a large benchmark cannot measure a small program itself.
-// `<peak-file> <program> <args...>` runs the program, writes its peak in KiB to the file and exits
-// with its exit code (127 when it could not start, 128 + the signal that ended it).
+// `<peak-file> <program> <args...>` runs the program (a path, or a name on PATH), writes its peak
+// in KiB to the file and exits with its exit code (127 when it could not start, 128 + the signal
+// that ended it).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   const pid_t child = fork();
   if (child < 0) return 127;
   if (child == 0) {
-    execv(argv[2], argv + 2);
+    execvp(argv[2], argv + 2);
     _exit(127);
   }
   int status = 0;

@@ -739,6 +739,10 @@ Json FakeCloud::Impl::requestsReport() const {
   return Json{{"by_path", byPath}, {"by_operation", byOperation}};
 }
 
+void FakeCloud::limitUploads(qint64 maxBytes) {
+  d_->server->setMaxBodyBytes(QByteArrayLiteral("/_storage/upload"), maxBytes);
+}
+
 void FakeCloud::cutNext(const QString& pathPrefix, int count) {
   Impl::Fault fault;
   fault.pathPrefix = pathPrefix;

@@ -127,6 +127,9 @@ class FakeCloud : public QObject {
   void scriptStatuses(const QString& pathPrefix, const std::vector<int>& statuses);
   // The next `count` answers under the prefix announce their whole length but stop halfway.
   void cutNext(const QString& pathPrefix, int count);
+  // Uploads into slots larger than this are refused at their head, as a storage service refuses
+  // a file over its size limit: 413, and the connection closed while the client still sends.
+  void limitUploads(qint64 maxBytes);
   void clearFaults();
   void cutEventStreams();
   void sendMalformedEvent();

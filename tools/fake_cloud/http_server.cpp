@@ -247,7 +247,7 @@ void HttpConnection::processBuffer() {
   const QByteArray lengthText = request.header("content-length");
   const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&lengthOk);
   if (!lengthOk || length < 0) return fail(400);
-  if (length > server_->maxBodyBytes()) return fail(413);
+  if (length > server_->maxBodyBytes(request.target)) return fail(413);
   if (buffer_.size() < headEnd + 4 + length) {
     // The client may wait for our go-ahead before it sends a large body.
     if (request.header("expect").toLower() == "100-continue" && !property("continued").toBool()) {

@@ -11,6 +11,8 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -93,14 +95,23 @@ class HttpServer : public QObject {
   quint16 port() const;
   void close();
 
-  qint64 maxBodyBytes() const { return maxBodyBytes_; }
+  // The largest body taken for a request target; a larger one is refused with 413 at its head,
+  // before any of the body is read, and the connection closed.
+  qint64 maxBodyBytes(const QByteArray& target = {}) const {
+    for (const auto& [prefix, bytes] : pathLimits_)
+      if (target.startsWith(prefix)) return bytes;
+    return maxBodyBytes_;
+  }
   void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
+  // The same for targets under `pathPrefix` only.
+  void setMaxBodyBytes(const QByteArray& pathPrefix, qint64 bytes) { pathLimits_.push_back({pathPrefix, bytes}); }
 
  private:
   friend class HttpConnection;
   QTcpServer server_{this};  // a child, so that it moves threads with the server
   Handler handler_;
   qint64 maxBodyBytes_ = 512ll * 1024 * 1024;
+  std::vector<std::pair<QByteArray, qint64>> pathLimits_;
 };
 
 class HttpConnection : public QObject {

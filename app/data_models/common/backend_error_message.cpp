@@ -28,17 +28,15 @@ std::int64_t truncatedCode(const json::Reader& reader, const Json& value) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-// The record a user text is made of. One whose message is itself a record's JSON (a service passing
-// another's failure on) stands for that one; one whose message is other JSON has no words to show.
-std::optional<BackendErrorMessage> shownRecord(BackendErrorMessage record) {
+// The record a user text is made of: one whose message is itself a record's JSON (a service
+// passing another's failure on) stands for that one; any other message is shown as it is.
+BackendErrorMessage shownRecord(BackendErrorMessage record) {
   for (int depth = 0; depth < 8; ++depth) {
-    const Json inner = json::parseOrDiscarded(record.message);
-    if (!inner.is_object() && !inner.is_array()) return record;
-    std::optional<BackendErrorMessage> next = BackendErrorMessage::tryFromJson(inner);
-    if (!next) return std::nullopt;
-    record = std::move(*next);
+    std::optional<BackendErrorMessage> inner = BackendErrorMessage::fromJsonText(record.message);
+    if (!inner) break;
+    record = std::move(*inner);
   }
-  return std::nullopt;
+  return record;
 }
 
 }  // namespace
@@ -90,15 +88,10 @@ std::string getBackendErrorMessage(const BackendErrorMessage& error) {
 
 std::string getErrorMessage2(const std::optional<Json>& data, std::string_view unknownError) {
   if (data && data->is_object()) {
-    if (auto record = BackendErrorMessage::tryFromJson(*data)) {
-      if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
-    }
+    if (auto record = BackendErrorMessage::tryFromJson(*data)) return getBackendErrorMessage(shownRecord(*record));
   } else if (data && data->is_string()) {
     const std::string& text = data->get_ref<const std::string&>();
-    if (auto record = BackendErrorMessage::fromJsonText(text)) {
-      if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
-      return std::string(unknownError);
-    }
+    if (auto record = BackendErrorMessage::fromJsonText(text)) return getBackendErrorMessage(shownRecord(*record));
     if (contains(text, "Internal Server Error")) return error_texts::kInternalServerError;
     if (contains(text, "detail: Not Found")) return error_texts::kServerError;
   }
@@ -116,10 +109,7 @@ std::optional<BackendErrorMessage> getBackendError(const std::optional<std::vect
 std::string getErrorMessage(const std::optional<std::vector<std::string>>& graphqlErrors,
                             std::string_view unknownError) {
   if (!graphqlErrors) return error_texts::kFailedToConnect;
-  if (auto record = getBackendError(graphqlErrors)) {
-    if (auto shown = shownRecord(std::move(*record))) return getBackendErrorMessage(*shown);
-    return std::string(unknownError);
-  }
+  if (auto record = getBackendError(graphqlErrors)) return getBackendErrorMessage(shownRecord(*record));
   for (const std::string& message : *graphqlErrors) {
     if (contains(message, "Internal Server Error")) return error_texts::kInternalServerError;
   }

@@ -39,6 +39,8 @@ inline constexpr char kUnknownError[] = "An unknown error occured.";
 inline constexpr char kInternalServerError[] = "An internal server error occured.";
 inline constexpr char kServerError[] = "A server error occured.";
 inline constexpr char kFailedToConnect[] = "Failed to connect to Vorlane.";
+// A transfer that reached no service: REST calls and file downloads say it the same way.
+inline constexpr char kNoConnection[] = "No internet connection. Please check your network.";
 }  // namespace error_texts
 
 // The fixed text of a few codes, else "<message> (<code>)".
@@ -46,7 +48,7 @@ std::string getBackendErrorMessage(const BackendErrorMessage& error);
 
 // The user text of a failed REST call from its reply body: a JSON object, a text holding one, any
 // other JSON value or nothing. A record whose message is a record's JSON in turn gives that one's
-// text; one whose message is other JSON gives the fallback, never the JSON. Never raises.
+// text; any other message is shown as it is. Never raises.
 std::string getErrorMessage2(const std::optional<Json>& data,
                              std::string_view unknownError = error_texts::kUnknownError);
 

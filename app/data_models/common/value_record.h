@@ -18,7 +18,28 @@
 //
 // That gives fromJson, toJson, ==, hash (and std::hash) and the text form, all from the list.
 // Files that only use a record never see its list, so they do not instantiate it.
-// The JSON rules: docs/records.md, "Value records".
+//
+// A union alternative with fields says VORLANE_RECORD_FIELDS and has its list in the union's
+// source; a list used where it is not defined fails to compile. A record built only from other
+// records, with no JSON form of its own, says VORLANE_VALUE_OPERATIONS /
+// VORLANE_DEFINE_VALUE_OPERATIONS: ==, hash and text form from the same list.
+//
+// The JSON rules, the same for every record: every key is written, in list order, null for an
+// absent optional; an absent key and null are alike for optional members, and a required one
+// missing, null or of another JSON type fails the read with a JsonReadError that names the
+// outermost record and the key path (`member_workspaces[0].status.status_type`). Integers take
+// any number cut toward zero (an integer beyond 64 bits or not finite fails); reals take any
+// number; Instant members read through DateTimeHelpers::parse and write milliseconds with "Z"
+// (`field<IsoInstant>` below); a Json member is an object kept as it came and compares ignoring
+// key order. Lists compare by position, and an absent list differs from an empty one; 0.0 and
+// -0.0 are equal and hash alike. The text-form name of a field is its key in lower camel case
+// unless the field names another; `.signedUrl()` prints an address without its query,
+// `.orDefault()` keeps the member's default when the key is absent. A record that says
+// `kOmitsAbsent` leaves an absent optional out instead of writing null, and `.notWritten()` keeps a
+// member in the value and its text form with no JSON key. Records and unions the application only
+// sends say VORLANE_WRITTEN_RECORD / VORLANE_WRITTEN_RECORD_UNION (no reader); their `appendJson`
+// writes the bytes of `toJson().dump()` straight to text, with no JSON value in between (a member
+// with no plain form of its own there still goes through its value).
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,18 @@
 // One holder per composable id turns scenes saved in Blender into the next content of their
 // version: tar of the scene folder, delta against the archive of the base content, upload slot,
 // upload, version update. The steps publish the busy states and failures into the version's own
-// holder, which may be discarded while a save runs; the add-ons hear each stage once. It lives for
-// the run, so a save goes on while nothing shows it.
+// holder, which may be discarded while a save runs; the add-ons hear each stage once, and a failed
+// save ends in one notice, the building failure. It lives for the run, so a save goes on while
+// nothing shows it.
+//
+// The folder tarred is the one whose manifest names the base version (the composable's only when
+// none does; two fail the save). The delta is uploaded from the temporary folder and enters the
+// dependencies folder under its checksum only once the service has answered the update, so a
+// failed or killed save leaves no delta that no version names; its tar and delta in the temporary
+// folder go whatever ends it. The new tar stays in the dependencies folder as the archive of the
+// new content, so the next save needs no rebuild of the delta chain. A finished save leaves the
+// holder on the base version's data with the new version's file flags and `wasLocalBuilding` set,
+// until the service's own update of the version arrives.
 
 #include <cstdint>
 #include <memory>

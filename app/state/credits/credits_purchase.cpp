@@ -94,7 +94,11 @@ QCoro::Task<> CreditsPurchase::runCheckout(CreditsPurchase* self, std::weak_ptr<
     self->pendingOfferUid_ = body.offerUid;
     const bool opened = self->container_.read(urlOpenerProvider)->openUrl(url);
     credits_purchase::log().info(std::string("opened checkout page: ") + (opened ? "true" : "false"));
-    if (!opened) self->pendingOfferUid_.reset();
+    // Without a browser the page would wait for a return that cannot come: say so instead.
+    if (!opened) {
+      self->pendingOfferUid_.reset();
+      throw std::runtime_error(kNoBrowserText);
+    }
   } catch (...) {
     // The toast shows the failure's text form: for the service's refusal, its own message.
     const std::string text = errorTextOf(std::current_exception());

@@ -29,6 +29,8 @@ class CreditsPurchase {
   static constexpr Duration kCloseDelay = std::chrono::seconds(2);
   static constexpr Duration kConfirmInterval = std::chrono::seconds(2);
   static constexpr int kConfirmAttempts = 3;
+  // The "Purchase Error" when the checkout page could not be handed to a browser.
+  static constexpr const char* kNoBrowserText = "The checkout page could not be opened: no web browser was found.";
 
   // What the page does for the flow; every hook is called only while the flow lives.
   struct Hooks {

@@ -145,6 +145,10 @@ QCoro::Task<AddonHttpReply> PluginController::handleHttpRequest(AddonHttpRequest
   try {
     const HTTPResponse response = co_await handleMessage(std::move(request.body));
     AddonHttpReply reply = respondToHttpRequest(response);
+    // Only a connected add-on's handshake and heartbeats are answered with a connection message.
+    if (const auto* json = response.as<HTTPResponseJson>()) {
+      reply.addonBeat = json->response.value("jdi_key", "") == "ConnectionJdi";
+    }
     co_return reply;
   } catch (const std::exception& e) {
     failure = e.what();

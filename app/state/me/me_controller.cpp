@@ -141,7 +141,7 @@ QCoro::Task<CreatorFull> MeController::fetchCreator(state::WorkGuard session, st
     if (e.statusCode() == 404) throw CreatorNotFoundException();
     me_controller::log().warning("error fetching creator: " + e.toString());
     me_controller::log().warning("error data: " + (e.data() ? e.data()->dump() : std::string("null")));
-    throw CreatorFetchException(getErrorMessage2(e.data()));
+    throw CreatorFetchException(holderErrorText(e));
   } catch (const std::exception& e) {
     me_controller::log().warning(std::string("error fetching creator: ") + e.what());
     throw;

@@ -162,8 +162,8 @@ QCoro::Task<> WorkspaceStateController::fetchLatestData(Task t) {
     workspace_holder::log().severe("fetch " + workspace_holder::wsName(t.id) +
                                    " failed, error data: " + (e.data() ? e.data()->dump() : std::string("null")));
     if (t.mounted())
-      t.self->setState(WorkspaceState::notSynced(
-          WorkspaceFailure{getErrorMessage2(e.data()), workspace_holder::clockNow(t.container)}));
+      t.self->setState(
+          WorkspaceState::notSynced(WorkspaceFailure{holderErrorText(e), workspace_holder::clockNow(t.container)}));
     co_return;
   } catch (const std::exception& e) {
     if (t.work.expired()) co_return;

@@ -138,8 +138,8 @@ NewAssetPageView NewAssetPageView::of(const AssetUploadDialogFormState& form, bo
   v.creating = creation.is<composable_creation_state::CreatingComposable>();
   const bool stateAllows = creation.is<composable_creation_state::WaitingForComposableCreation>() ||
                            creation.is<composable_creation_state::CreatedComposable>();
-  // The form's own rule leaves the description out; a press would fail on it.
-  v.createEnabled = !done && stateAllows && form.canCreate() && form.description.has_value();
+  // The form's own rule leaves the description out: a press without one says it is needed.
+  v.createEnabled = !done && stateAllows && form.canCreate();
   return v;
 }
 

@@ -20,7 +20,7 @@ ErrorDialogFrame {
         Dialogs.showCopyErrorDetailsDialog(host, details, "Error")
     }
 
-    readonly property string shownMessage: ViewKit.redact(message)
+    readonly property string shownMessage: ViewKit.shownError(message)
     heading: title
     // At most 450 wide: as wide as the message or the trace needs, no narrower than the buttons.
     bodyWidth: Math.max(route.buttonsWidth + 36 - 48,

@@ -92,7 +92,7 @@ ToastHandle ToastStackModel::spawn(Kind kind, const QString& message, const QStr
   t.handle = toast_stack::nextToastHandle();
   t.kind = kind;
   t.title = ViewKit::redact(title);
-  t.message = ViewKit::redact(message);
+  t.message = ViewKit::shownError(message);
   if (kind != Kind::General) t.message = ViewKit::cutText(t.message, kMaxErrorLength);
   t.errorFile = errorFile;
   t.full = std::move(full);

@@ -1,5 +1,6 @@
 #include "app/ui/common/view_kit.h"
 
+#include "app/rest/api_exception.h"
 #include "app/state/engine_container.h"
 #include "app/state/platform/clipboard_provider.h"
 #include "app/utils/log_redaction.h"
@@ -10,6 +11,10 @@ namespace vorlane {
 QString ViewKit::redact(const QString& text) {
   if (text.isEmpty()) return text;
   return QString::fromStdString(redactForLog(text.toStdString()));
+}
+
+QString ViewKit::shownError(const QString& text) {
+  return redact(QString::fromStdString(withoutExceptionPrefix(text.toStdString())));
 }
 
 QString ViewKit::escape(const QString& text) { return text.toHtmlEscaped(); }

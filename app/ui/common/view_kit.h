@@ -19,6 +19,9 @@ class ViewKit : public QObject {
 
   // What a toast or dialog may show of a text: no signed query, token or home folder.
   Q_INVOKABLE static QString redact(const QString& text);
+  // An error text as a toast or an error dialog shows it: redacted, without the "Exception: " that
+  // the holders' failure texts start with.
+  Q_INVOKABLE static QString shownError(const QString& text);
   // A name as literal text inside rich text: markup in it stays visible, never interpreted.
   Q_INVOKABLE static QString escape(const QString& text);
   // A rich template whose "%1" becomes the escaped name.

@@ -10,7 +10,7 @@ ErrorDialogFrame {
     property string message
     property string stackTrace
     property string detailsHeader
-    readonly property string shownMessage: ViewKit.redact(message)
+    readonly property string shownMessage: ViewKit.shownError(message)
     readonly property string shownTrace: ViewKit.shownTrace(stackTrace)
 
     function copyDetails() {

@@ -10,17 +10,9 @@ Item {
     width: 0
     height: 0
 
+    // The dialog's end reaches the model itself: no script runs once the layer is gone.
     readonly property SSEUIModel model: SSEUIModel {
-        onFinalFailure: layer.showReconnectDialog()
-    }
-
-    function showReconnectDialog() {
-        const dialog = Dialogs.showSSEReconnectDialog(layer) as SSEReconnectDialog
-        // Outside a window nobody could close it: reconnect at once.
-        if (!dialog) {
-            layer.model.reconnect()
-            return
-        }
-        dialog.finished.connect(() => layer.model.reconnect())
+        id: streamModel
+        onFinalFailure: streamModel.reconnectAfter(Dialogs.showSSEReconnectDialog(layer))
     }
 }

@@ -12,7 +12,7 @@ ErrorDialogFrame {
     property bool retryable: false
     signal retryRequested()
     readonly property string shownTitle: ViewKit.redact(title)
-    readonly property string shownMessage: ViewKit.redact(message)
+    readonly property string shownMessage: ViewKit.shownError(message)
 
     function copyFullError() {
         Dialogs.showCopyErrorDetailsDialog(route.parent as Item, route.copyableId + "\n" + route.title + "\n" + route.message, "Take")

@@ -79,7 +79,9 @@ const std::vector<Case>& cases() {
          const QByteArray old = makeTar(files);
          files[4].data.insert(1234, textBytes(2000, 77));
          files.insert(files.begin() + 3, TarEntry{"scene/added.bin", randomBytes(20000, 5)});
-         return Pair{old, makeTar(files), false, 20000 + 4000};
+         // The added file is incompressible; the inserted text, of the old text's words, is not
+         // worth short covers, which cost more than its literals compress to.
+         return Pair{old, makeTar(files), false, 20000 + 1000};
        }},
       {"deletions",
        [] {
@@ -126,6 +128,21 @@ const std::vector<Case>& cases() {
          qsizetype changed = 0;
          for (size_t i = 0; i < files.size(); ++i) files[i].data = scatterEdits(files[i].data, 100 + i, &changed);
          return Pair{old, makeTar(files), false, changed * 3 / 2 + 4000};
+       }},
+      // Runs of text replaced by other text of the same length: as literals they compress far
+      // better than as differences inside one cover reaching over them.
+      {"replaced text runs",
+       [] {
+         const QByteArray old = textBytes(300000, 21);
+         QByteArray neu = old;
+         std::mt19937 rng(22);
+         qsizetype changed = 0;
+         for (qsizetype at = 1000; at + 200 < neu.size(); at += 1000 + rng() % 2000) {
+           const QByteArray with = textBytes(20 + rng() % 60, rng());
+           overwrite(neu, at, with);
+           changed += with.size();
+         }
+         return Pair{old, neu, false, changed / 2};
        }},
       // Large enough for block matches, and for the passes to release the pages they have read.
       {"scattered edits, large archive",

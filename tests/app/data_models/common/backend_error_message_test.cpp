@@ -88,9 +88,18 @@ TEST(BackendErrorMessageTest, RestBodyTexts) {
       {"a record inside a record inside a record",
        Json{{"message", Json{{"message", R"({"message":"deep","code":30005})"}, {"code", 8}}.dump()}, {"code", 9}},
        "Take already created. Refresh the page to get the latest status."},
-      {"a message that is other JSON",
-       Json{{"message", R"({"error":{"type":"card_error","code":"card_declined"}})"}, {"code", 52001}}, "FALLBACK"},
-      {"a message that is a JSON list", Json{{"message", R"(["declined"])"}, {"code", 52001}}, "FALLBACK"},
+      // Any other message is the service's own words, JSON-like or not, and is shown as it is.
+      {"a message that is a plain record's JSON", Json{{"message", R"({"a":1})"}, {"code", 9}}, R"({"a":1} (9))"},
+      {"the same, as JSON text", Json(R"({"message":"{\"a\":1}","code":9})"), R"({"a":1} (9))"},
+      {"a message that is other JSON", Json{{"message", R"({"error":{"type":"card_error"}})"}, {"code", 52001}},
+       R"({"error":{"type":"card_error"}} (52001))"},
+      {"a record's JSON with text after it",
+       Json{{"message", R"({"message":"inner","code":2} was refused)"}, {"code", 9}},
+       R"({"message":"inner","code":2} was refused (9))"},
+      {"a record whose message is not text", Json{{"message", R"({"message":3,"code":2})"}, {"code", 9}},
+       R"({"message":3,"code":2} (9))"},
+      {"a message that is a JSON list", Json{{"message", R"(["declined"])"}, {"code", 52001}},
+       R"(["declined"] (52001))"},
       {"a message that is a number", Json{{"message", "404"}, {"code", 3}}, "404 (3)"},
   };
   for (const Case& c : cases) {
@@ -123,7 +132,7 @@ TEST(BackendErrorMessageTest, GraphqlResponseTexts) {
       {"a record whose message is a record's JSON", Errors({Json{{"message", member}, {"code", 1}}.dump()}),
        "You are already a member of this workspace.", BackendErrorMessage{member, 1}},
       {"a record whose message is other JSON", Errors({Json{{"message", R"({"error":"x"})"}, {"code", 1}}.dump()}),
-       "FALLBACK", BackendErrorMessage{R"({"error":"x"})", 1}},
+       R"({"error":"x"} (1))", BackendErrorMessage{R"({"error":"x"})", 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -100,16 +100,20 @@ TEST_F(SignIn, ANewRunRestoresTheUserFromTheKeyringOrWithoutOneShowsANewCode) {
 }
 
 // A keyring that has not answered yet, as one that starts, unlocks or hangs on a busy machine: a
-// read answers what the store held when it was asked, once the test lets it through.
+// read answers what the store held when it was asked, once the test lets it through; with
+// `holdWrites`, writes wait too, and with `refuseWrites` they fail once let through.
 class HeldSecretStore final : public SecretStore {
  public:
-  explicit HeldSecretStore(std::shared_ptr<SecretStore> inner) : inner_(std::move(inner)) {}
+  explicit HeldSecretStore(std::shared_ptr<SecretStore> inner, bool holdWrites = false, bool refuseWrites = false)
+      : inner_(std::move(inner)), holdWrites_(holdWrites), refuseWrites_(refuseWrites) {}
   QCoro::Task<std::optional<QString>> read(QString key) override {
     std::optional<QString> answer = co_await inner_->read(std::move(key));
     co_await Gate{*this};
     co_return answer;
   }
   QCoro::Task<> write(QString key, QString secret) override {
+    if (holdWrites_) co_await Gate{*this};
+    if (refuseWrites_) throw std::runtime_error("the keyring refused the write");
     co_await inner_->write(std::move(key), std::move(secret));
   }
   QCoro::Task<> remove(QString key) override { co_await inner_->remove(std::move(key)); }
@@ -117,6 +121,7 @@ class HeldSecretStore final : public SecretStore {
     held_ = false;
     for (auto waiter : std::exchange(waiters_, {})) waiter.resume();
   }
+  int waiting() const { return static_cast<int>(waiters_.size()); }
 
  private:
   struct Gate {
@@ -126,6 +131,8 @@ class HeldSecretStore final : public SecretStore {
     void await_resume() const noexcept {}
   };
   std::shared_ptr<SecretStore> inner_;
+  bool holdWrites_;
+  bool refuseWrites_;
   bool held_ = true;
   std::vector<std::coroutine_handle<>> waiters_;
 };
@@ -161,6 +168,54 @@ TEST_F(SignIn, AKeyringSlowToAnswerShowsTheCodeAndTheSignInItGivesLateWins) {
   ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
   EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
   EXPECT_EQ(auth().as<LoggedIn>()->firebaseUser->uid(), cloud->accountFirebaseUid());
+  expectNoSecretInLogs();
+}
+
+// A keyring that answers neither reads nor writes holds up neither the code nor the sign-in: the
+// write waits off their path and lands once the keyring answers, for the next run to restore.
+TEST_F(SignIn, AKeyringThatHoldsWritesToo) {
+  const auto keyring = std::make_shared<MemorySecretStore>();
+  const auto held = std::make_shared<HeldSecretStore>(keyring, true);
+  secrets = held;
+  startRun();
+  idle(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
+  ASSERT_TRUE(untilState<WaitingForVerification>()) << auth().toString();
+  const auto& code = waitForCode();
+  cloud->approveLoginToken(QString::fromStdString(code.loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_GE(held->waiting(), 2) << "the read and the first write are still out";
+  EXPECT_EQ(fakes::runTask(keyring->read(RestIdentityService::kSecretKey)), std::nullopt);
+
+  held->release();
+  ASSERT_TRUE(until([&] {
+    const auto stored = fakes::runTask(keyring->read(RestIdentityService::kSecretKey));
+    return stored && stored->contains(cloud->accountFirebaseUid());
+  }));
+  secrets = keyring;
+  startRun();
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  EXPECT_EQ(names(), (std::vector<std::string>{"uninitialized", "loggedIn"}));
+  expectNoSecretInLogs();
+}
+
+// A keyring that refuses the write it held keeps the sign-in of this run as it is: the user stays
+// signed in and its tokens keep coming.
+TEST_F(SignIn, AWriteTheKeyringRefusesLateLosesNothingOfThisRun) {
+  const auto held = std::make_shared<HeldSecretStore>(std::make_shared<MemorySecretStore>(), true, true);
+  secrets = held;
+  startRun();
+  idle(std::chrono::duration_cast<Duration>(RestIdentityService::kStoredSignInPatience));
+  ASSERT_TRUE(untilState<WaitingForVerification>()) << auth().toString();
+  cloud->approveLoginToken(QString::fromStdString(waitForCode().loginTokenUid));
+  ASSERT_TRUE(untilState<LoggedIn>()) << auth().toString();
+  const std::size_t published = states.size();
+  held->release();
+  ASSERT_TRUE(until([&] { return logs.holds("the sign-in could not be stored for the next run"); }));
+  EXPECT_EQ(states.size(), published);
+  const IdentityUserPtr user = auth().as<LoggedIn>()->firebaseUser;
+  EXPECT_EQ(user->uid(), cloud->accountFirebaseUid());
+  EXPECT_FALSE(fakes::runTask(user->idToken(true)).isEmpty());
+  EXPECT_TRUE(auth().is<LoggedIn>());
   expectNoSecretInLogs();
 }
 

@@ -444,7 +444,8 @@ TEST(BlendSave, AnUploadCutWithoutAnAnswerEndsInTheFailureNotInUpdating) {
   const cv_state::Synced* end = s.synced();
   ASSERT_TRUE(end);
   ASSERT_TRUE(end->failure);
-  EXPECT_EQ(end->failure->message().rfind("Failed to build blend scene: Exception: Upload failed", 0), 0u)
+  EXPECT_EQ(end->failure->message(),
+            "Failed to build blend scene: Exception: No internet connection. Please check your network.")
       << end->failure->message();
   EXPECT_EQ(s.marker.back(), std::nullopt);
   EXPECT_TRUE(s.updateBodies().empty());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <sys/mount.h>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data_models/composables/dep_helpers.h"
+#include "app/platform/file_downloader.h"
 #include "app/state/composables/composable_version_download_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
@@ -218,14 +220,14 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
        [&](DownloadFixture& d) {
          d.control("downloads/faults", {{"key", src}, {"cut_after", 100}});
        },
-       FileDownloadFailure::Kind::downloadFailure, "Download ", -1},
+       FileDownloadFailure::Kind::downloadFailure, "Download cut after ", -1},
       {"error status",
        [&](DownloadFixture& d) { d.f.cloud->failNext(QString::fromStdString(kFilesPrefix + src), 1, 500); },
-       FileDownloadFailure::Kind::downloadFailure, "Download failed with status code: 500 at ", -1},
+       FileDownloadFailure::Kind::downloadFailure, "Download failed with status code: 500", -1},
       {"dropped connection",
        // The network stack sends a dropped request again by itself: drop every attempt.
        [&](DownloadFixture& d) { d.f.cloud->dropNext(QString::fromStdString(kFilesPrefix + src), 20); },
-       FileDownloadFailure::Kind::downloadFailure, "Download failed (", -1},
+       FileDownloadFailure::Kind::downloadFailure, "No internet connection. Please check your network.", -1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -238,7 +240,10 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
     ASSERT_TRUE(dl->downloadFailure);
     EXPECT_EQ(dl->downloadFailure->kind(), k.kind);
     EXPECT_EQ(dl->downloadFailure->message().rfind(k.textPart, 0), 0u) << dl->downloadFailure->message();
-    EXPECT_NE(dl->downloadFailure->message().find("/_storage/files/" + src), std::string::npos);
+    // Only the checksum text names the file's address; the transfer's own failures say what
+    // happened in words, the address left to the log.
+    const bool named = dl->downloadFailure->message().find("/_storage/files/" + src) != std::string::npos;
+    EXPECT_EQ(named, k.kind == FileDownloadFailure::Kind::checksumMismatch) << dl->downloadFailure->message();
     EXPECT_EQ(dl->downloadFailure->message().find("Signature"), std::string::npos);
     if (k.progress != -1) {
       EXPECT_EQ(dl->progress, k.progress);
@@ -263,11 +268,12 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
   }
 }
 
-// A small disk mounted at a folder and filled to the last byte, unmounted when this goes.
+// A small disk mounted at a folder and filled to the last byte, or to `room` bytes short of it,
+// unmounted when this goes.
 struct FullDisk {
   QByteArray path;
   bool mounted = false;
-  explicit FullDisk(const QString& folder) : path(QFile::encodeName(folder)) {
+  explicit FullDisk(const QString& folder, qint64 room = 0) : path(QFile::encodeName(folder)) {
     QDir().mkpath(folder);
     mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
     if (!mounted) return;
@@ -275,6 +281,9 @@ struct FullDisk {
     EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
     while (filler.write(block) == block.size()) {
+    }
+    if (room > 0) {
+      EXPECT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room)));
     }
   }
   ~FullDisk() {
@@ -292,8 +301,7 @@ TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
     d.control("downloads/faults", {{"key", "3902/src"}, {"slow", {{"chunk_bytes", 16}, {"interval_ms", 600000}}}});
     ASSERT_TRUE(d.download(kWithDeltas, [&] { return d.failed(kWithDeltas); }));
     const std::string text = d.state(kWithDeltas).downloadingOrNull()->downloadFailure->message();
-    EXPECT_EQ(text.rfind("The download timed out: nothing arrived for 2 s at ", 0), 0u) << text;
-    EXPECT_NE(text.find("/_storage/files/blender/3902/src.tar_zst"), std::string::npos) << text;
+    EXPECT_EQ(text, "The download timed out: nothing arrived for 2 s");
   }
   struct Case {
     const char* name;
@@ -313,6 +321,28 @@ TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
     // Nothing half-written stays on the full disk.
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
   }
+}
+
+// A disk with some room, but less than the file: the write falls short without an error of its
+// own, and the failure still names the full disk.
+TEST(VersionDownload, AFileLargerThanTheRoomLeftNamesTheFullDisk) {
+  fakes::AccountFixture f;
+  f.cloud->storeFile(QStringLiteral("blender/large.bin"), QByteArray(256 * 1024, 'x'));
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("downloads");
+  FullDisk disk(folder, 8192);
+  if (!disk.mounted) GTEST_SKIP() << "mounting a small disk is not allowed here";
+  QtFileDownloader downloader;
+  std::optional<FileDownloadFailure> failure;
+  FileDownloadTask task;
+  task.url = QUrl(f.cloud->signedDownloadUrl(QStringLiteral("blender/large.bin")));
+  task.destination = folder + "/large.bin";
+  task.onFailed = [&](FileDownloadFailure e) { failure = std::move(e); };
+  const auto handle = downloader.start(std::move(task));
+  ASSERT_TRUE(f.pumpUntil([&] { return failure.has_value(); }));
+  EXPECT_EQ(failure->message().rfind("No space left on the disk of " + folder.toStdString(), 0), 0u)
+      << failure->message();
+  EXPECT_FALSE(QFile::exists(folder + "/large.bin"));
 }
 
 TEST(VersionDownload, AChecksumMismatchStopsTheOtherTransfersAndDeletesTheirFiles) {

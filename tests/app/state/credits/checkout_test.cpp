@@ -73,6 +73,19 @@ TEST_F(CheckoutFlow, TheBodyAsTheServiceGotItAndThePageOpened) {
   EXPECT_TRUE(page.errors.empty());
 }
 
+// No browser to take the checkout page: the page says so and is free for another press, not left
+// waiting for a return that cannot come.
+TEST_F(CheckoutFlow, NoBrowserForTheCheckoutPageIsAPurchaseError) {
+  Checkout page(env);
+  env.opener->answer = false;
+  ASSERT_TRUE(page.press());
+  EXPECT_EQ(page.errors, std::vector<std::string>{std::string("Purchase Error: ") + CreditsPurchase::kNoBrowserText});
+  EXPECT_EQ(env.opener->opened.size(), 1u);
+  EXPECT_EQ(page.purchase->pendingOfferUid(), std::nullopt);
+  EXPECT_FALSE(page.purchase->isPurchasing());
+  EXPECT_TRUE(page.purchase->claim());
+}
+
 // A press while a checkout runs starts none; the flow is free again once it is done.
 TEST_F(CheckoutFlow, OnePressOneSession) {
   Checkout page(env);
@@ -199,8 +212,8 @@ TEST_F(CheckoutFlow, ARefusedCheckoutShowsTheServiceMessage) {
   EXPECT_FALSE(page.purchase->isPurchasing());
 }
 
-// A message that holds JSON, as a service passing the payment provider's failure on sends it: the
-// toast shows words, never the JSON.
+// A message that holds a record, as a service passing the payment provider's failure on sends it:
+// the toast shows that record's words; other JSON in a message is shown as the service wrote it.
 TEST_F(CheckoutFlow, AServiceMessageHoldingJsonShowsItsTextOnly) {
   struct Case {
     const char* body;
@@ -210,7 +223,7 @@ TEST_F(CheckoutFlow, AServiceMessageHoldingJsonShowsItsTextOnly) {
       {R"({"message":"{\"message\":\"Your card was declined\",\"code\":40210}","code":52001})",
        "Purchase Error: Your card was declined (40210)"},
       {R"({"message":"{\"error\":{\"type\":\"card_error\",\"code\":\"card_declined\"}}","code":52001})",
-       "Purchase Error: Bad Gateway (502)"},
+       R"(Purchase Error: {"error":{"type":"card_error","code":"card_declined"}} (52001))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

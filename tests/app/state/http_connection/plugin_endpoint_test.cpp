@@ -5,12 +5,18 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -495,6 +501,196 @@ TEST(PluginEndpoint, AnswersPipelinedRequestsInTheirOrderWhileASlowOneWaits) {
   EXPECT_EQ(pipelined.receive().text(), "VORLANE_IS_ALIVE");
 }
 
+// Qt's reader leaves the start of a pipelined head unread until the rest comes: its bytes count
+// once towards the head's limit.
+TEST(PluginEndpoint, CountsEachByteOfAPipelinedHeadOnce) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const QByteArray second = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                            "\r\nX-Pad: " + QByteArray(50 * 1024, 'a') + "\r\n\r\n";
+  const qsizetype firstPart = 47 * 1024;
+  RawClient client(QHostAddress::LocalHost, fx.port());
+  client.send(rawRequest("GET", "/health", {}, fx.port()) + second.left(firstPart));
+  EXPECT_EQ(client.receive().text(), "VORLANE_IS_ALIVE");
+  client.send(second.mid(firstPart));
+  const RawReply r = client.receive();
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.text(), "VORLANE_IS_ALIVE");
+}
+
+// Qt's reader gives no header at all of a head with too many fields: such a head is refused as
+// what it is, not as one without a Host.
+TEST(PluginEndpoint, RefusesAHeadOfMoreFieldsThanTheReaderTakesForWhatItIs) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const auto withFields = [&](int fields) {
+    QList<QByteArray> lines;
+    for (int i = 2; i < fields; ++i) lines.push_back("X-Ln: v");  // and the Host and the length
+    return fx.exchange(rawRequest("GET", "/health", {}, fx.port(), lines)).status;
+  };
+  struct Case {
+    int fields;
+    int status;
+  };
+  for (const Case c : {Case{2, 200}, Case{AddonRequestFraming::kMaxHeaderFields, 200},
+                       Case{AddonRequestFraming::kMaxHeaderFields + 1, 431}, Case{102, 431}, Case{402, 431}}) {
+    EXPECT_EQ(withFields(c.fields), c.status) << c.fields << " fields";
+  }
+  EXPECT_TRUE(
+      fx.logged("refused a request to the add-on endpoint (431): a request head of more than 100 header fields"));
+  EXPECT_FALSE(fx.logged("(403)"));
+}
+
+TEST(PluginEndpoint, AnswersThousandsOfPipelinedRequestsInOrder) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  constexpr int kRequests = 10000;
+  QByteArray all;
+  for (int i = 0; i < kRequests; ++i) all += rawRequest("GET", "/health?n=" + QByteArray::number(i), {}, fx.port());
+  QTcpSocket client;
+  client.connectToHost(QHostAddress::LocalHost, fx.port());
+  client.write(all);
+  // Answered as they come, each request once: a time to answer that grows with what is buffered
+  // would not see them all.
+  qsizetype answered = 0;
+  QByteArray got;
+  fakes::processEventsUntil(
+      [&] {
+        got += client.readAll();
+        answered += got.count("\r\n\r\nVORLANE_IS_ALIVE");
+        const qsizetype last = got.lastIndexOf("VORLANE_IS_ALIVE");
+        if (last >= 0) got.remove(0, last + 16);
+        return answered >= kRequests;
+      },
+      30000);
+  EXPECT_EQ(answered, kRequests);
+}
+
+// A refused peer that keeps sending is read up to a bound, then let go.
+TEST(PluginEndpoint, LetsGoOfARefusedPeerThatKeepsSending) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  // A plain socket: it may go on sending after the endpoint has shut its side.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(fx.port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  QByteArray bytes = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port()) +
+                     "\r\nContent-Length: " + QByteArray::number(AddonHttpServer::kMaxBodyBytes + 1) + "\r\n\r\n{";
+  const QByteArray more(64 * 1024, 'x');
+  constexpr qint64 kMost = qint64(64) << 20;
+  qint64 sent = 0;
+  bool letGo = false;
+  // The endpoint's clock does not move: only the bound ends it.
+  fakes::processEventsUntil(
+      [&] {
+        const ssize_t n = ::send(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+          sent += n;
+          bytes = more;
+        }
+        letGo = n < 0 && (errno == EPIPE || errno == ECONNRESET);
+        return letGo || sent >= kMost;
+      },
+      30000);
+  ::close(fd);
+  EXPECT_TRUE(letGo) << sent << " bytes sent";
+}
+
+// A connection an add-on made its handshake on and beats on is served whatever other local
+// processes do: fill the endpoint with half-sent requests, from every loopback address they may
+// bind, and it is not the one closed to make room.
+TEST(PluginEndpoint, KeepsAnAddOnsConnectionWhateverOtherLocalPeersDo) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  fx.seedComposables();
+  rlimit descriptors{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+  const int total = AddonHttpServer::connectionCapsFor(descriptors.rlim_cur).total;
+  RawClient addon(QHostAddress::LocalHost, fx.port());
+  addon.send(rawRequest("POST", "/",
+                        QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-kept", "9123")),
+                        fx.port()));
+  ASSERT_EQ(addon.receive().status, 200);
+  const QByteArray halfHead = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(fx.port());
+  std::vector<std::unique_ptr<QTcpSocket>> flood;
+  for (int i = 0; i < 2 * total; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % 250)));
+    s->connectToHost(QHostAddress::LocalHost, fx.port());
+    s->write(halfHead);
+    flood.push_back(std::move(s));
+  }
+  const auto closed = [&] {
+    return std::count_if(flood.begin(), flood.end(),
+                         [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+  };
+  // Past the cap the endpoint closes the flood's own, however many addresses it comes from.
+  ASSERT_TRUE(fakes::processEventsUntil([&] { return closed() >= total; }, 30000)) << closed();
+  for (int i = 0; i < 3; ++i) {
+    addon.send(rawRequest("POST", "/", QByteArray::fromStdString(heartbeatJson("conn-kept")), fx.port()));
+    const RawReply r = addon.receive();
+    EXPECT_EQ(r.status, 200) << i;
+    EXPECT_NE(r.text().find("heartbeat_response"), std::string::npos) << r.text();
+  }
+  EXPECT_TRUE(addon.connected());
+}
+
+// What a process of user `uid` got for a /health request: the reply's first bytes, empty when the
+// connection closed without one; nullopt when this machine cannot run a process as that user.
+std::optional<std::string> healthAsUser(quint16 port, uid_t uid) {
+  int result[2];
+  if (::pipe(result) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only system calls here: the parent has threads.
+    ::close(result[0]);
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) ::_exit(3);
+    char request[128];
+    const int n = std::snprintf(request, sizeof request, "GET /health HTTP/1.1\r\nHost: 127.0.0.1:%u\r\n\r\n", port);
+    if (::write(fd, request, static_cast<std::size_t>(n)) != n) ::_exit(4);
+    char reply[64];
+    const ssize_t got = ::read(fd, reply, sizeof reply);
+    if (got > 0) (void)!::write(result[1], reply, static_cast<std::size_t>(got));
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  if (child < 0) {
+    ::close(result[0]);
+    return std::nullopt;
+  }
+  // The endpoint runs on this loop: it is turned while the child waits for its answer.
+  std::string got;
+  int status = 0;
+  fakes::processEventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20000);
+  char buffer[64];
+  for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  ::close(result[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 2) return std::nullopt;
+  return got;
+}
+
+TEST(PluginEndpoint, ServesOnlyTheUserWhoRunsIt) {
+  EndpointFixture fx;
+  ASSERT_TRUE(fx.start());
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "runs a client as another user, which needs root and a 'nobody'";
+  const std::optional<std::string> other = healthAsUser(fx.port(), nobody->pw_uid);
+  if (!other) GTEST_SKIP() << "this machine does not let a test run a process as 'nobody'";
+  EXPECT_EQ(*other, "");
+  EXPECT_TRUE(fx.logged("refused a request to the add-on endpoint (403): a connection of another user"));
+  // The owner's own process is served as before.
+  EXPECT_EQ(healthAsUser(fx.port(), ::geteuid()).value_or("").rfind("HTTP/1.1 200", 0), 0u);
+}
+
 constexpr int kDescriptorLimit = 128;
 // More half-sent requests than the endpoint's process has descriptors.
 constexpr int kFlood = 300;
@@ -508,16 +704,19 @@ struct FloodedEndpoint {
   quint16 port = 0;
   QByteArray out;
 
-  FloodedEndpoint() {
+  // Under `prlimit --nofile=kDescriptorLimit`; or, given `spare`, at as many descriptors more than
+  // it has open once it serves.
+  explicit FloodedEndpoint(std::optional<int> spare = std::nullopt) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("VORLANE_FLOODED_ENDPOINT", "1");
+    env.insert("VORLANE_FLOODED_ENDPOINT", spare ? QString::number(*spare) : QStringLiteral("limit"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start("prlimit",
-                {"--nofile=" + QString::number(kDescriptorLimit), "--", QCoreApplication::applicationFilePath(),
-                 "--gtest_filter=PluginEndpointFloodChild.ServesUntilItsInputCloses"});
+    const QStringList test = {QCoreApplication::applicationFilePath(),
+                              "--gtest_filter=PluginEndpointFloodChild.ServesUntilItsInputCloses"};
+    if (spare) child.start(test[0], test.mid(1));
+    else child.start("prlimit", QStringList{"--nofile=" + QString::number(kDescriptorLimit), "--"} + test);
     fakes::processEventsUntil(
         [&] {
           out += child.readAllStandardOutput();
@@ -574,12 +773,59 @@ TEST(PluginEndpointFlood, AnswersHeartbeatsWhileMoreHalfSentRequestsAreHeldThanI
   EXPECT_EQ(endpoint.child.state(), QProcess::Running);
 }
 
+// At its descriptor limit the endpoint takes no connection it cannot hold, without trying again
+// and again, and gives the oldest half-sent ones' descriptors to new ones: heartbeats are answered.
+TEST(PluginEndpointFlood, AnswersHeartbeatsAtItsDescriptorLimit) {
+  for (const int spare : {1, 2}) {
+    SCOPED_TRACE(std::to_string(spare) + " descriptors to spare");
+    FloodedEndpoint endpoint(spare);
+    ASSERT_NE(endpoint.port, 0) << endpoint.out.toStdString();
+    const quint16 port = endpoint.port;
+    const RawReply hello = [&] {
+      RawClient client(QHostAddress::LocalHost, port);
+      client.send(rawRequest("POST", "/",
+                             QByteArray::fromStdString(connectionRequestJson("c_courtyard_dusk", "conn-limit", "9123")),
+                             port));
+      return client.receive(10000);
+    }();
+    ASSERT_EQ(hello.status, 200);
+    const QByteArray halfHead = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nContent-";
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 30; ++i) {
+      held.push_back(std::make_unique<RawClient>(QHostAddress::LocalHost, port));
+      held.back()->send(halfHead);
+    }
+    for (int i = 0; i < 5; ++i) {
+      const RawReply r = heartbeat(port, "conn-limit");
+      EXPECT_EQ(r.status, 200) << i;
+      EXPECT_NE(r.text().find(":heartbeat:"), std::string::npos) << r.text();
+    }
+    EXPECT_EQ(endpoint.child.state(), QProcess::Running);
+  }
+}
+
 // The endpoint of the test above: it prints its port and serves until its standard input closes.
 TEST(PluginEndpointFloodChild, ServesUntilItsInputCloses) {
   if (qEnvironmentVariableIsEmpty("VORLANE_FLOODED_ENDPOINT")) GTEST_SKIP() << "run by PluginEndpointFlood";
   EndpointFixture fx;
   ASSERT_TRUE(fx.start());
   fx.seedComposables();
+  bool spareOk = false;
+  const int spare = qEnvironmentVariableIntValue("VORLANE_FLOODED_ENDPOINT", &spareOk);
+  if (spareOk) {
+    // The reader, the JSON reading and what they load are opened by a first message, before the
+    // limit is lowered.
+    ASSERT_EQ(fx.post("{\"jdi_key\":\"dummy\"}").status, 200);
+    // New descriptors take the lowest free numbers below the limit: the lowest limit with
+    // `spare` of them free.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    int below = 0;
+    int at = 0;
+    for (; at - below < spare; ++at) below += ::fcntl(at, F_GETFD) != -1;
+    limit.rlim_cur = static_cast<rlim_t>(at);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
   std::printf("serving on %u\n", static_cast<unsigned>(fx.port()));
   std::fflush(stdout);
   // Read on a thread of its own: the loop serves meanwhile.
@@ -592,6 +838,9 @@ TEST(PluginEndpointFloodChild, ServesUntilItsInputCloses) {
   });
   fakes::processEventsUntil([&] { return closed.load(); }, 600000);
   reader.join();
+  if (qEnvironmentVariableIsSet("VORLANE_FLOODED_ENDPOINT_LOG")) {
+    for (const auto& l : fx.logs) std::fprintf(stderr, "child: %s\n", l.c_str());
+  }
 }
 
 }  // namespace

@@ -192,9 +192,9 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
   };
   const std::vector<Case> cases = {
       {"wrong bytes", {{"corrupt", true}}, "Checksum mismatch for "},
-      {"cut body", {{"cut_after", 1000}}, "Download "},
-      {"error status", {{"status", 403}}, "Download failed with status code: 403 at "},
-      {"dropped connection", nullptr, "Download failed ("},
+      {"cut body", {{"cut_after", 1000}}, "Download cut after "},
+      {"error status", {{"status", 403}}, "Download failed with status code: 403"},
+      {"dropped connection", nullptr, "No internet connection. Please check your network."},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -220,6 +220,9 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
     EXPECT_GE(error.time, started);
     EXPECT_LE(error.time, d.f.time->now());
     EXPECT_EQ(error.message.find("Signature"), std::string::npos);
+    // Words a screen can show: the address and the network's names of errors stay in the logs.
+    EXPECT_EQ(error.message.find("127.0.0.1"), std::string::npos) << error.message;
+    EXPECT_EQ(error.message.find("Error)"), std::string::npos) << error.message;
     EXPECT_TRUE(d.logged("downloadTake error " + error.message));
     if (k.textStart == "Checksum mismatch for ") {
       const QByteArray served = *d.f.cloud->storedFile(QStringLiteral("takes/video/backplate.mp4"));

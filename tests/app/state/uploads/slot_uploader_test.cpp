@@ -122,7 +122,7 @@ TEST_F(SlotUploaderTest, FailuresCarryTheirTextsAndStatus) {
   const auto dropped = failureOf<SlotTransferError>(uploader.upload({path, gql::GFileClass::asset_thumbnail}));
   fake.clearFaults();
   ASSERT_TRUE(dropped);
-  EXPECT_EQ(std::string(dropped->what()).rfind("Upload failed: ", 0), 0u) << dropped->what();
+  EXPECT_EQ(std::string(dropped->what()), "No internet connection. Please check your network.");
 
   const std::size_t before = slotRequests().size();
   const auto unreadable = failureOf<SlotTransferError>(

@@ -1,6 +1,8 @@
 // Workspace holders against the fake cloud over real HTTP, cached in a real SQLite file, with
 // the queues' pauses on a manual clock.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/state/await_async.h"
@@ -139,15 +141,38 @@ TEST_F(Workspaces, LoadsArePacedAndTheNewestQueuedFetchGoesFirst) {
   EXPECT_EQ(failed->error->message, "Workspace not found (40403)");
 }
 
-TEST_F(Workspaces, AFetchThatFailsWithABackendErrorKeepsItsText) {
-  f.cloud->failNext(kDetail, 1, 400, R"({"message":"Already a member","code":130000})");
-  const Instant before = f.time->now();
-  holder(501).loadFetch();
-  ASSERT_TRUE(f.pumpUntil([&] { return state(501).as<workspace_state::NotSynced>()->error.has_value(); }));
-  const auto& error = *state(501).as<workspace_state::NotSynced>()->error;
-  EXPECT_EQ(error.message, "You are already a member of this workspace.");
-  EXPECT_GE(error.time, before);
-  EXPECT_TRUE(c->read(workspaceWorkProvider)->fetching.empty());
+// A failed fetch keeps the service's own text, or, with no reply at all, the sentence every REST
+// call says offline.
+TEST_F(Workspaces, AFailedFetchKeepsTheServiceTextOrSaysItIsOffline) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a backend error",
+       [&] { f.cloud->failNext(kDetail, 1, 400, R"({"message":"Already a member","code":130000})"); },
+       "You are already a member of this workspace."},
+      // The network stack sends a dropped request again by itself: drop every attempt.
+      {"no reply", [&] { f.cloud->dropNext(kDetail, 20); }, "No internet connection. Please check your network."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    subs.clear();
+    c = f.makeContainer();
+    f.cloud->clearFaults();
+    k.fault();
+    const Instant before = f.time->now();
+    holder(501).loadFetch();
+    ASSERT_TRUE(f.pumpUntil([&] {
+      const auto* s = state(501).as<workspace_state::NotSynced>();
+      return s && s->error.has_value();
+    }));
+    const auto& error = *state(501).as<workspace_state::NotSynced>()->error;
+    EXPECT_EQ(error.message, k.text);
+    EXPECT_GE(error.time, before);
+    EXPECT_TRUE(c->read(workspaceWorkProvider)->fetching.empty());
+  }
 }
 
 TEST_F(Workspaces, FullUpdatesApplyUnlessStrictlyOlderThanTheCache) {

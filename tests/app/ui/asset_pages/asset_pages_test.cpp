@@ -20,6 +20,7 @@
 #include "app/main.h"
 #include "app/platform/file_picker.h"
 #include "app/platform/preferences_store.h"
+#include "app/rest/upload_file.h"
 #include "app/state/asset_upload/asset_upload_controller.h"
 #include "app/state/asset_upload/asset_upload_dialog_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
@@ -248,8 +249,20 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shot("new_asset_complete");
 
   type("nameField", "Oak chair");
-  // No description yet: creating would fail, so the button stays off.
-  EXPECT_FALSE(m->state().createEnabled);
+  // The error toast stays until closed, over the footer's corner.
+  ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
+  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
+  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
+  // No description yet: the button is on, and a press says what is missing.
+  ASSERT_TRUE(m->state().createEnabled);
+  click("createButton");
+  ASSERT_TRUE(waitFor([&] { return toastMessages().size() == 1; })) << toastMessages().join(" | ").toStdString();
+  EXPECT_EQ(toastMessages()[0], "Creation Error: Need description to create");
+  EXPECT_TRUE(fake().graphqlRequests("CreateComposable").empty());
+  EXPECT_TRUE(m->state().createEnabled);
+  shot("new_asset_no_description");
+  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
+  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   type("descriptionField", "A chair");
   EXPECT_TRUE(m->state().createEnabled);
 
@@ -264,10 +277,6 @@ TEST_F(AssetPages, ANewAssetFromARealGlbAndPngIsCreatedWithWhatWasChosen) {
   shot("new_asset_thumbnail_on");
   expectRoundedPreview(qRgb(168, 184, 200));
 
-  // The error toast stays until closed, over the footer's corner.
-  ToastStackModel* stack = ToastStackModel::forContext(view->rootObject());
-  ASSERT_TRUE(stack->dismiss(stack->data(stack->index(0), ToastStackModel::HandleRole).toInt()));
-  ASSERT_TRUE(waitFor([&] { return item("assetErrorToast") == nullptr; }));
   fake().holdNext(QStringLiteral("/graphql#CreateComposable"), 1);
   click("createButton");
   ASSERT_TRUE(waitFor([&] { return m->state().creating && fake().heldCount() == 1; }));
@@ -302,6 +311,15 @@ TEST_F(AssetPages, NewAssetFailuresReachTheUserAndUploadNothingStray) {
   EXPECT_EQ(text("uploadErrorText"), "Failed to upload src file (500)");
   EXPECT_EQ(m->state().srcState, NewAssetPageModel::SrcState::Waiting);
   shot("new_asset_error");
+
+  // A file over the service's size limit: refused at its head, the connection closed under the
+  // body still going out.
+  fake().limitUploads(16 * 1024);
+  m->loadModel(cloud.writeFile("large.glb", 512 * 1024), view->rootObject());
+  ASSERT_TRUE(waitFor([&] { return m->state().srcError == QString::fromLatin1(kUploadClosedText); }))
+      << m->state().srcError.toStdString();
+  EXPECT_EQ(text("uploadErrorText"), QString::fromLatin1(kUploadClosedText));
+  fake().limitUploads(512ll * 1024 * 1024);
 
   // A broken PNG: no colour, so nothing goes up.
   const int before = uploads();

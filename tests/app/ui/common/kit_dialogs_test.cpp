@@ -261,10 +261,11 @@ TEST_F(KitDialogs, FullErrorDialogShowsAndCopiesTheSanitisedTrace) {
                       {"full_error_with_trace", trace, "run()"}};
   for (const Row& r : rows) {
     QGuiApplication::clipboard()->setText("before");
-    call("fullError",
-         {"Upload failed: https://up.vorlane.test/slot?X-Amz-Credential=k3y", "c-1\ncv-2-3", r.trace, "Upload Error"});
+    call("fullError", {"Exception: Upload failed: https://up.vorlane.test/slot?X-Amz-Credential=k3y", "c-1\ncv-2-3",
+                       r.trace, "Upload Error"});
     EXPECT_EQ(textOf("dialogTitle"), "Upload Error");
     EXPECT_EQ(textOf("dialogMessage").toStdString().find("k3y"), std::string::npos);
+    EXPECT_TRUE(textOf("dialogMessage").startsWith("Upload failed: ")) << textOf("dialogMessage").toStdString();
     QQuickItem* shownTrace = fakes::findInWindow(v.view.get(), "dialogTrace", false);
     ASSERT_TRUE(shownTrace);
     EXPECT_EQ(shownTrace->isVisible(), !r.trace.isEmpty()) << r.state;

@@ -237,6 +237,22 @@ TEST_F(KitToasts, ToastTextsCarryNoSecrets) {
   }
 }
 
+// A holder's failure text starts "Exception: "; a toast shows the words after it.
+TEST_F(KitToasts, ToastsShowFailureTextsWithoutTheExceptionPrefix) {
+  struct Row {
+    QString message, shown;
+  };
+  const Row rows[] = {
+      {"Exception: Not enough room to unpack a.zip", "Not enough room to unpack a.zip"},
+      {"Failed to build blend scene: Exception: disk full", "Failed to build blend scene: Exception: disk full"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(stack()->message(spawnErrorToast(page, r.message, "Take Error")), r.shown);
+    EXPECT_EQ(stack()->message(showErrorMessageDialog(page, r.message, "Creation Error")), r.shown);
+    EXPECT_EQ(stack()->message(spawnGeneralToast(page, r.message)), r.shown);
+  }
+}
+
 // Toasts sit above an open dialog and take the pointer there.
 TEST_F(KitToasts, ToastOverADialogCanBeClosed) {
   QVariant route;

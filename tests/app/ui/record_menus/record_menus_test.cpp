@@ -458,7 +458,8 @@ TEST_F(RecordMenus, FailedDeleteReportsAndKeepsTheRecords) {
   click(item("confirmButton"));
   ASSERT_TRUE(f.pumpUntil([&] { return item("confirmationDialogPage") == nullptr; }));
   EXPECT_EQ(toastTitles(), QStringList{"Batch Delete Error"});
-  EXPECT_TRUE(toastMessages().value(0).startsWith("Exception: ")) << toastMessages().value(0).toStdString();
+  // The failure's text form starts "Exception: "; the toast shows the words alone.
+  EXPECT_EQ(toastMessages().value(0), "Failed to connect to Vorlane.");
   EXPECT_TRUE(deletedUids().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -105,6 +106,22 @@ struct SseOverlayScreens : ::testing::Test, fakes::ScreenView {
   }
   void TearDown() override { view.reset(); }
 
+  // The page the flow shows.
+  QString page() {
+    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
+    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
+    return item ? item->objectName() : QString();
+  }
+  // Signs in through the QR code: the phone's approval reaches only a verification stream that is
+  // open, so that is waited for.
+  void approveTheCode() {
+    const auth_state::WaitingForVerification* code = nullptr;
+    ASSERT_TRUE(f.pumpUntil([&] {
+      code = c->read(authProvider).as<auth_state::WaitingForVerification>();
+      return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
+    })) << c->read(authProvider).toString();
+    ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  }
   Dialogs& dialogs() {
     return *view->engine()->singletonInstance<Dialogs*>(qmlTypeId("Vorlane.Common", 1, 0, "Dialogs"));
   }
@@ -166,6 +183,24 @@ TEST_F(SseOverlayScreens, TheSixthFailureShowsTheDialogAndClosingItEitherWayReco
   expectReconnectAtOnce(before);
 }
 
+// A final failure that no dialog takes, whatever keeps it from showing (a handler gone with its
+// view, a script error), is not the stream's end: the model reconnects at once.
+TEST_F(SseOverlayScreens, AFinalFailureNoDialogTakesReconnectsAtOnce) {
+  view.reset();
+  QQmlEngine engine;
+  EngineContainer::attach(engine, *c);
+  prepareEngine(engine);
+  QQmlComponent component(&engine);
+  component.setData("import Vorlane.Sse\nSSEUIModel {}\n", QUrl());
+  ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+  const std::unique_ptr<QObject> model(component.create());
+  ASSERT_TRUE(model);
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.signIn(fakes::kAdaFirebaseUid);
+  c->notifier(meProvider).login();
+  ASSERT_TRUE(f.pumpUntil([&] { return streams() == 7 && stream().is<sse_state::Connected>(); }, 3000)) << streams();
+}
+
 TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsNothing) {
   f.cloud->failNext(kSseStreamPath, 6, 503);
   f.signIn(fakes::kAdaFirebaseUid);
@@ -190,23 +225,36 @@ TEST_F(SseOverlayScreens, SigningOutUnderTheDialogLeavesItUpAndItsClosingStartsN
   EXPECT_EQ(streams(), 6);
 }
 
+// The stream gives up on faults that never show the token (503), while the service has ended the
+// sign-in meanwhile (its refresh tokens revoked; the ID token in hand still works, so nothing else
+// finds out): the sign-in is checked before the dialog, and the sign-in page shows in its place.
+TEST_F(SseOverlayScreens, AStreamThatGivesUpOnAnEndedSignInLeadsToTheSignInPageWithoutTheDialog) {
+  show(signInContainer());
+  ASSERT_NO_FATAL_FAILURE(approveTheCode());
+  ASSERT_TRUE(f.pumpUntil([&] {
+    return page() == "flatlandPage" && stream().is<sse_state::Connected>() &&
+           c->read(processingTakeStateProvider).isSynced();
+  })) << page().toStdString();
+
+  ASSERT_TRUE(f.cloud->control("auth/refresh-tokens/revoke", Json{{"uid", fakes::kAdaFirebaseUid}}).value("ok", false));
+  f.cloud->failNext(kSseStreamPath, 6, 503);
+  f.cloud->cutEventStreams();
+  ASSERT_TRUE(f.pumpUntil(
+      [&] { return page() == "qrCodeLoginPage" && c->read(authProvider).is<auth_state::WaitingForVerification>(); },
+      3000))
+      << page().toStdString() << " " << c->read(authProvider).toString() << " dialogs " << dialogs().depth();
+  EXPECT_EQ(dialogs().depth(), 0);
+  f.pump(400);
+  EXPECT_EQ(dialogs().depth(), 0);
+  EXPECT_EQ(stream(), SSEState::uninitialized());
+}
+
 // The service ended the sign-in while the stream was down: the attempt after the first refusal (401)
 // asks the sign-in service for a new token, which it refuses too. The run ends at the sign-in page,
 // and no dialog shows.
 TEST_F(SseOverlayScreens, ASignInTheServiceEndedLeadsToTheSignInPageNotToTheDialogAgain) {
   show(signInContainer());
-  const auto page = [&] {
-    QQuickItem* flow = fakes::findInWindow(view.get(), QStringLiteral("flowPage"), false);
-    auto* item = flow ? flow->property("item").value<QQuickItem*>() : nullptr;
-    return item ? item->objectName() : QString();
-  };
-  // The phone's approval reaches only a verification stream that is open: wait for it.
-  const auth_state::WaitingForVerification* code = nullptr;
-  ASSERT_TRUE(f.pumpUntil([&] {
-    code = c->read(authProvider).as<auth_state::WaitingForVerification>();
-    return code && page() == "qrCodeLoginPage" && test::verificationStreamOf(*c).is<sse_state::Connected>();
-  })) << c->read(authProvider).toString();
-  ASSERT_TRUE(f.cloud->approveLoginToken(QString::fromStdString(code->loginTokenUid)));
+  ASSERT_NO_FATAL_FAILURE(approveTheCode());
   // The page's first queries answered, lest one of them be the first to meet the revoked token.
   const auto scenesShown = [&] {
     QQuickItem* root = fakes::findInWindow(view.get(), QStringLiteral("scenesTabRoot"), false);
