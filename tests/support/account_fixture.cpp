@@ -108,7 +108,7 @@ int AccountFixture::requests(const QString& path) const { return cloud->requestC
 
 void AccountFixture::pumpRound() {
   processReadyEvents();
-  processEventsUntil([] { return false; }, 5);
+  settleFor(5);
   processReadyEvents();
   time->advance(std::chrono::milliseconds(5));
 }

@@ -43,7 +43,6 @@ class TakeViewModel : public ContainerViewModel {
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
   // The scene's current version, whose record the Render buttons need.
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
-  Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   // A PagedFeedModel; typed loosely so that the module needs no foreign type
   // data.
   Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)

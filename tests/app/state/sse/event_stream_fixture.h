@@ -89,9 +89,7 @@ struct EventStreamFixture : ::testing::Test {
   bool settle(const std::function<bool()>& done, int ms = fakes::kPatienceMs) {
     return fakes::processEventsUntil(done, ms);
   }
-  void idle(int ms = 60) {
-    fakes::processEventsUntil([] { return false; }, ms);
-  }
+  void idle(int ms = 60) { fakes::settleFor(ms); }
 
   void signIn(const char* firebaseUid = fakes::kAdaFirebaseUid) {
     f.signIn(firebaseUid);
