@@ -14,10 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/state/auth/verification_sse_state_controller.h"
+#include "app/state/common/sse_reconnect.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/service_config_provider.h"
-#include "app/state/sse/sse_reconnect.h"
-#include "app/state/sse/verification_sse_state_controller.h"
 #include "bench/support/bench_smoke.h"
 #include "tests/support/fake_identity_user.h"
 #include "tests/support/scripted_auth.h"

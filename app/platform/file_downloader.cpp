@@ -122,7 +122,7 @@ class FileTransfer final : public FileDownloadHandle {
     const int code = status.toInt();
     if (code >= 300 && code < 400) return;  // followed by the manager
     if (code < 200 || code >= 300) {
-      fail(FileDownloadFailure::downloadFailure("Download failed with status code: " + std::to_string(code)));
+      fail(FileDownloadFailure::downloadFailure("Download failed with status code: " + std::to_string(code), code));
       return;
     }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);

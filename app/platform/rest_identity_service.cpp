@@ -13,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/platform/identity_replies.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
+#include "app/utils/once_gate.h"
 #include "app/utils/outside_json.h"
 #include "app/utils/qt_awaits.h"
 
@@ -31,103 +33,6 @@ constexpr int kTransferTimeoutMs = 15'000;
 constexpr Duration kPatienceStep = std::chrono::milliseconds(50);
 const QString kToolkitPath = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:");
 const QString kTokenPath = QStringLiteral("/securetoken.googleapis.com/v1/token");
-
-// Coroutines waiting for one piece of work that another coroutine is doing.
-class WaitGroup {
- public:
-  struct Awaiter {
-    WaitGroup& group;
-    bool await_ready() const noexcept { return group.done_; }
-    void await_suspend(std::coroutine_handle<> h) { group.waiters_.push_back(h); }
-    void await_resume() const noexcept {}
-  };
-  Awaiter operator co_await() { return Awaiter{*this}; }
-  void finish() {
-    done_ = true;
-    auto waiters = std::move(waiters_);
-    for (auto h : waiters) h.resume();
-  }
-
- private:
-  bool done_ = false;
-  std::vector<std::coroutine_handle<>> waiters_;
-};
-
-// The service's error messages ("INVALID_CUSTOM_TOKEN", "TOKEN_EXPIRED : ...") as the error codes
-// the application shows after "Auth error: ".
-std::string identityErrorCode(const std::string& serviceMessage) {
-  static const std::map<std::string, std::string> known = {
-      {"INVALID_CUSTOM_TOKEN", "invalid-custom-token"},
-      {"CREDENTIAL_MISMATCH", "custom-token-mismatch"},
-      {"TOKEN_EXPIRED", "user-token-expired"},
-      {"INVALID_REFRESH_TOKEN", "invalid-user-token"},
-      {"INVALID_ID_TOKEN", "invalid-user-token"},
-      {"USER_DISABLED", "user-disabled"},
-      {"USER_NOT_FOUND", "user-not-found"},
-      {"OPERATION_NOT_ALLOWED", "operation-not-allowed"},
-      {"ADMIN_ONLY_OPERATION", "admin-restricted-operation"},
-      {"TOO_MANY_ATTEMPTS_TRY_LATER", "too-many-requests"},
-      {"QUOTA_EXCEEDED", "quota-exceeded"},
-  };
-  if (serviceMessage.rfind("API key not valid", 0) == 0) return "invalid-api-key";
-  std::string word = serviceMessage.substr(0, serviceMessage.find_first_of(" :"));
-  // Only the service's upper-case names become codes: whatever else a reply says stays out of
-  // error texts and logs.
-  const bool name = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
-  if (!name) return "internal-error";
-  if (const auto it = known.find(word); it != known.end()) return it->second;
-  for (char& c : word) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return word;
-}
-
-// Refusals that end a sign-in: its refresh token will never work again.
-bool endsSignIn(const std::string& code) {
-  return code == "user-token-expired" || code == "invalid-user-token" || code == "user-disabled" ||
-         code == "user-not-found";
-}
-
-IdentityError networkFailure() {
-  return IdentityError("network-request-failed", "The sign-in service cannot be reached");
-}
-
-IdentityError refusal(const std::string& code) {
-  return IdentityError(code, "The sign-in service refused the request (" + code + ")");
-}
-
-struct ServiceReply {
-  int status = 0;  // 0: no answer (no connection, time-out)
-  Json body;
-};
-
-// The failure a reply stands for: the service's own code, or a network failure where it did not
-// answer or answered from an overloaded or failing server.
-IdentityError failureOf(const ServiceReply& reply) {
-  if (reply.status == 0) return networkFailure();
-  const Json* message = nullptr;
-  if (reply.body.is_object() && reply.body.contains("error") && reply.body["error"].is_object()) {
-    const Json& error = reply.body["error"];
-    if (error.contains("message") && error["message"].is_string()) message = &error["message"];
-  }
-  if (message) return refusal(identityErrorCode(message->get<std::string>()));
-  if (reply.status >= 500) return networkFailure();
-  return refusal("internal-error");
-}
-
-std::string textField(const Json& body, const char* key) {
-  if (!body.is_object() || !body.contains(key) || !body[key].is_string()) return {};
-  return body[key].get<std::string>();
-}
-
-// "3600" (the service writes seconds as text) or 3600.
-std::chrono::seconds expiresIn(const Json& body, const char* key) {
-  if (!body.is_object() || !body.contains(key)) return std::chrono::seconds(0);
-  const Json& v = body[key];
-  if (v.is_number_integer()) return std::chrono::seconds(v.get<qint64>());
-  if (v.is_string()) return std::chrono::seconds(QString::fromStdString(v.get<std::string>()).toLongLong());
-  return std::chrono::seconds(0);
-}
 
 IdentityError serviceGone() { return IdentityError("app-deleted", "The sign-in service is gone"); }
 
@@ -166,9 +71,9 @@ struct RestIdentityService::Core {
   std::shared_ptr<RestIdentityUser> current;
   bool storedRead = false;    // the secret store answered the read of the stored sign-in
   bool restoredDone = false;  // the user stream has delivered
-  std::shared_ptr<WaitGroup> restoreGroup = std::make_shared<WaitGroup>();
+  std::shared_ptr<OnceGate> restoreGroup = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
   // The end of the last secret-store call asked for: each call waits for the one before it.
-  std::shared_ptr<WaitGroup> storeTail;
+  std::shared_ptr<OnceGate> storeTail;
   std::vector<std::weak_ptr<Subscription>> subscriptions;
 
   ~Core() {
@@ -236,7 +141,7 @@ class RestIdentityUser final : public IdentityUser, public std::enable_shared_fr
   QString refreshToken_;
   QString idToken_;
   Instant expiresAt_;
-  std::shared_ptr<WaitGroup> pendingRefresh_;
+  std::shared_ptr<OnceGate> pendingRefresh_;
   std::optional<IdentityError> refreshFailure_;
 };
 
@@ -268,8 +173,8 @@ QCoro::Task<ServiceReply> postJson(std::shared_ptr<RestIdentityService::Core> co
 // Secret-store calls run one at a time, in the order they were asked: a removal never overtakes
 // the write before it, however long a keyring takes to answer that one.
 struct StoreTurn {
-  std::shared_ptr<WaitGroup> before;
-  std::shared_ptr<WaitGroup> mine = std::make_shared<WaitGroup>();
+  std::shared_ptr<OnceGate> before;
+  std::shared_ptr<OnceGate> mine = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
 };
 
 StoreTurn takeStoreTurn(RestIdentityService::Core& core) {
@@ -291,7 +196,7 @@ QCoro::Task<> persist(std::shared_ptr<RestIdentityService::Core> core, std::shar
   } catch (const std::exception& e) {
     identityLog().warning(std::string("the sign-in could not be stored for the next run: ") + e.what());
   }
-  turn.mine->finish();
+  turn.mine->open();
 }
 
 void persistLater(const std::shared_ptr<RestIdentityService::Core>& core,
@@ -308,7 +213,7 @@ QCoro::Task<> forget(std::shared_ptr<RestIdentityService::Core> core) {
   } catch (...) {
     failure = std::current_exception();
   }
-  turn.mine->finish();
+  turn.mine->open();
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -332,7 +237,7 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
     if (refreshFailure_) throw IdentityError(*refreshFailure_);
     co_return;
   }
-  const auto group = std::make_shared<WaitGroup>();
+  const auto group = std::make_shared<OnceGate>(OnceGate::Resume::inOpen);
   pendingRefresh_ = group;
   refreshFailure_.reset();
   const QByteArray form = refreshForm(refreshToken_);
@@ -343,7 +248,7 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
   bool store = false;
   bool ended = false;
   if (reply.status / 100 == 2 && !idToken.empty() && (userId.empty() || userId == uid_.toStdString())) {
-    setTokens(QString::fromStdString(idToken), core->clock->now() + expiresIn(reply.body, "expires_in"));
+    setTokens(QString::fromStdString(idToken), tokenExpiry(reply.body, "expires_in", core->clock->now()));
     const std::string rotated = textField(reply.body, "refresh_token");
     if (!rotated.empty() && QString::fromStdString(rotated) != refreshToken_) {
       refreshToken_ = QString::fromStdString(rotated);
@@ -362,7 +267,7 @@ QCoro::Task<> RestIdentityUser::refresh(std::shared_ptr<Core> core) {
   }
   // The askers have their answer before the secret store is touched.
   pendingRefresh_.reset();
-  group->finish();
+  group->open();
   if (store) persistLater(core, self);
   if (ended) launch(forget(core), "forgetting the ended sign-in");
   if (refreshFailure_) throw IdentityError(*refreshFailure_);
@@ -375,7 +280,7 @@ std::shared_ptr<RestIdentityUser> userFromAnswer(const std::shared_ptr<RestIdent
   const std::string refreshToken = textField(body, "refreshToken");
   if (idToken.empty() || refreshToken.empty() || uid.isEmpty()) throw unreadableAnswer();
   auto user = std::make_shared<RestIdentityUser>(core, uid, anonymous, QString::fromStdString(refreshToken));
-  user->setTokens(QString::fromStdString(idToken), core->clock->now() + expiresIn(body, "expiresIn"));
+  user->setTokens(QString::fromStdString(idToken), tokenExpiry(body, "expiresIn", core->clock->now()));
   return user;
 }
 
@@ -401,7 +306,7 @@ std::shared_ptr<RestIdentityUser> userFromRecord(const std::shared_ptr<RestIdent
 void finishRestore(const std::shared_ptr<RestIdentityService::Core>& core) {
   core->restoredDone = true;
   core->publish();
-  core->restoreGroup->finish();
+  core->restoreGroup->open();
 }
 
 // A stored sign-in read after the start went on without it: an account's still signs in, unless
@@ -526,11 +431,7 @@ QCoro::Task<IdentityUserPtr> RestIdentityService::signInWithCustomToken(QString 
   const ServiceReply lookup =
       co_await postJson(core, QString::fromLatin1("lookup"), lookupBody(textField(reply.body, "idToken")));
   if (lookup.status / 100 != 2) throw failureOf(lookup);
-  std::string uid;
-  if (lookup.body.contains("users") && lookup.body["users"].is_array() && !lookup.body["users"].empty()) {
-    uid = textField(lookup.body["users"][0], "localId");
-  }
-  auto user = userFromAnswer(core, reply.body, QString::fromStdString(uid), false);
+  auto user = userFromAnswer(core, reply.body, QString::fromStdString(lookupUid(lookup.body)), false);
   co_return finishSignIn(core, user);
 }
 

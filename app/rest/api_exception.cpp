@@ -19,7 +19,9 @@ ApiException::ApiException(std::string message, int statusCode, std::optional<Js
 
 std::string ApiException::toString() const {
   Logger& log = Logger::get("api_exception");
-  log.shout(redactForLog("data: " + (data_ ? data_->dump() : std::string("null"))));
+  // A text body is kept as the bytes came, which need not be UTF-8.
+  const std::string data = data_ ? data_->dump(-1, ' ', false, Json::error_handler_t::replace) : "null";
+  log.shout(redactForLog("data: " + data));
   log.shout(redactForLog("message: " + message_));
   log.shout("statusCode: " + std::to_string(statusCode_));
   log.shout(redactForLog("error: " + (error_ ? error_->message : std::string("null"))));

@@ -568,6 +568,13 @@ class Container {
     return Subscription(e.weak_from_this(), listener);
   }
 
+  // Keeps the holder built while the subscription lives, for work that reads it and has no use
+  // for its changes.
+  template <typename P>
+  [[nodiscard]] Subscription keepHeld(const P& provider) {
+    return listen(provider, [](const typename P::State&, const typename P::State&) {});
+  }
+
   // Whether the handle's holder currently exists.
   bool exists(const ProviderBase& provider) const { return elements_.count(provider.key()) > 0; }
   std::size_t size() const { return elements_.size(); }

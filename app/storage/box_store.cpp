@@ -7,6 +7,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 #include "app/utils/private_files.h"
 
 namespace vorlane {
@@ -74,7 +75,9 @@ void BoxStore::open() {
 void BoxStore::load() {
   SQLite::Statement query(*db_, "SELECT key, value FROM box");
   while (query.executeStep()) {
-    Json value = Json::parse(query.getColumn(1).getString(), nullptr, false);
+    // Read as outside text: the file may have been changed by anything, and a value nested past
+    // what any record holds would exhaust the stack at its first copy.
+    Json value = json::parseOrDiscarded(query.getColumn(1).getString());
     if (value.is_discarded()) continue;  // a damaged entry is a miss
     entries_[query.getColumn(0).getString()] = std::move(value);
   }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/data_models/common/scene_file.h"
+#include "app/storage/pending_saves.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
 #include "app/utils/yaml_map_converter.h"
@@ -39,6 +40,12 @@ std::size_t firstMissingFile(const std::vector<QString>& paths) {
     if (!QFileInfo(paths[i]).isFile()) return i;
   }
   return paths.size();
+}
+
+// Whether a version's files are all there; a save whose answer never came may hold them.
+bool versionFilesPresent(const std::vector<QString>& paths, const ComposableVersion& version, const QString& deps) {
+  if (firstMissingFile(paths) == paths.size()) return true;
+  return PendingSaves::settle(deps, version) && firstMissingFile(paths) == paths.size();
 }
 
 // The first missing file of the take (or -1) and whether a zip lacks its unpack folder.
@@ -245,7 +252,15 @@ QCoro::Task<bool> DepFiles::takeIsDownloaded(Take take, std::optional<Composable
 }
 
 QCoro::Task<bool> DepFiles::composableVersionIsDownloaded(ComposableVersion version, Folders folders) {
-  co_return co_await allDepsExist(DepHelpers::getComposableDeps(version), folders.deps);
+  const std::vector<FileDownloadRequest> deps = DepHelpers::getComposableDeps(version);
+  if (deps.empty()) co_return false;
+  std::vector<QString> paths;
+  paths.reserve(deps.size());
+  for (const FileDownloadRequest& dep : deps) paths.push_back(DepHelpers::depPath(dep, folders.deps));
+  // Named: g++ 12 may destroy a temporary inside a co_await expression twice.
+  QFuture<bool> testing = QtConcurrent::run(versionFilesPresent, std::move(paths), std::move(version), folders.deps);
+  const bool present = co_await testing;
+  co_return present;
 }
 
 QCoro::Task<bool> DepFiles::composableVersionIsExtracted(ComposableVersion version, Folders folders) {

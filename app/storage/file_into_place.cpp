@@ -1,5 +1,6 @@
 #include "app/storage/file_into_place.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -191,10 +193,11 @@ UniqueFd createTemp(int folder, const std::string& what, bool hold, std::string&
 // otherwise it is flushed and `held` keeps it open and locked. Raises FileSystemError and leaves
 // no temporary.
 std::string writeTemp(int folder, const std::string& what, const StagedFile::Fill& fill, Flush flush,
-                      UniqueFd* held = nullptr) {
+                      UniqueFd* held = nullptr, const std::function<void(int fd, const std::string&)>& created = {}) {
   std::string temp;
   UniqueFd out = createTemp(folder, what, held != nullptr, temp);
   try {
+    if (created) created(out.get(), temp);
     fill(out.get());
     if (flush == Flush::now) {
       if (::fsync(out.get()) != 0) throw errnoError("cannot write " + what);
@@ -281,6 +284,113 @@ void copyFolderIntoPlace(const QString& source, const QString& target) {
   work.release();
 }
 
+// An entry of a list of temporaries in flight: the folder by its path, both by device and inode.
+struct ListedTemp {
+  QString folder;
+  std::string name;
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+constexpr char kListEntrySuffix[] = ".listed";
+
+// The path of the folder open as `fd`, without links; empty where the system does not tell.
+QString pathOfFolder(int fd) {
+#if defined(__linux__)
+  char buf[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n)));
+#elif defined(F_GETPATH)
+  char buf[MAXPATHLEN];
+  if (::fcntl(fd, F_GETPATH, buf) != 0) return {};
+  return QFile::decodeName(buf);
+#else
+  (void)fd;
+  return {};
+#endif
+}
+
+// Writes the entry of the temporary `name`, open as `fd` in the folder open as `folder`; the
+// entry's path, or empty when the list did not take it.
+QString writeListEntry(const QString& listFolder, int folder, int fd, const std::string& name) {
+  struct stat dir {
+  }, file{};
+  const QString path = pathOfFolder(folder);
+  if (path.isEmpty() || ::fstat(folder, &dir) != 0 || ::fstat(fd, &file) != 0) return {};
+  const std::string line = std::to_string(dir.st_dev) + ' ' + std::to_string(dir.st_ino) + ' ' +
+                           std::to_string(file.st_dev) + ' ' + std::to_string(file.st_ino) + ' ' + name + '\n' +
+                           QFile::encodeName(path).toStdString();
+  const QString entry = QDir(listFolder).filePath(QString::fromStdString(name) + QLatin1String(kListEntrySuffix));
+  const QByteArray entryName = QFile::encodeName(entry);
+  UniqueFd out(::open(entryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.valid()) return {};
+  try {
+    writeAll(out.get(), line.data(), line.size(), entry.toStdString());
+  } catch (const FileSystemError&) {
+    ::unlink(entryName.constData());
+    return {};
+  }
+  if (!out.closeChecked()) {
+    ::unlink(entryName.constData());
+    return {};
+  }
+  return entry;
+}
+
+std::optional<ListedTemp> readListEntry(const QString& entry) {
+  QFile file(entry);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray text = file.read(8192);
+  const qsizetype end = text.indexOf('\n');
+  if (end < 0) return std::nullopt;
+  const QList<QByteArray> fields = text.left(end).split(' ');
+  if (fields.size() != 5) return std::nullopt;
+  ListedTemp listed;
+  bool ok[4] = {};
+  listed.folderDevice = static_cast<dev_t>(fields[0].toULongLong(&ok[0]));
+  listed.folderInode = static_cast<ino_t>(fields[1].toULongLong(&ok[1]));
+  listed.device = static_cast<dev_t>(fields[2].toULongLong(&ok[2]));
+  listed.inode = static_cast<ino_t>(fields[3].toULongLong(&ok[3]));
+  listed.name = fields[4].toStdString();
+  listed.folder = QFile::decodeName(text.mid(end + 1));
+  if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || listed.folder.isEmpty()) return std::nullopt;
+  // Only a name this code gives: nothing else in the folder, and nothing below it.
+  if (!isHeldTempName(listed.name.c_str()) || listed.name.find('/') != std::string::npos) return std::nullopt;
+  return listed;
+}
+
+enum class ListedOutcome { removed, gone, held };
+
+// Removes the listed temporary if it is still the one listed and no writer holds it.
+ListedOutcome removeListed(const ListedTemp& listed) {
+  UniqueFd folder(
+      ::open(QFile::encodeName(listed.folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat dir {};
+  if (!folder.valid() || ::fstat(folder.get(), &dir) != 0) return ListedOutcome::gone;
+  if (dir.st_dev != listed.folderDevice || dir.st_ino != listed.folderInode) return ListedOutcome::gone;
+  struct stat byName {};
+  if (::fstatat(folder.get(), listed.name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) != 0) return ListedOutcome::gone;
+  if (!S_ISREG(byName.st_mode) || byName.st_uid != ::geteuid() || byName.st_dev != listed.device ||
+      byName.st_ino != listed.inode) {
+    return ListedOutcome::gone;
+  }
+  UniqueFd fd(::openat(folder.get(), listed.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return ListedOutcome::gone;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    return errno == EWOULDBLOCK ? ListedOutcome::held : ListedOutcome::gone;
+  struct stat locked {
+  }, now{};
+  if (::fstat(fd.get(), &locked) != 0 || ::fstatat(folder.get(), listed.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      locked.st_dev != now.st_dev || locked.st_ino != now.st_ino) {
+    return ListedOutcome::gone;
+  }
+  return ::unlinkat(folder.get(), listed.name.c_str(), 0) == 0 ? ListedOutcome::removed : ListedOutcome::gone;
+}
+
 }  // namespace
 }  // namespace into_place
 
@@ -297,13 +407,22 @@ void copyFileContent(int in, int out, const std::string& source, const std::stri
   }
 }
 
-StagedFile::StagedFile(const QString& target, const Fill& fill) : target_(target) {
+StagedFile::StagedFile(const QString& target, const Fill& fill, const QString& listFolder) : target_(target) {
   const UniqueFd parent(into_place::openParent(target));
-  StagedFile staged(parent.get(), target.toStdString(), fill);
-  folder_ = std::exchange(staged.folder_, -1);
-  temp_ = std::move(staged.temp_);
-  held_ = std::move(staged.held_);
-  what_ = std::move(staged.what_);
+  folder_ = ::fcntl(parent.get(), F_DUPFD_CLOEXEC, 0);
+  what_ = target.toStdString();
+  if (folder_ < 0) throw into_place::errnoError("cannot write " + what_);
+  into_place::sweepOnce(folder_);
+  try {
+    // Listed before the content is written: a kill comes most likely while it is.
+    const auto list = [&](int fd, const std::string& name) {
+      if (!listFolder.isEmpty()) listEntry_ = into_place::writeListEntry(listFolder, folder_, fd, name);
+    };
+    temp_ = into_place::writeTemp(folder_, what_, fill, into_place::Flush::now, &held_, list);
+  } catch (...) {
+    discard();
+    throw;
+  }
 }
 
 StagedFile::StagedFile(int folderFd, const std::string& what, const Fill& fill) : what_(what) {
@@ -323,6 +442,7 @@ StagedFile::~StagedFile() { discard(); }
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : folder_(std::exchange(other.folder_, -1)),
       temp_(std::move(other.temp_)),
+      listEntry_(std::exchange(other.listEntry_, QString())),
       held_(std::move(other.held_)),
       what_(std::move(other.what_)),
       target_(std::move(other.target_)) {
@@ -336,6 +456,7 @@ void StagedFile::discard() {
   temp_.clear();
   held_.reset();
   ::close(std::exchange(folder_, -1));
+  if (!listEntry_.isEmpty()) ::unlink(QFile::encodeName(std::exchange(listEntry_, QString())).constData());
 }
 
 void StagedFile::place() {
@@ -457,8 +578,8 @@ void StagedBatch::discard() {
   folders_.clear();
 }
 
-StagedFile StagedFile::copyOf(const QString& source, const QString& target) {
-  return StagedFile(target, into_place::copyFrom(source, target.toStdString()));
+StagedFile StagedFile::copyOf(const QString& source, const QString& target, const QString& listFolder) {
+  return StagedFile(target, into_place::copyFrom(source, target.toStdString()), listFolder);
 }
 
 void writeIntoPlace(const QString& target, QByteArrayView bytes) {
@@ -467,7 +588,33 @@ void writeIntoPlace(const QString& target, QByteArrayView bytes) {
   }).place();
 }
 
-void copyIntoPlace(const QString& source, const QString& target) { StagedFile::copyOf(source, target).place(); }
+void writeIntoPlaceAs(const QString& target, QByteArrayView bytes, mode_t mode) {
+  StagedFile(target, [&](int fd) {
+    into_place::writeAll(fd, bytes.data(), static_cast<std::size_t>(bytes.size()), target.toStdString());
+    if (::fchmod(fd, mode) != 0) throw into_place::errnoError("cannot write " + target.toStdString());
+  }).place();
+}
+
+void copyIntoPlace(const QString& source, const QString& target, const QString& listFolder) {
+  StagedFile::copyOf(source, target, listFolder).place();
+}
+
+int removeListedTemporaries(const QString& listFolder) {
+  int removed = 0;
+  const QStringList entries = QDir(listFolder)
+                                  .entryList({QStringLiteral("*") + QLatin1String(into_place::kListEntrySuffix)},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : entries) {
+    const QString entry = QDir(listFolder).filePath(name);
+    const std::optional<into_place::ListedTemp> listed = into_place::readListEntry(entry);
+    const into_place::ListedOutcome outcome =
+        listed ? into_place::removeListed(*listed) : into_place::ListedOutcome::gone;
+    if (outcome == into_place::ListedOutcome::held) continue;
+    if (outcome == into_place::ListedOutcome::removed) ++removed;
+    ::unlink(QFile::encodeName(entry).constData());
+  }
+  return removed;
+}
 
 void moveIntoPlace(const QString& source, const QString& target) {
   const QByteArray from = QFile::encodeName(source);

@@ -13,6 +13,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,19 +27,26 @@ namespace vorlane {
 
 // A file written under a unique hidden temporary name in a folder, waiting to be renamed into
 // place; removed when dropped unplaced.
+//
+// A temporary in a folder that is not the program's own (a user's export folder) may be listed,
+// for as long as it lives, in a list folder of the program's state (`listFolder`, which must
+// exist), one small entry each: a killed run leaves the entry, and removeListedTemporaries at the
+// next start takes the temporary it names, rather than leave it until the next file staged in
+// that very folder.
 class StagedFile {
  public:
   // `fill(fd)` writes the content to the open temporary file.
   using Fill = std::function<void(int fd)>;
 
-  // A temporary beside `target`, filled and flushed. Raises FileSystemError (the target's folder
-  // missing among the causes).
-  StagedFile(const QString& target, const Fill& fill);
+  // A temporary beside `target`, filled and flushed, listed in `listFolder` unless empty. Raises
+  // FileSystemError (the target's folder missing among the causes); a list that cannot take the
+  // entry leaves the temporary unlisted.
+  StagedFile(const QString& target, const Fill& fill, const QString& listFolder = {});
   // A temporary in the folder open as `folderFd`, filled and flushed; `what` names the file in
   // errors. The descriptor is duplicated: the caller's may close. Raises FileSystemError.
   StagedFile(int folderFd, const std::string& what, const Fill& fill);
   // A copy of `source` beside `target`. Raises FileSystemError.
-  static StagedFile copyOf(const QString& source, const QString& target);
+  static StagedFile copyOf(const QString& source, const QString& target, const QString& listFolder = {});
   ~StagedFile();
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&&) = delete;
@@ -59,6 +68,8 @@ class StagedFile {
 
   int folder_ = -1;
   std::string temp_;
+  // The temporary's entry in its list, removed once the temporary is gone.
+  QString listEntry_;
   // The temporary, open and locked until it is placed or removed.
   UniqueFd held_;
   std::string what_;
@@ -126,9 +137,18 @@ void copyFileContent(int in, int out, const std::string& source, const std::stri
 
 // `bytes` as the whole of `target`, replacing what is there. Raises FileSystemError.
 void writeIntoPlace(const QString& target, QByteArrayView bytes);
+// The same with `mode`, whatever the umask.
+void writeIntoPlaceAs(const QString& target, QByteArrayView bytes, mode_t mode);
 
-// A copy of `source` at `target`, replacing what is there. Raises FileSystemError.
-void copyIntoPlace(const QString& source, const QString& target);
+// A copy of `source` at `target`, replacing what is there; its temporary listed in `listFolder`
+// unless empty. Raises FileSystemError.
+void copyIntoPlace(const QString& source, const QString& target, const QString& listFolder = {});
+
+// Removes the temporaries the entries of `listFolder` name, each only if it is still the one
+// listed (the same file in the same folder, a regular file of this user's with a temporary's
+// name, that no writer holds; links are never followed), and their entries. A temporary still
+// held keeps its entry. The number of temporaries removed; never raises.
+int removeListedTemporaries(const QString& listFolder);
 
 // `source` moved to `target`, replacing what is there: flushed and renamed on one file system,
 // else copied into place and removed. Raises FileSystemError; on failure `source` stays.

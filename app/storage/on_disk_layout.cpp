@@ -18,14 +18,10 @@ QString checkedRoot(const QString& path, const char* what) {
   return QDir::cleanPath(path);
 }
 
-void makePath(const QString& path) {
-  if (!QDir().mkpath(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
-}
-
 // A folder of the program's own below `root` (the support or the caches folder, also its own).
 void makeOwnPath(const QString& root, const QString& path) {
-  if (!makePrivateFolder(root) || !makePrivateFolder(path))
-    throw FileSystemError("Cannot create folder " + path.toStdString());
+  std::string error;
+  if (!makePrivateFolder(root, &error) || !makePrivateFolder(path, &error)) throw FileSystemError(error);
 }
 
 // Removes a folder and what it holds; links are removed, never followed.
@@ -55,7 +51,7 @@ QString OnDiskLayout::imageCachePath() const { return QDir(cachePath()).filePath
 
 QString OnDiskLayout::created(std::optional<QString>& slot, const QString& path, bool trailingSlash) {
   if (!slot) {
-    makePath(path);
+    if (!makeSceneFolder(path)) throw FileSystemError("Cannot create folder " + path.toStdString());
     slot = trailingSlash ? path + '/' : path;
   }
   return *slot;
@@ -81,6 +77,10 @@ QString OnDiskLayout::persistedLogDirectory() {
 QString OnDiskLayout::localDatabaseDirectory() {
   return own(database_, applicationSupportPath(), QDir(applicationSupportPath()).filePath(kDatabaseFolderName), false);
 }
+QString OnDiskLayout::temporaryListDirectory() {
+  return own(temporaryList_, applicationSupportPath(), QDir(applicationSupportPath()).filePath("temporaries_in_flight"),
+             false);
+}
 QString OnDiskLayout::boxStorePath() {
   return own(boxStore_, cachePath(), QDir(cachePath()).filePath(kBoxStoreFolderName), true);
 }
@@ -102,7 +102,7 @@ QString OnDiskLayout::tmpLogDirectory() {
   return own(tmpLogs_, tmpDirectory(), QDir(tmpDirectory()).filePath("logs"), false);
 }
 
-// The user's own folders, opened in Blender: as the umask makes them.
+// The scene folders, opened in Blender (private_files.h).
 QString OnDiskLayout::scenesFolder() {
   return created(scenes_, QDir(documentsPath()).filePath("Vorlane/Scenes"), false);
 }

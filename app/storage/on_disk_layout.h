@@ -33,6 +33,8 @@ class OnDiskLayout {
   QString blenderFilePath();         // "<support>/blend_files/", created
   QString persistedLogDirectory();   // "<support>/logs/", created
   QString localDatabaseDirectory();  // "<support>/local_database", created
+  // "<support>/temporaries_in_flight", created: the list of StagedFile (file_into_place.h).
+  QString temporaryListDirectory();
   QString cachePath() const;
   QString boxStorePath();          // "<caches>/box_store/", created
   QString tmpDirectory();          // "<caches>/tmp": emptied and created on first use
@@ -49,8 +51,8 @@ class OnDiskLayout {
   QString own(std::optional<QString>& slot, const QString& root, const QString& path, bool trailingSlash);
 
   LayoutRoots roots_;
-  std::optional<QString> deps_, blendFiles_, logs_, database_, boxStore_, tmp_, tmpDownloads_, tmpLogs_, scenes_,
-      backups_;
+  std::optional<QString> deps_, blendFiles_, logs_, database_, temporaryList_, boxStore_, tmp_, tmpDownloads_, tmpLogs_,
+      scenes_, backups_;
 };
 
 }  // namespace vorlane

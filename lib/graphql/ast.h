@@ -15,6 +15,14 @@ namespace vorlane::graphql {
 struct Value;
 struct ObjectField;
 
+// Where a node starts in its source (1-based; 0 when built in code). Not part of a node's
+// structure: any two compare equal, so a parsed document equals its printed and re-parsed self.
+struct SourceLocation {
+  int line = 0;
+  int column = 0;
+  bool operator==(const SourceLocation&) const { return true; }
+};
+
 struct Value {
   enum class Kind { Variable, Int, Float, String, Boolean, Null, Enum, List, Object };
   Kind kind = Kind::Null;
@@ -72,6 +80,7 @@ struct Field {
   std::vector<Argument> arguments;
   std::vector<Directive> directives;
   SelectionSet selections;
+  SourceLocation location;
   const std::string& responseKey() const { return alias.empty() ? name : alias; }
   bool operator==(const Field&) const = default;
 };
@@ -79,6 +88,7 @@ struct Field {
 struct FragmentSpread {
   std::string name;
   std::vector<Directive> directives;
+  SourceLocation location;
   bool operator==(const FragmentSpread&) const = default;
 };
 
@@ -86,6 +96,7 @@ struct InlineFragment {
   std::string typeCondition;  // empty when none
   std::vector<Directive> directives;
   SelectionSet selections;
+  SourceLocation location;
   bool operator==(const InlineFragment&) const = default;
 };
 
@@ -109,6 +120,7 @@ struct OperationDefinition {
   std::vector<VariableDefinition> variables;
   std::vector<Directive> directives;
   SelectionSet selections;
+  SourceLocation location;
   bool operator==(const OperationDefinition&) const = default;
 };
 

@@ -8,6 +8,7 @@ namespace vorlane::graphql {
 ParseError::ParseError(const std::string& message, int line, int column)
     : std::runtime_error("GraphQL syntax error at " + std::to_string(line) + ":" + std::to_string(column) + ": " +
                          message),
+      detail_(message),
       line_(line),
       column_(column) {}
 
@@ -289,8 +290,24 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const std::string& msg) const { throw ParseError(msg, tok_.line, tok_.column); }
+  SourceLocation here() const { return {tok_.line, tok_.column}; }
 
   void advance() { tok_ = lex_.next(); }
+
+  // Held while a nested construct is read.
+  class Nested {
+   public:
+    explicit Nested(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) p_.fail("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+    ~Nested() { --p_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
   bool peekPunct(const char* p) const { return tok_.kind == Tok::Punct && tok_.text == p; }
   bool peekName(const char* n) const { return tok_.kind == Tok::Name && tok_.text == n; }
   bool skipPunct(const char* p) {
@@ -335,6 +352,7 @@ class Parser {
   Definition definition() {
     if (peekPunct("{")) {
       OperationDefinition op;
+      op.location = here();
       op.selections = selectionSet();
       return {std::move(op)};
     }
@@ -359,6 +377,7 @@ class Parser {
 
   OperationDefinition operation() {
     OperationDefinition op;
+    op.location = here();
     op.operation = name();
     if (tok_.kind == Tok::Name) op.name = name();
     if (skipPunct("(")) {
@@ -394,6 +413,7 @@ class Parser {
   }
 
   SelectionSet selectionSet() {
+    const Nested nested(*this);
     expectPunct("{");
     if (peekPunct("}")) fail("empty selection set");
     SelectionSet set;
@@ -402,14 +422,17 @@ class Parser {
   }
 
   Selection selection() {
+    const SourceLocation at = here();
     if (skipPunct("...")) {
       if (tok_.kind == Tok::Name && tok_.text != "on") {
         FragmentSpread s;
+        s.location = at;
         s.name = name();
         s.directives = directives(false);
         return {std::move(s)};
       }
       InlineFragment f;
+      f.location = at;
       if (peekName("on")) {
         advance();
         f.typeCondition = name();
@@ -419,6 +442,7 @@ class Parser {
       return {std::move(f)};
     }
     Field f;
+    f.location = at;
     f.name = name();
     if (skipPunct(":")) {
       f.alias = std::move(f.name);
@@ -467,12 +491,14 @@ class Parser {
           return v;
         }
         if (tok_.text == "[") {
+          const Nested nested(*this);
           advance();
           v.kind = Value::Kind::List;
           while (!skipPunct("]")) v.list.push_back(value(constant));
           return v;
         }
         if (tok_.text == "{") {
+          const Nested nested(*this);
           advance();
           v.kind = Value::Kind::Object;
           while (!skipPunct("}")) {
@@ -521,7 +547,9 @@ class Parser {
 
   TypeRef type() {
     TypeRef t;
-    if (skipPunct("[")) {
+    if (peekPunct("[")) {
+      const Nested nested(*this);
+      advance();
       t = TypeRef::listOf(type());
       expectPunct("]");
     } else {
@@ -655,6 +683,7 @@ class Parser {
 
   Lexer lex_;
   Token tok_;
+  int depth_ = 0;
 };
 
 }  // namespace

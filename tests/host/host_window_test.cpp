@@ -100,7 +100,7 @@ TEST(HostWindow, TheLibrarysWindowKeepsItsFrameAndTakesAFirstLinkFromTheBuffer) 
       true);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return !results.empty(); }));
   EXPECT_EQ(results[0].offerUid, "o1");
-  fakes::processEventsUntil([] { return false; }, 100);
+  fakes::settleFor(100);
   EXPECT_EQ(results.size(), 1u);
 }
 
@@ -194,7 +194,7 @@ TEST(AppDelegate, ALinkBeforeTheDeepLinkHolderStartsReachesItOnceFromTheBuffer) 
   EXPECT_TRUE(results[0].success);
   EXPECT_EQ(results[0].offerUid, "o1");
   EXPECT_EQ(results[0].checkoutUrl, "vorlane://checkout?success=true&offer_uid=o1");
-  fakes::processEventsUntil([] { return false; }, 50);
+  fakes::settleFor(50);
   EXPECT_EQ(results.size(), 1u);
 }
 

@@ -54,9 +54,7 @@ class InstanceFixture : public ::testing::Test {
     return fakes::processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
   }
 
-  static void settle(int ms) {
-    fakes::processEventsUntil([] { return false; }, ms);
-  }
+  static void settle(int ms) { fakes::settleFor(ms); }
 
   static void terminate(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;

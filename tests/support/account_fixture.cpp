@@ -37,6 +37,8 @@ AccountFixture::AccountFixture()
       auth(std::make_shared<ScriptedAuthCell>()) {
   fake_cloud::FakeCloudOptions options;
   options.heartbeatIntervalMs = 0;
+  // A test that kills a child and starts again hands the service's state on through this file.
+  options.stateFile = qEnvironmentVariable("VORLANE_TEST_CLOUD_STATE");
   cloud = std::make_unique<fake_cloud::FakeCloud>(options);
   QString error;
   started = cloud->start(&error);
@@ -106,7 +108,7 @@ int AccountFixture::requests(const QString& path) const { return cloud->requestC
 
 void AccountFixture::pumpRound() {
   processReadyEvents();
-  processEventsUntil([] { return false; }, 5);
+  settleFor(5);
   processReadyEvents();
   time->advance(std::chrono::milliseconds(5));
 }

@@ -124,7 +124,7 @@ struct CreditsCloud {
     test::scriptedAuthOf(*c).set(AuthState::loggedIn(test::fakeUser()));
     launch(c->notifier(appFlowProvider).enterFlatland());
     for (int i = 0; i < 10 && c->read(appFlowProvider).kind != AppFlow::Kind::flatland; ++i) {
-      processEventsUntil([] { return false; }, 20);
+      processEventsUntil([&] { return c->read(appFlowProvider).kind == AppFlow::Kind::flatland; }, 20);
       time->advance(std::chrono::milliseconds(500));
     }
     EXPECT_EQ(c->read(appFlowProvider).kind, AppFlow::Kind::flatland);
@@ -132,7 +132,7 @@ struct CreditsCloud {
   // Moves the clock, letting the loop run so that HTTP replies in between are taken up.
   void advance(Duration by, int settleMs = 300) {
     time->advance(by);
-    processEventsUntil([] { return false; }, settleMs);
+    settleFor(settleMs);
   }
 };
 

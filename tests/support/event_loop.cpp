@@ -32,6 +32,10 @@ bool processEventsUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+void settleFor(int ms) {
+  processEventsUntil([] { return false; }, ms);
+}
+
 void processReadyEvents(int limitMs) {
   QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
   if (!dispatcher) return;

@@ -43,6 +43,9 @@ inline constexpr int kBlenderPatienceMs = 180'000;
 
 // Runs the event loop until `done` holds or `timeoutMs` of wall time have passed.
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs);
+// Runs the loop for `ms` of wall time. Only for a check that something does NOT happen, or a
+// pump that lets replies in between be taken up, where there is no condition to wait for.
+void settleFor(int ms);
 // Handles every event that is ready, and whatever those post in turn, for at most `limitMs`.
 void processReadyEvents(int limitMs = 1000);
 

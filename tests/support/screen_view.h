@@ -37,12 +37,6 @@
 
 namespace vorlane::fakes {
 
-// Runs the loop for `ms` of wall time. Only for a check that something does NOT happen, where
-// there is no condition to wait for; a screen waits for rest with settleView() instead.
-inline void settleFor(int ms) {
-  processEventsUntil([] { return false; }, ms);
-}
-
 // What a shot or a settle lets run: indicators that turn for as long as they show (a landing's
 // spinner, a "busy" state), by object name of the indicator or an item it sits in. Whatever moves
 // inside them is let be; everything else must have stopped.

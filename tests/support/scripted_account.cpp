@@ -22,6 +22,10 @@ RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries
 
 ScriptedMe::~ScriptedMe() = default;
 void ScriptedMe::set(MeState next) { setState(std::move(next)); }
+MeState ScriptedMe::build() {
+  startUpdates();
+  return MeState::uninitialized();
+}
 
 state::Override scriptedMe() {
   return state::overrideWith(meProvider, [] { return std::make_unique<ScriptedMe>(); });

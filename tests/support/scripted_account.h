@@ -29,10 +29,14 @@ ScriptedRemoteConfig& scriptedRemoteConfigOf(state::Container& c);
 RemoteConfigState loadedConfig(const std::map<std::string, std::string>& entries, DataSource source = DataSource::Link,
                                std::int64_t version = 1);
 
+// An account that follows no sign-in: tests set its states.
 class ScriptedMe final : public MeController {
  public:
   ~ScriptedMe() override;
   void set(MeState next);
+
+ protected:
+  MeState build() override;
 };
 
 state::Override scriptedMe();

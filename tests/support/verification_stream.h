@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/state/auth/auth_controller.h"
+#include "app/state/auth/verification_sse_state_controller.h"
 #include "app/state/container.h"
-#include "app/state/sse/verification_sse_state_controller.h"
 
 namespace vorlane::test {
 

@@ -99,6 +99,9 @@ struct CloudState {
 struct CloudCore {
   CloudState state;
   Signer signer{QByteArray()};
+  // The storage host's download addresses; a restart of the server signs them anew, so the
+  // addresses handed out before it are refused.
+  Signer addressSigner{QByteArray()};
   QString apiKey;
   QString projectId = QStringLiteral("vorlane-fake");
   QString baseUrl;  // http://127.0.0.1:port, no trailing slash

@@ -90,7 +90,7 @@ struct FakeCloud::Impl {
   struct Fault {
     QString pathPrefix;
     int remaining = 0;
-    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold } kind = Kind::Status;
+    enum class Kind { Status, Delay, Drop, Pass, Cut, Hold, HoldAnswer, DropAnswer } kind = Kind::Status;
     int status = 500;
     QByteArray body;
     int delayMs = 0;
@@ -117,13 +117,16 @@ struct FakeCloud::Impl {
   std::unique_ptr<HttpServer> server;
   std::deque<Fault> faults;
   std::vector<QPointer<HttpExchange>> held;  // unanswered until releaseHeld, in arrival order
-  std::map<QString, int> requestCounts;      // by path
+  // Handled, their answers kept until releaseHeld.
+  std::vector<std::pair<QPointer<HttpExchange>, HttpResponse>> heldAnswers;
+  std::map<QString, int> requestCounts;  // by path
   QList<RecordedRequest> recorded;
   QList<QByteArray> crashEnvelopes;
   std::set<std::string> approvalScheduled;      // login tokens the demo's phone is about to approve
   std::map<std::string, QByteArray> seedFiles;  // what the seeds stored, which the state file leaves out
   QTimer stateSave;                             // one write of the state file for a burst of changes
   QTimer takeJobs;                              // ends the take jobs whose takes are processed, on the renders' clock
+  quint16 port = 0;                             // where the first start listened; a restart listens there again
 
   void scheduleStateSave() {
     if (!options.stateFile.isEmpty() && !stateSave.isActive()) stateSave.start();
@@ -140,6 +143,7 @@ struct FakeCloud::Impl {
 
   explicit Impl(FakeCloud* owner, FakeCloudOptions o) : q(owner), options(std::move(o)) {
     core.signer = Signer(randomBytes(32));
+    core.addressSigner = Signer(randomBytes(32));
     core.apiKey = options.apiKey;
     gateway =
         std::make_unique<EventGateway>(core, [this](const QByteArray& token) { return auth.verifyIdToken(token); });
@@ -190,6 +194,25 @@ struct FakeCloud::Impl {
     graphql = std::make_unique<GraphqlService>(core, auth, storage, hooks);
     QObject::connect(gateway.get(), &EventGateway::streamOpened, q, &FakeCloud::eventStreamOpened);
     QObject::connect(gateway.get(), &EventGateway::streamClosed, q, &FakeCloud::eventStreamClosed);
+  }
+
+  // The service back after an outage: the same state on the same port, with addresses signed anew.
+  bool restart(QString* error) {
+    server = std::make_unique<HttpServer>([this](HttpExchange* exchange) { handle(exchange); });
+    if (!server->listen(port)) {
+      if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1 again").arg(port);
+      server.reset();
+      return false;
+    }
+    core.addressSigner = Signer(randomBytes(32));
+    for (std::vector<Json>* records :
+         {&core.state.composables, &core.state.composableVersions, &core.state.renders, &core.state.seededScenes}) {
+      for (Json& record : *records) storage.resignAddresses(record);
+    }
+    storage.resignAddresses(core.state.composableFeed);
+    gateway->setHeartbeatInterval(options.heartbeatIntervalMs);
+    if (options.renderStageIntervalMs >= 0) takeJobs.start();
+    return true;
   }
 
   // A playlist is signed for its folder: players fetch its segments with the query as cookies.
@@ -311,6 +334,17 @@ struct FakeCloud::Impl {
         case Fault::Kind::Hold:
           held.emplace_back(exchange);
           return;
+        case Fault::Kind::HoldAnswer:
+        case Fault::Kind::DropAnswer: {
+          if (!RestService::handles(request.path)) return exchange->drop();
+          // The service acts on the request, and what it now holds is on disk before the client
+          // could hear of it.
+          HttpResponse answer = rest.handle(request);
+          saveState();
+          if (fault.kind == Fault::Kind::DropAnswer) return exchange->drop();
+          heldAnswers.emplace_back(exchange, std::move(answer));
+          return;
+        }
       }
     }
     dispatch(exchange);
@@ -469,8 +503,11 @@ HttpResponse FakeCloud::Impl::control(const HttpRequest& request) {
         q->dropNext(path, count);
       } else if (body.value("hold", false)) {
         q->holdNext(path, count);
+      } else if (body.value("hold_answer", false) || body.value("drop_answer", false)) {
+        q->holdAnswersNext(path, count, body.value("drop_answer", false));
       } else {
-        return HttpResponse::json(400, Json{{"error", "give status, delay_ms, drop or hold"}});
+        return HttpResponse::json(400,
+                                  Json{{"error", "give status, delay_ms, drop, hold, hold_answer or drop_answer"}});
       }
       return ok();
     }
@@ -503,6 +540,7 @@ QString FakeCloud::defaultDataDir() { return QStringLiteral(VORLANE_FAKE_CLOUD_D
 
 bool FakeCloud::start(QString* error) {
   if (d_->server) return true;
+  if (d_->port != 0) return d_->restart(error);
   const QString dir = d_->options.dataDir.isEmpty() ? defaultDataDir() : d_->options.dataDir;
   if (!d_->core.state.loadSeed(dir, error) || !d_->composables.loadSeed(dir, error) ||
       !loadJobsSeed(d_->core.state, dir, error)) {
@@ -521,6 +559,7 @@ bool FakeCloud::start(QString* error) {
     d_->server.reset();
     return false;
   }
+  d_->port = d_->server->port();
   d_->core.baseUrl = baseUrl().toString();
   const SignUrl sign = [this](const std::string& key, qint64 valid) { return d_->signMedia(key, valid); };
   d_->signSceneSeedFiles();
@@ -640,7 +679,8 @@ void FakeCloud::delayNext(const QString& pathPrefix, int count, int delayMs) {
 
 int FakeCloud::heldCount() const {
   return static_cast<int>(
-      std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }));
+      std::count_if(d_->held.begin(), d_->held.end(), [](const QPointer<HttpExchange>& e) { return !e.isNull(); }) +
+      std::count_if(d_->heldAnswers.begin(), d_->heldAnswers.end(), [](const auto& e) { return !e.first.isNull(); }));
 }
 
 void FakeCloud::dropNext(const QString& pathPrefix, int count) {
@@ -659,6 +699,14 @@ void FakeCloud::holdNext(const QString& pathPrefix, int count) {
   d_->faults.push_back(fault);
 }
 
+void FakeCloud::holdAnswersNext(const QString& pathPrefix, int count, bool drop) {
+  Impl::Fault fault;
+  fault.pathPrefix = pathPrefix;
+  fault.remaining = count;
+  fault.kind = drop ? Impl::Fault::Kind::DropAnswer : Impl::Fault::Kind::HoldAnswer;
+  d_->faults.push_back(fault);
+}
+
 int FakeCloud::releaseHeld(const QString& pathPrefix) {
   std::vector<QPointer<HttpExchange>> released;
   std::vector<QPointer<HttpExchange>> kept;
@@ -673,6 +721,17 @@ int FakeCloud::releaseHeld(const QString& pathPrefix) {
     d_->dispatch(exchange);
     ++answered;
   }
+  std::vector<std::pair<QPointer<HttpExchange>, HttpResponse>> keptAnswers;
+  for (auto& [exchange, answer] : std::exchange(d_->heldAnswers, {})) {
+    if (!exchange) continue;
+    if (!exchange->request().path.startsWith(pathPrefix)) {
+      keptAnswers.emplace_back(exchange, std::move(answer));
+      continue;
+    }
+    exchange->respond(answer);
+    ++answered;
+  }
+  d_->heldAnswers = std::move(keptAnswers);
   return answered;
 }
 

@@ -61,6 +61,7 @@ struct FakeCloudOptions {
 //   faults {path, count, status, body?}         faults {path, count, delay_ms}
 //   faults {path, count, drop: true}            faults/clear
 //   faults {path, count, hold: true}            faults/release {path?} -> {released}
+//   faults {path, count, hold_answer | drop_answer: true}   (REST: handled, the answer held or dropped)
 //   faults {path, statuses: [503, 0, ...]}      (0: answered as usual)
 //   a fault's path "/graphql#<operationName>" takes only that GraphQL operation
 //   scenes/seed {count, workspace_id?, ...}, scenes/seed/clear   (scene_feed_service.h)
@@ -92,6 +93,8 @@ class FakeCloud : public QObject {
   // The seed files in the source tree, where an empty FakeCloudOptions::dataDir points.
   static QString defaultDataDir();
 
+  // A start after a stop is the service coming back: the same state on the same port, its
+  // storage addresses signed anew, so that those handed out before get 403.
   bool start(QString* error = nullptr);
   void stop();
   quint16 port() const;
@@ -119,6 +122,10 @@ class FakeCloud : public QObject {
   // The next `count` requests under `pathPrefix` get no answer until releaseHeld: a test keeps them
   // in flight until its own condition holds, however slow the machine.
   void holdNext(const QString& pathPrefix, int count);
+  // The next `count` REST requests under `pathPrefix` are handled as usual, so that the service
+  // holds what they asked for (and the state file, when there is one, says so), but their answers
+  // wait for releaseHeld; with `drop` the connection is closed without one.
+  void holdAnswersNext(const QString& pathPrefix, int count, bool drop = false);
   // Answers the held requests under `pathPrefix` (every one when empty) in arrival order; how many.
   int releaseHeld(const QString& pathPrefix = {});
   int heldCount() const;  // requests waiting for releaseHeld

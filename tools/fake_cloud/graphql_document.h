@@ -8,51 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/graphql/ast.h"
+
 namespace vorlane::fake_cloud {
 
 using Json = nlohmann::ordered_json;
-
-// A parsed executable GraphQL document: enough of the language to answer what clients send
-// (operations, variables, fields with aliases and arguments, fragments, @skip and @include).
-struct GqlSelection {
-  enum class Kind { Field, FragmentSpread, InlineFragment };
-  Kind kind = Kind::Field;
-  std::string alias;  // response key of a field; the name when there is no alias
-  std::string name;   // field name or fragment name
-  std::string typeCondition;
-  Json arguments = Json::object();  // values; a variable is written {"$var": name}
-  Json directives = Json::array();  // [{"name", "arguments"}]
-  std::vector<GqlSelection> selections;
-  bool hasSelectionSet = false;
-  int line = 0;
-  int column = 0;
-};
-
-struct GqlVariable {
-  std::string name;
-  std::string type;  // as written, e.g. "UploadSlotIn!"
-  std::optional<Json> defaultValue;
-};
-
-struct GqlOperation {
-  std::string type;  // "query", "mutation" or "subscription"
-  std::string name;
-  std::vector<GqlVariable> variables;
-  std::vector<GqlSelection> selections;
-  int line = 0;
-  int column = 0;
-};
-
-struct GqlFragment {
-  std::string name;
-  std::string typeCondition;
-  std::vector<GqlSelection> selections;
-};
-
-struct GqlDocument {
-  std::vector<GqlOperation> operations;
-  std::map<std::string, GqlFragment> fragments;
-};
 
 struct GqlError {
   std::string message;
@@ -60,8 +20,10 @@ struct GqlError {
   int column = 0;
 };
 
-// Parses a document; on a syntax error fills `error` and returns nothing.
-std::optional<GqlDocument> parseGqlDocument(const std::string& text, GqlError* error);
+// Reads an executable document (operations and fragments, no type-system definitions, no
+// fragment named twice) with the project's own parser, so that the fake reads documents as the
+// application writes them; on a fault fills `error` and returns nothing.
+std::optional<graphql::Document> parseGqlDocument(const std::string& text, GqlError* error);
 
 // The types the fake knows: object types with their fields, and unions of object types.
 struct GqlFieldType {
@@ -87,22 +49,26 @@ class GqlSchema {
 };
 
 // Static checks of an operation against the schema, in the wording the service uses.
-std::vector<GqlError> validateGqlOperation(const GqlOperation& operation, const GqlDocument& document,
-                                           const GqlSchema& schema);
+std::vector<GqlError> validateGqlOperation(const graphql::OperationDefinition& operation,
+                                           const graphql::Document& document, const GqlSchema& schema);
 
-// Replaces variable references in argument values by the variables' values.
-Json resolveGqlValue(const Json& value, const Json& variables);
+// A value of the document as JSON, variable references replaced by the variables' values (null
+// when not given); an enumeration value travels as its name.
+Json gqlValue(const graphql::Value& value, const Json& variables);
+
+// A field's arguments as one JSON object, resolved as by gqlValue.
+Json gqlArguments(const graphql::Field& field, const Json& variables);
 
 // Whether @skip/@include let a selection through.
-bool gqlSelectionIncluded(const GqlSelection& selection, const Json& variables);
+bool gqlSelectionIncluded(const std::vector<graphql::Directive>& directives, const Json& variables);
 
 // The root fields of an operation in order, with fragments at the root expanded.
-std::vector<const GqlSelection*> gqlRootFields(const GqlOperation& operation, const GqlDocument& document,
-                                               const std::string& rootType, const GqlSchema& schema,
-                                               const Json& variables);
+std::vector<const graphql::Field*> gqlRootFields(const graphql::OperationDefinition& operation,
+                                                 const graphql::Document& document, const std::string& rootType,
+                                                 const GqlSchema& schema, const Json& variables);
 
 // Shapes a full object (which carries "__typename") to exactly what the selection asks for.
-Json projectGql(const Json& value, const std::vector<GqlSelection>& selections, const GqlDocument& document,
+Json projectGql(const Json& value, const graphql::SelectionSet& selections, const graphql::Document& document,
                 const GqlSchema& schema, const Json& variables);
 
 }  // namespace vorlane::fake_cloud

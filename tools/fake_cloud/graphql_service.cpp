@@ -15,6 +15,8 @@
 #include "tools/fake_cloud/take_seed.h"
 #include "tools/fake_cloud/version_commands_service.h"
 
+#include "lib/graphql/printer.h"
+
 namespace vorlane::fake_cloud {
 
 namespace {
@@ -73,11 +75,6 @@ bool knownType(const std::string& named) {
   static const std::set<std::string> scalars = {"String", "Int", "Float", "Boolean", "ID", "FileClass"};
   return scalars.count(named) || inputTypeFields(named) || FeedService::enumTypes().count(named) ||
          assetEnumTypes().count(named) || jobsEnumTypes().count(named) || renderFeedEnumTypes().count(named);
-}
-
-std::string namedType(std::string type) {
-  std::erase_if(type, [](char c) { return c == '!' || c == '[' || c == ']'; });
-  return type;
 }
 
 // Checks a value against an input type; the text of the first problem, or nothing.
@@ -312,9 +309,13 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
 
   const std::string operationName =
       body.value("operationName", Json(nullptr)).is_string() ? body["operationName"].get<std::string>() : "";
-  const GqlOperation* operation = nullptr;
-  for (const GqlOperation& op : document->operations) {
-    if (operationName.empty() ? document->operations.size() == 1 : op.name == operationName) operation = &op;
+  std::vector<const graphql::OperationDefinition*> operations;
+  for (const graphql::Definition& d : document->definitions) {
+    if (const auto* op = std::get_if<graphql::OperationDefinition>(&d.node)) operations.push_back(op);
+  }
+  const graphql::OperationDefinition* operation = nullptr;
+  for (const graphql::OperationDefinition* op : operations) {
+    if (operationName.empty() ? operations.size() == 1 : op->name == operationName) operation = op;
   }
   if (!operation) {
     const std::string message = operationName.empty()
@@ -333,25 +334,25 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
   if (variables.is_null()) variables = Json::object();
   if (!variables.is_object()) return fail(gqlErrorObject("Variables must be a JSON object.", "ValidationError", 0, 0));
   if (auto e = checkVariables(*operation, variables))
-    return fail(gqlErrorObject(*e, "ValidationError", operation->line, operation->column));
+    return fail(gqlErrorObject(*e, "ValidationError", operation->location.line, operation->location.column));
 
-  const std::string rootType = operation->type == "mutation" ? "Mutation" : "Query";
+  const std::string rootType = operation->operation == "mutation" ? "Mutation" : "Query";
   const auto fields = gqlRootFields(*operation, *document, rootType, schema_, variables);
-  for (const GqlSelection* field : fields) {
+  for (const graphql::Field* field : fields) {
     if (field->name == "__typename") continue;
     if (auto e = checkArguments(*field, rootType, variables)) {
-      errors.push_back(gqlErrorObject(*e, "ValidationError", field->line, field->column));
+      errors.push_back(gqlErrorObject(*e, "ValidationError", field->location.line, field->location.column));
     }
   }
   if (!errors.empty()) return HttpResponse::json(200, Json{{"data", nullptr}, {"errors", errors}});
 
   Json data = Json::object();
-  for (const GqlSelection* field : fields) {
+  for (const graphql::Field* field : fields) {
     if (field->name == "__typename") {
-      data[field->alias] = rootType;
+      data[field->responseKey()] = rootType;
       continue;
     }
-    const Json args = resolveGqlValue(field->arguments, variables);
+    const Json args = gqlArguments(*field, variables);
     Result result = Failure{};
     try {
       result = resolvers_.at(rootType + "." + field->name)(args, *user);
@@ -361,35 +362,37 @@ HttpResponse GraphqlService::handle(const HttpRequest& request) {
     }
     if (auto* failure = std::get_if<Failure>(&result)) {
       // Every root field is non-null, so one failure nulls the whole answer.
-      errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->line, field->column,
-                                      Json::array({field->alias})));
+      errors.push_back(gqlErrorObject(failure->message, failure->errorType, field->location.line,
+                                      field->location.column, Json::array({field->responseKey()})));
       data = nullptr;
       break;
     }
-    data[field->alias] = projectGql(std::get<Json>(result), field->selections, *document, schema_, variables);
+    data[field->responseKey()] = projectGql(std::get<Json>(result), field->selections, *document, schema_, variables);
   }
   Json answer = {{"data", data}};
   if (!errors.empty()) answer["errors"] = errors;
   return HttpResponse::json(200, answer);
 }
 
-std::optional<std::string> GraphqlService::checkVariables(const GqlOperation& operation, Json& variables) const {
-  for (const GqlVariable& var : operation.variables) {
-    if (!knownType(namedType(var.type)))
-      return "Validation error of type UnknownType: Unknown type " + namedType(var.type);
+std::optional<std::string> GraphqlService::checkVariables(const graphql::OperationDefinition& operation,
+                                                          Json& variables) const {
+  for (const graphql::VariableDefinition& var : operation.variables) {
+    const std::string type = graphql::print(var.type);
+    if (!knownType(var.type.baseName()))
+      return "Validation error of type UnknownType: Unknown type " + var.type.baseName();
     const bool given = variables.contains(var.name) && !variables[var.name].is_null();
-    if (!given && var.defaultValue) variables[var.name] = *var.defaultValue;
-    if (!given && !var.defaultValue && var.type.back() == '!') {
-      return "Variable '" + var.name + "' has coerced Null value for NonNull type '" + var.type + "'";
+    if (!given && var.hasDefault) variables[var.name] = gqlValue(var.defaultValue, Json::object());
+    if (!given && !var.hasDefault && var.type.isNonNull()) {
+      return "Variable '" + var.name + "' has coerced Null value for NonNull type '" + type + "'";
     }
-    if (auto e = coerce(var.type, variables.value(var.name, Json(nullptr)), var.name)) {
+    if (auto e = coerce(type, variables.value(var.name, Json(nullptr)), var.name)) {
       return "Variable '" + var.name + "' has an invalid value: " + *e;
     }
   }
   return std::nullopt;
 }
 
-std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& field, const std::string& rootType,
+std::optional<std::string> GraphqlService::checkArguments(const graphql::Field& field, const std::string& rootType,
                                                           const Json& variables) const {
   const std::string rootField = rootType + "." + field.name;
   const auto& defs = kArguments.count(rootField)              ? kArguments.at(rootField)
@@ -398,22 +401,23 @@ std::optional<std::string> GraphqlService::checkArguments(const GqlSelection& fi
                      : jobsArguments().count(rootField)       ? jobsArguments().at(rootField)
                      : renderFeedArguments().count(rootField) ? renderFeedArguments().at(rootField)
                                                               : FeedService::arguments().at(rootField);
-  for (const auto& [name, value] : field.arguments.items()) {
+  const std::string& key = field.responseKey();
+  const Json arguments = gqlArguments(field, variables);
+  for (const auto& [name, value] : arguments.items()) {
     const auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& d) { return d.first == name; });
     if (def == defs.end())
-      return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + field.alias + "'";
+      return "Validation error of type UnknownArgument: Unknown field argument " + name + " @ '" + key + "'";
   }
   for (const auto& [name, type] : defs) {
-    if (!field.arguments.contains(name)) {
+    if (!arguments.contains(name)) {
       if (type.back() == '!')
-        return "Validation error of type MissingFieldArgument: Missing field argument " + name + " @ '" + field.alias +
-               "'";
+        return "Validation error of type MissingFieldArgument: Missing field argument " + name + " @ '" + key + "'";
       continue;
     }
-    const Json resolved = resolveGqlValue(field.arguments[name], variables);
+    const Json& resolved = arguments[name];
     if (auto e = coerce(type, resolved, name)) {
       return "Validation error of type WrongType: argument '" + name + "' with value '" + resolved.dump() +
-             "' is invalid: " + *e + " @ '" + field.alias + "'";
+             "' is invalid: " + *e + " @ '" + key + "'";
     }
   }
   return std::nullopt;

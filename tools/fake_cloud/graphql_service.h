@@ -52,8 +52,8 @@ class GraphqlService {
   Result getRemoteConfigLatest();
   Result createUploadSlot(const Json& args, const AuthUser& user);
 
-  std::optional<std::string> checkVariables(const GqlOperation& operation, Json& variables) const;
-  std::optional<std::string> checkArguments(const GqlSelection& field, const std::string& rootType,
+  std::optional<std::string> checkVariables(const graphql::OperationDefinition& operation, Json& variables) const;
+  std::optional<std::string> checkArguments(const graphql::Field& field, const std::string& rootType,
                                             const Json& variables) const;
 
   CloudCore& core_;

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QNetworkCookie>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace vorlane::fake_cloud {
 
@@ -149,7 +150,7 @@ HttpResponse StorageService::upload(const HttpRequest& request) {
 }
 
 std::string StorageService::signature(const std::string& path, qint64 expires) const {
-  return core_.signer.sign(QByteArray::fromStdString(path + "\n" + std::to_string(expires))).toStdString();
+  return core_.addressSigner.sign(QByteArray::fromStdString(path + "\n" + std::to_string(expires))).toStdString();
 }
 
 std::string StorageService::signedDownloadUrl(const std::string& key, qint64 validSeconds) const {
@@ -167,12 +168,36 @@ std::string StorageService::signedFolderUrl(const std::string& folder, const std
                          {"Condition", {{"DateLessThan", {{"AWS:EpochTime", core_.nowSeconds() + validSeconds}}}}}}})}};
   const QByteArray encoded = base64Url(QByteArray::fromStdString(policy.dump()));
   return core_.baseUrl.toStdString() + kFilesPrefix + key + "?Policy=" + encoded.toStdString() +
-         "&Signature=" + core_.signer.sign(encoded).toStdString() + "&Key-Pair-Id=" + kKeyPairId;
+         "&Signature=" + core_.addressSigner.sign(encoded).toStdString() + "&Key-Pair-Id=" + kKeyPairId;
+}
+
+void StorageService::resignAddresses(Json& records) const {
+  if (records.is_array() || records.is_object()) {
+    for (Json& item : records) resignAddresses(item);
+    return;
+  }
+  if (!records.is_string()) return;
+  const std::string text = records.get<std::string>();
+  const std::string base = core_.baseUrl.toStdString();
+  const std::size_t query = text.find('?');
+  if (text.rfind(base + kFilesPrefix, 0) != 0 || query == std::string::npos) return;
+  const std::string path = text.substr(base.size(), query - base.size());
+  const QUrlQuery items(QString::fromStdString(text.substr(query + 1)));
+  const std::string expires = items.queryItemValue(QStringLiteral("Expires")).toStdString();
+  const std::string policy = items.queryItemValue(QStringLiteral("Policy")).toStdString();
+  if (!expires.empty()) {
+    records = base + path + "?Expires=" + expires + "&Signature=" + signature(path, std::stoll(expires)) +
+              "&Key-Pair-Id=" + kKeyPairId;
+  } else if (!policy.empty()) {
+    records = base + path + "?Policy=" + policy +
+              "&Signature=" + core_.addressSigner.sign(QByteArray::fromStdString(policy)).toStdString() +
+              "&Key-Pair-Id=" + kKeyPairId;
+  }
 }
 
 std::string StorageService::policyRefusal(const QByteArray& policy, const QByteArray& signature,
                                           const std::string& path) const {
-  if (!core_.signer.verify(policy, signature)) return "Access denied";
+  if (!core_.addressSigner.verify(policy, signature)) return "Access denied";
   const Json statement =
       Json::parse(QByteArray::fromBase64(policy, QByteArray::Base64UrlEncoding).toStdString(), nullptr, false);
   if (!statement.is_object() || !statement.contains("Statement") || !statement["Statement"].is_array() ||
@@ -223,7 +248,8 @@ HttpResponse StorageService::download(const HttpRequest& request) {
   } else {
     bool ok = false;
     const qint64 expiresAt = expires.toLongLong(&ok);
-    if (!ok || !core_.signer.verify(QByteArray::fromStdString(path + "\n" + std::to_string(expiresAt)), sig.toUtf8())) {
+    if (!ok ||
+        !core_.addressSigner.verify(QByteArray::fromStdString(path + "\n" + std::to_string(expiresAt)), sig.toUtf8())) {
       return storageError(403, "AccessDenied", "Access denied");
     }
     if (core_.nowSeconds() >= expiresAt)

@@ -32,6 +32,9 @@ class StorageService {
   // The address of `key` signed by a policy for every file under `folder` (a key prefix ending in
   // "/"), as the service signs streaming playlists.
   std::string signedFolderUrl(const std::string& folder, const std::string& key, qint64 validSeconds) const;
+  // Every download address of this host inside `records` signed again with the current secret,
+  // for the same file until the same time.
+  void resignAddresses(Json& records) const;
 
  private:
   HttpResponse upload(const HttpRequest& request);

@@ -585,7 +585,9 @@ class Analyzer {
   void fragment(AreaModel& area, const FragmentDefinition& fr) {
     const std::string g = "G" + fr.name;
     SelectionSet self;
-    self.push_back(graphql::Selection{FragmentSpread{fr.name, {}}});
+    FragmentSpread spread;
+    spread.name = fr.name;
+    self.push_back(graphql::Selection{std::move(spread)});
     resultKind(area, g + "Data", Family::Data, fr.typeCondition, fr.typeCondition, self, {}, "");
     KindModel vars;
     vars.name = g + "Vars";

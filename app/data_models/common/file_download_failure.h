@@ -14,8 +14,10 @@ class FileDownloadFailure : public std::exception {
   enum class Kind { unknown, downloadFailure, checksumMismatch };
 
   static FileDownloadFailure unknown(std::string message) { return {Kind::unknown, std::move(message)}; }
-  static FileDownloadFailure downloadFailure(std::string message) {
-    return {Kind::downloadFailure, std::move(message)};
+  static FileDownloadFailure downloadFailure(std::string message, int httpStatus = 0) {
+    FileDownloadFailure failure{Kind::downloadFailure, std::move(message)};
+    failure.httpStatus_ = httpStatus;
+    return failure;
   }
   static FileDownloadFailure checksumMismatch(std::string message) {
     return {Kind::checksumMismatch, std::move(message)};
@@ -23,6 +25,8 @@ class FileDownloadFailure : public std::exception {
 
   Kind kind() const { return kind_; }
   const std::string& message() const { return message_; }
+  // The error status the server answered with; 0 when the failure was not an answer.
+  int httpStatus() const { return httpStatus_; }
   // "UnknownFileDownloadFailure", "DownloadFaiureFileDownloadFailure" or
   // "ChecksumMismatchFileDownloadFailure".
   std::string_view variantType() const;
@@ -38,6 +42,7 @@ class FileDownloadFailure : public std::exception {
 
   Kind kind_;
   std::string message_;
+  int httpStatus_ = 0;
 };
 
 }  // namespace vorlane

@@ -24,6 +24,9 @@ struct FileDownloadRequest {
 
   bool operator==(const FileDownloadRequest&) const = default;
 
+  // A signed address past its expiry is refused by the storage host: fresh ones are needed.
+  bool addressExpiredAt(Instant now) const { return urlExpiresAt < now; }
+
   // The text form shows the address without its signed query, so that it can be logged.
   std::string toString() const;
 };

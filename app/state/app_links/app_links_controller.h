@@ -10,24 +10,12 @@
 #include <string>
 #include <tuple>
 
+#include "app/state/app_links/checkout_result.h"
 #include "app/state/container.h"
 #include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
 namespace vorlane {
-
-struct CheckoutResult {
-  bool success = false;
-  std::string checkoutUrl;
-  std::string offerUid;
-  Instant timestamp;  // shown in local time
-  // Tells apart links handled within the same clock tick.
-  std::uint64_t sequence = 0;
-
-  bool operator==(const CheckoutResult&) const = default;
-  std::string toString() const;
-  static CheckoutResult fromLink(const QUrl& link, Instant now, std::uint64_t sequence);
-};
 
 struct AppLinksStateUninitialized {
   static constexpr const char* kName = "uninitialized";

@@ -5,13 +5,11 @@
 #include <utility>
 
 #include "app/api/graphql/first_answer.h"
-#include "app/state/graphql/graphql_providers.h"
-#include "app/state/me/me_controller.h"
+#include "app/state/auth/sign_in_followers.h"
+#include "app/state/auth/verification_sse_state_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/identity_service_provider.h"
-#include "app/state/repositories/repository_providers.h"
-#include "app/state/sse/verification_sse_state_controller.h"
-#include "app/state/version/version_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
@@ -119,14 +117,14 @@ void AuthController::handleUser(const IdentityUserPtr& user) {
     // The cache may hold the last account's pages: it is emptied before anyone signs in again.
     d_->clearCacheBeforeSignIn = true;
     publish(AuthState::loggedOut());
-    ref().notifier(meProvider).logout();
+    ref().read(signInFollowersProvider)->signedOut();
     launch(loginAnonyously(), "anonymous sign-in");
   } else if (user->isAnonymous()) {
     publish(AuthState::loggedInAnonymous(user));
     launch(fetchLoginToken(user), "login token");
   } else {
     publish(AuthState::loggedIn(user));
-    ref().notifier(meProvider).login();
+    ref().read(signInFollowersProvider)->signedIn();
   }
 }
 
@@ -292,12 +290,5 @@ QCoro::Task<> AuthController::signOut() {
 }
 
 const state::NotifierProvider<AuthController> authProvider("authProvider", state::Lifetime::KeepAlive);
-
-const state::Provider<std::shared_ptr<api::LoginTokenRepository>> loginTokenRepositoryProvider(
-    "loginTokenRepositoryProvider",
-    [](state::Ref& ref) -> std::shared_ptr<api::LoginTokenRepository> {
-      return std::make_shared<api::LoginTokenRepositoryImpl>(clientSourceOf(ref.container()), ref.read(delayProvider));
-    },
-    state::Lifetime::KeepAlive);
 
 }  // namespace vorlane

@@ -70,7 +70,8 @@ class AuthController : public state::StateHolder<AuthState> {
 };
 
 extern const state::NotifierProvider<AuthController> authProvider;
-// The login-token mutations, through the client of the moment.
+// The login-token mutations, through the client of the moment: made with the other repositories
+// (repositories/repository_providers.cpp), above the client, which follows the sign-in.
 extern const state::Provider<std::shared_ptr<api::LoginTokenRepository>> loginTokenRepositoryProvider;
 
 }  // namespace vorlane

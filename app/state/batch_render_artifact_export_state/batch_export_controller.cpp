@@ -54,10 +54,10 @@ struct StagedCopy {
 
 // Copies the verified file next to its target under a hidden name; the rename comes later, once
 // every file has its copy.
-StagedCopy stageExportCopy(const std::string& source, const std::string& target) {
+StagedCopy stageExportCopy(const std::string& source, const std::string& target, const QString& temporaryList) {
   try {
     return {std::make_shared<StagedFile>(
-                StagedFile::copyOf(QString::fromStdString(source), QString::fromStdString(target))),
+                StagedFile::copyOf(QString::fromStdString(source), QString::fromStdString(target), temporaryList)),
             {}};
   } catch (const FileSystemError& e) {
     return {nullptr, "cannot copy to " + target + ": " + e.what()};
@@ -320,10 +320,11 @@ void BatchExportController::allFilesCheck(const std::shared_ptr<Export>& job) {
 QCoro::Task<> BatchExportController::placeRun(BatchExportController* self, state::WorkGuard guard,
                                               std::shared_ptr<Export> job) {
   const std::vector<DownloadingFile> entries = self->downloading(job)->downloadingFiles;
+  const QString temporaryList = self->ref().read(temporaryListDirectoryProvider);
   std::vector<QFuture<batch_export::StagedCopy>> copies;
   for (const DownloadingFile& e : entries) {
     batch_export::log().finer("renaming " + e.downloadFilePath + " to " + e.filePath);
-    copies.push_back(QtConcurrent::run(batch_export::stageExportCopy, e.downloadFilePath, e.filePath));
+    copies.push_back(QtConcurrent::run(batch_export::stageExportCopy, e.downloadFilePath, e.filePath, temporaryList));
   }
   std::vector<batch_export::StagedCopy> staged;
   for (auto& copy : copies) staged.push_back(co_await copy);

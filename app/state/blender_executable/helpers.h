@@ -18,16 +18,9 @@
 #include "app/constants/service_config.h"
 #include "app/data_models/common/sem_ver.h"
 #include "app/platform/program_run.h"
+#include "app/state/blender_executable/addon_index.h"
 
 namespace vorlane {
-
-inline constexpr char kLinkPluginName[] = "Vorlane Link";
-inline constexpr char kLinkPluginId[] = "vorlane_link";
-inline constexpr char kAssetPrepPluginName[] = "Vorlane Asset Preparation";
-inline constexpr char kAssetPrepPluginId[] = "vorlane_asset_prep";
-
-// Latest versions by the index: (link, asset preparation).
-using PluginLatestVersions = std::pair<std::optional<SemVer>, std::optional<SemVer>>;
 
 // One read of the add-on index: the latest versions, or why it could not be read.
 struct AddonIndexRead {
@@ -57,9 +50,7 @@ class BlenderExecutableHelpers {
   // services; a character that cannot stand in a script literal), or none.
   static std::optional<std::string> repositoryProblem(const ServiceConfig& config);
 
-  // The add-on index's latest versions; the last entry of an id counts. Raises on anything
-  // malformed (not JSON, "data" not a list, a version not text or not three numbers).
-  static PluginLatestVersions latestVersionsFromIndex(const QByteArray& body);
+  static PluginLatestVersions latestVersionsFromIndex(const QByteArray& body) { return addonIndexLatestVersions(body); }
   static QCoro::Task<AddonIndexRead> readAddonIndex(ServiceConfig config, std::chrono::milliseconds timeout);
   // Both none when the index cannot be read (logged, never shown).
   static QCoro::Task<PluginLatestVersions> getPluginLatestVersion(ServiceConfig config,

@@ -55,4 +55,8 @@ std::string downloadedFileMoveError(const FileSystemError& error, const std::str
   return "Cannot move a downloaded file into " + depsFolder + ": " + error.what();
 }
 
+std::string downloadedArchiveNoSpaceError(const std::string& depsFolder) {
+  return noSpaceLeftText(depsFolder) + ": cannot unpack a downloaded archive into it";
+}
+
 }  // namespace vorlane

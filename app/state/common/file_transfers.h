@@ -38,5 +38,7 @@ QCoro::Task<std::optional<FileDownloadFailure>> startFileTransfers(std::shared_p
 // The user's text for a verified download that could not be moved into the dependencies folder:
 // a full disk says so first.
 std::string downloadedFileMoveError(const FileSystemError& error, const std::string& depsFolder);
+// The same for a verified archive whose files do not fit on the dependencies folder's disk.
+std::string downloadedArchiveNoSpaceError(const std::string& depsFolder);
 
 }  // namespace vorlane

@@ -1,7 +1,6 @@
 #pragma once
 
-// One composable as its holder shows it: not synced yet (or after a failed fetch, with the
-// failure), or synced with the record, where it came from and when it was set.
+// One composable as its holder shows it (SyncState).
 
 #include <cstddef>
 #include <optional>
@@ -9,9 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "app/data_models/common/load_source.h"
 #include "app/data_models/composables/composable.h"
 #include "app/data_models/composables/composable_peek.h"
+#include "app/state/common/sync_state.h"
 #include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
@@ -33,48 +32,20 @@ struct ComposableFailure {
 };
 
 namespace composable_state {
-struct NotSynced {
-  static constexpr const char* kName = "notSynced";
-  std::optional<ComposableFailure> error;
-  auto fields() const { return std::tuple{unionField("error", error)}; }
-  bool operator==(const NotSynced&) const = default;
-};
-struct Synced {
-  static constexpr const char* kName = "synced";
-  Composable data;
-  LoadSource loadSource = LoadSource::network();
-  Instant loadTime;
-  auto fields() const {
-    return std::tuple{unionField("data", data), unionField("loadSource", loadSource),
-                      unionLocalTime("loadTime", loadTime)};
-  }
-  bool operator==(const Synced&) const = default;
-};
+using NotSynced = sync_state::NotSynced<ComposableFailure>;
+using Synced = sync_state::Synced<Composable>;
 }  // namespace composable_state
 
-class ComposableState : public FieldUnion<ComposableState, composable_state::NotSynced, composable_state::Synced> {
+class ComposableState : public SyncState<ComposableState, Composable, ComposableFailure> {
  public:
   static constexpr const char* kName = "ComposableState";
-  using FieldUnion::FieldUnion;
-  ComposableState() : FieldUnion(composable_state::NotSynced{}) {}
-
-  static ComposableState notSynced(std::optional<ComposableFailure> error = std::nullopt) {
-    return composable_state::NotSynced{std::move(error)};
-  }
-  static ComposableState synced(Composable data, LoadSource loadSource, Instant loadTime) {
-    return composable_state::Synced{std::move(data), std::move(loadSource), loadTime};
-  }
+  using SyncState::SyncState;
 
   // One arm per variant: (const Synced&) and (const NotSynced&).
   template <typename OnSynced, typename OnNotSynced>
   decltype(auto) map(OnSynced&& synced, OnNotSynced&& notSynced) const {
     return match([&](const composable_state::Synced& s) { return synced(s); },
                  [&](const composable_state::NotSynced& s) { return notSynced(s); });
-  }
-
-  const Composable* dataOrNull() const {
-    const auto* s = as<composable_state::Synced>();
-    return s ? &s->data : nullptr;
   }
 
   // The list summary with the live values of a synced composable laid over it.

@@ -1,7 +1,7 @@
 #include "app/state/composables/composable_state_controller.h"
 
+#include "app/state/common/sse_resync.h"
 #include "app/state/rest/rest_client_providers.h"
-#include "app/state/sse/sse_resync.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/utils/async.h"
 

@@ -429,8 +429,7 @@ QCoro::Task<> ComposableVersionDownloadController::handOver(Run r) {
   const std::int64_t id = r.id;
   {
     // Kept while it unpacks, so that the hand-over ends on the holder it began on.
-    state::Subscription keep = container->listen(composableVersionStateControllerProvider(id),
-                                                 [](const ComposableVersionState&, const ComposableVersionState&) {});
+    state::Subscription keep = container->keepHeld(composableVersionStateControllerProvider(id));
     ComposableVersionStateController& version = container->notifier(composableVersionStateControllerProvider(id));
     try {
       co_await version.onDownloaded();

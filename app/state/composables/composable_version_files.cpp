@@ -36,6 +36,7 @@
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
 #include "app/utils/path_helpers.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -133,8 +134,7 @@ struct Host {
 
 Host hostOf(state::Container& container, std::int64_t id) {
   ComposableVersionStateController& holder = container.notifier(composableVersionStateControllerProvider(id));
-  auto keep = std::make_shared<state::Subscription>(
-      container.listen(composableVersionStateControllerProvider(id), [](const auto&, const auto&) {}));
+  auto keep = std::make_shared<state::Subscription>(container.keepHeld(composableVersionStateControllerProvider(id)));
   return Host{&holder, holder.guard(), &container, id, std::move(keep)};
 }
 
@@ -181,7 +181,7 @@ QCoro::Task<> fillSceneFolder(std::string idName, ComposableVersion version, Com
   SceneFile manifest;
   manifest.composableUid = composable.uid;
   manifest.versionUid = version.uid;
-  writeIntoPlace(sceneManifestLocator(folder), manifest.toYaml());
+  writeIntoPlaceAs(sceneManifestLocator(folder), manifest.toYaml(), kSceneFileMode);
   co_await copyCaptures(idName, version, depsFolder, folder);
 }
 

@@ -34,10 +34,12 @@
 #include "app/state/uploads/slot_uploader.h"
 #include "app/storage/dep_files.h"
 #include "app/storage/file_into_place.h"
+#include "app/storage/pending_saves.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
 #include "app/utils/logging.h"
+#include "app/utils/once_gate.h"
 #include "app/utils/path_helpers.h"
 #include "gql/schema/file_class.h"
 
@@ -103,10 +105,12 @@ Host hostOf(state::Container& container, std::int64_t versionId) {
   return Host{version_commands::versionCommandHostOf(container, versionId, nullptr), &container, versionId};
 }
 
-// A save's delta: where it is now, and its name in the dependencies folder.
+// A save's delta: where it is now, and its name in the dependencies folder; a save's also the
+// archive of its new content (none for an update of a delta already in place).
 struct DeltaFile {
   QString at;
   QString place;
+  QString archive;
 };
 
 QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced, Composable composable,
@@ -119,28 +123,6 @@ struct Request {
   ComposableVersion version;
 };
 
-// Opens once; everyone awaiting it, before or after, goes on.
-class Gate {
- public:
-  void open() {
-    open_ = true;
-    std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
-    for (std::coroutine_handle<> h : waiting) resumeOnNextTurn(h);
-  }
-  // The awaiter refers to the gate: awaiters may be copied on their way to the coroutine.
-  struct Awaiter {
-    Gate* gate;
-    bool await_ready() const noexcept { return gate->open_; }
-    void await_suspend(std::coroutine_handle<> h) { gate->waiting_.push_back(h); }
-    void await_resume() const noexcept {}
-  };
-  Awaiter wait() { return Awaiter{this}; }
-
- private:
-  bool open_ = false;
-  std::vector<std::coroutine_handle<>> waiting_;
-};
-
 }  // namespace
 }  // namespace version_save
 
@@ -149,7 +131,7 @@ class Gate {
 struct ComposableVersionSaveController::Lane {
   bool running = false;
   std::optional<version_save::Request> waiting;
-  std::shared_ptr<version_save::Gate> waitingDone;
+  std::shared_ptr<OnceGate> waitingDone;
   std::optional<ComposableVersion> lastUpdated;
 };
 
@@ -274,6 +256,22 @@ void placeDelta(const DeltaFile& delta) {
   }
 }
 
+// The delta and the new archive out of the temporary folder while the service is asked for the
+// version (pending_saves.h); none when they cannot go there, and the save goes on from where
+// they are.
+std::optional<PendingSaves::Kept> keepPending(const QString& depsFolder, std::int64_t versionId,
+                                              const ComposableVersion& base, const DeltaFile& delta,
+                                              const std::string& deltaChecksum, const std::string& finalChecksum) {
+  if (delta.archive.isEmpty()) return std::nullopt;
+  try {
+    return PendingSaves::keep(depsFolder, PendingSave{versionId, base.contentVersion, deltaChecksum, finalChecksum},
+                              delta.at, delta.archive);
+  } catch (const FileSystemError& e) {
+    log().warning(std::string("keeping the save pending failed: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 QCoro::Task<bool> isDownloaded(Host host, ComposableVersion version) {
   const DepFiles::Folders folders = depFoldersOf(*host.container);
   const bool downloaded = co_await DepFiles::composableVersionIsDownloaded(version, folders);
@@ -319,7 +317,8 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
   co_await pauseBetweenSteps(&container);
 
   const QString deltaChecksum = co_await getBase64Checksum(deltaPath);
-  const DeltaFile delta{deltaPath, depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps)};
+  const DeltaFile delta{deltaPath, depPath(deltaChecksum.toStdString(), FileDownloadType::tarDelta(), folders.deps),
+                        newTar};
   const TarDigest tarDigest = co_await digestRunning;
   if (!tarDigest.error.empty()) throw FileSystemError(tarDigest.error);
   const std::string newFinalChecksum = tarDigest.md5.toBase64().toStdString();
@@ -331,7 +330,7 @@ QCoro::Task<ComposableVersion> steps(Request request, std::shared_ptr<WorkFiles>
       co_await updateVersion(host, synced, request.composable, deltaChecksumText, delta, newFinalChecksum);
   // The new tar is the archive of the content just sent: kept under its checksum, the next save
   // builds on it without rebuilding the chain.
-  if (finalChecksumOf(answer) == newFinalChecksum) {
+  if (finalChecksumOf(answer) == newFinalChecksum && QFileInfo::exists(newTar)) {
     try {
       moveInto(newTar, finalArchivePath(newFinalChecksum, folders.deps));
     } catch (const std::exception& e) {
@@ -399,14 +398,14 @@ QCoro::Task<> inLane(std::shared_ptr<Lane> lanePtr, std::function<void(bool)> ru
   if (lane.running) {
     log().info("save of c-" + std::to_string(composableId) + " waits for the one running");
     lane.waiting = std::move(request);
-    if (!lane.waitingDone) lane.waitingDone = std::make_shared<Gate>();
-    std::shared_ptr<Gate> done = lane.waitingDone;
-    co_await done->wait();
+    if (!lane.waitingDone) lane.waitingDone = std::make_shared<OnceGate>(OnceGate::Resume::nextTurn);
+    std::shared_ptr<OnceGate> done = lane.waitingDone;
+    co_await *done;
     co_return;
   }
   lane.running = true;
   running(true);
-  std::shared_ptr<Gate> finishing;
+  std::shared_ptr<OnceGate> finishing;
   std::exception_ptr broken;
   std::optional<Request> current = std::move(request);
   while (current) {
@@ -459,7 +458,7 @@ QCoro::Task<> smooth(Host host, double progress, ComposableVersion base);
 
 // Slot, upload, version update, the delta into place and cache write; raises what fails.
 QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, Composable composable, DeltaFile delta,
-                                           std::string newFinalChecksum) {
+                                           std::string deltaChecksum, std::string newFinalChecksum) {
   state::Container& container = *host.container;
   const ComposableVersion base = synced.data;
   SlotUploadRequest upload{delta.at, gql::GFileClass::scene_blend_delta};
@@ -483,10 +482,31 @@ QCoro::Task<ComposableVersion> uploadSteps(Host host, cv_state::Synced synced, C
   const std::string slotUid = slot->uid;
 
   const Json body = updateBody(base, slotUid, newFinalChecksum);
+  const QString depsFolder = depFoldersOf(container).deps;
+  const std::optional<PendingSaves::Kept> kept =
+      keepPending(depsFolder, host.id, base, delta, deltaChecksum, newFinalChecksum);
   const std::shared_ptr<ComposableApiClient> api = container.read(composableApiClientProvider);
-  const ComposableVersion updated = co_await api->updateComposableVersionV2(host.id, body);
+  std::optional<ComposableVersion> answered;
+  std::exception_ptr refused;
+  try {
+    answered = co_await api->updateComposableVersionV2(host.id, body);
+  } catch (const ApiException& e) {
+    // Without an answer the service may hold the new content: the next test of its files takes
+    // the pending save.
+    if (e.statusCode() == 0) throw;
+    refused = std::current_exception();
+  }
+  if (refused) {
+    PendingSaves::forget(depsFolder, host.id);
+    std::rethrow_exception(refused);
+  }
+  const ComposableVersion updated = *answered;
   // Before anything reads the new version's files.
-  placeDelta(delta);
+  if (!kept) {
+    placeDelta(delta);
+  } else if (!PendingSaves::settle(depsFolder, updated)) {
+    log().warning("the updated version cv-" + std::to_string(host.id) + " does not hold the save's delta");
+  }
   // The service's live update of this version may already have written a newer copy.
   co_await host.version.writeToCache(updated, updated.updatedAt);
 
@@ -512,7 +532,7 @@ QCoro::Task<ComposableVersion> updateVersion(Host host, cv_state::Synced synced,
   std::optional<ComposableVersion> updated;
   std::exception_ptr failure;
   try {
-    updated = co_await uploadSteps(host, synced, composable, delta, newFinalChecksum);
+    updated = co_await uploadSteps(host, synced, composable, delta, deltaChecksum, newFinalChecksum);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -538,7 +558,7 @@ QCoro::Task<ComposableVersion> updateVersionAlone(Host host, cv_state::Synced sy
   std::exception_ptr failure;
   try {
     // The delta is already in the dependencies folder.
-    DeltaFile delta{deltaPath, deltaPath};
+    DeltaFile delta{deltaPath, deltaPath, {}};
     ComposableVersion out =
         co_await updateVersion(host, std::move(synced), std::move(composable), std::move(deltaChecksum),
                                std::move(delta), std::move(newFinalChecksum));

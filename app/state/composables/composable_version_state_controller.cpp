@@ -8,11 +8,11 @@
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/rest/api_exception.h"
 #include "app/state/await_async.h"
+#include "app/state/common/sse_resync.h"
 #include "app/state/composables/dep_folders.h"
 #include "app/state/composables/version_update_registry.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
-#include "app/state/sse/sse_resync.h"
 #include "app/state/storage/cache_database_provider.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/storage/cache_database/local_cache_database.h"
@@ -141,7 +141,7 @@ QCoro::Task<bool> ComposableVersionKind::extraNeedsRefresh(state::Container& con
                                                            ComposableVersion data, Instant now) {
   if (co_await DepFiles::composableVersionIsDownloaded(data, depFoldersOf(container))) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(data)) {
-    if (dep.urlExpiresAt < now) {
+    if (dep.addressExpiredAt(now)) {
       version_holder::log().finer(version_holder::cvName(id) + " dep=" + dep.checksum +
                                   std::string(getExtension(dep.fileType)) + " " + now.toText() + " > " +
                                   dep.urlExpiresAt.toText());

@@ -30,8 +30,7 @@ CreditsPurchase::CreditsPurchase(state::Container& container, SaturatedCreditsBu
   links_ = container_.listen(appLinksStateProvider,
                              [this](const AppLinksState&, const AppLinksState& next) { onLinks(next); });
   // Keeps the balance holder, so that a balance event reaching it confirms a purchase.
-  balance_ = container_.listen(flowOptimisticBalanceProvider,
-                               [](const FlowOptimisticBalanceState&, const FlowOptimisticBalanceState&) {});
+  balance_ = container_.keepHeld(flowOptimisticBalanceProvider);
 }
 
 CreditsPurchase::~CreditsPurchase() = default;

@@ -26,6 +26,8 @@ const state::Provider<QString> localDatabaseDirectoryProvider =
 const state::Provider<QString> cachePathProvider =
     detail::folderProvider("cachePathProvider", &OnDiskLayout::cachePath);
 
+const state::Provider<QString> temporaryListDirectoryProvider =
+    detail::folderProvider("temporaryListDirectoryProvider", &OnDiskLayout::temporaryListDirectory);
 const state::Provider<QString> boxStorePathProvider =
     detail::folderProvider("boxStorePathProvider", &OnDiskLayout::boxStorePath);
 

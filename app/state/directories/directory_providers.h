@@ -41,6 +41,7 @@ extern const state::Provider<QString> depsPathProvider;
 extern const state::Provider<QString> blenderFilePathProvider;
 extern const state::Provider<QString> persistedLogDirectoryProvider;
 extern const state::Provider<QString> localDatabaseDirectoryProvider;
+extern const state::Provider<QString> temporaryListDirectoryProvider;
 extern const state::Provider<QString> cachePathProvider;
 extern const state::Provider<QString> boxStorePathProvider;
 extern const state::Provider<QString> tmpDirectoryProvider;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/state/auth/auth_controller.h"
+#include "app/state/flatland/flatland_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
 #include "app/utils/async.h"
@@ -31,7 +32,7 @@ std::string AppFlow::name() const {
   }
 }
 
-std::string AppFlow::toString() const { return "AppFlow." + name() + "()"; }
+std::string AppFlow::toString() const { return "AppFlow." + name() + (mainWindowComing ? "(mainWindowComing)" : "()"); }
 
 WindowOptions authWindowOptions() {
   WindowOptions o;
@@ -82,6 +83,7 @@ QCoro::Task<> AppFlowController::enterFlatland() {
   auto& r = ref();
   auto delay = r.read(delayProvider);
   auto windows = r.read(windowManagerProvider);
+  if (state().kind != AppFlow::Kind::flatland) setState(AppFlow{state().kind, true});
 
   co_await windows->ensureInitialized();
   co_await windows->waitUntilReadyToShow(flatlandWindowOptions());
@@ -118,7 +120,11 @@ void AppFlowController::followSignIn() {
         if (next.isLoggedIn()) launch(enterFlatland(), "sign-in page");
         break;
       case AppFlow::Kind::flatland:
-        break;  // the main window goes back to sign-in itself
+        if (!next.isLoggedOut()) break;
+        // The next account starts on the scene list, never on a page of the one that left.
+        ref().notifier(selectedDestinationProvider).select(0);
+        launch(enterAuthFlow(), "main window");
+        break;
     }
   });
 }

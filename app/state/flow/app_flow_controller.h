@@ -16,6 +16,8 @@ namespace vorlane {
 struct AppFlow {
   enum class Kind { landing, auth, flatland };
   Kind kind = Kind::landing;
+  // The switch to the main window is under way: its page may load while the old one shows.
+  bool mainWindowComing = false;
 
   static AppFlow landing() { return {Kind::landing}; }
   static AppFlow auth() { return {Kind::auth}; }
@@ -39,10 +41,10 @@ class AppFlowController final : public state::StateHolder<AppFlow> {
   QCoro::Task<> enterFlatland();
 
   // From now on the landing leaves on the sign-in states that decide (no user or an anonymous one:
-  // the sign-in page; a signed-in user: the main window), and the sign-in page for the main window
-  // once signed in; the main window goes back to sign-in itself. The state the sign-in has when
-  // this is called does not count. Following it builds the sign-in, whose restore starts with the
-  // keyring: the root view calls this once the landing is drawn. Once; a second call does nothing.
+  // the sign-in page; a signed-in user: the main window), the sign-in page for the main window
+  // once signed in, and the main window for the sign-in page, on its first page again, once signed
+  // out. The state the sign-in has when this is called does not count. Following it builds the sign-in, whose restore
+  // starts with the keyring: the root view calls this once the landing is drawn. Once; a second call does nothing.
   void followSignIn();
 
  protected:

@@ -4,6 +4,7 @@
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -39,14 +40,6 @@ void StorageCacheStore::clear() { launch(storage_->clearAllBoxes(), "graphql cac
 
 const state::Provider<QUrl> graphqlEndpointProvider(
     "graphqlEndpointProvider", [](state::Ref& ref) { return ref.watch(serviceConfigProvider).graphqlUrl; },
-    state::Lifetime::KeepAlive);
-
-const state::AsyncProvider<std::shared_ptr<StorageRepository>> storageRepositoryProvider(
-    "storageRepositoryProvider",
-    [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<StorageRepository>> {
-      const QString folder = ref.read(boxStorePathProvider);
-      co_return std::shared_ptr<StorageRepository>(std::make_shared<BoxStorageRepository>(folder));
-    },
     state::Lifetime::KeepAlive);
 
 const state::AsyncProvider<std::shared_ptr<api::NormalizedCache>> cacheProvider(

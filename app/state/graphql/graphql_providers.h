@@ -15,7 +15,6 @@
 namespace vorlane {
 
 extern const state::Provider<QUrl> graphqlEndpointProvider;
-extern const state::AsyncProvider<std::shared_ptr<StorageRepository>> storageRepositoryProvider;
 extern const state::AsyncProvider<std::shared_ptr<api::NormalizedCache>> cacheProvider;
 extern const state::AsyncProvider<std::shared_ptr<api::GraphqlClient>> clientProvider;
 

@@ -101,12 +101,6 @@ HTTPResponse saveAnswer(bool success) {
       OutboundHandler::composable(OutboundComposableJdi::composableSaveResponse(std::move(response))).toJson());
 }
 
-// Keeps a holder of a family alive while a handler waits on it.
-template <typename Family>
-state::Subscription keepHeld(state::Container& container, const Family& provider) {
-  return container.listen(provider, [](const auto&, const auto&) {});
-}
-
 // Take feed.
 
 constexpr std::int64_t kFeedPageTakes = 50;
@@ -124,7 +118,7 @@ HTTPResponse feedFailed(std::string errorMessage) {
 QCoro::Task<ComposableVersion> feedVersion(state::Container* container, state::WorkGuard guard,
                                            std::int64_t versionId) {
   const auto versionHolder = composableVersionStateControllerProvider(versionId);
-  const state::Subscription hold = keepHeld(*container, versionHolder);
+  const state::Subscription hold = container->keepHeld(versionHolder);
   ComposableVersion version = co_await container->notifier(versionHolder).getData();
   checkAlive(guard);
   co_return version;
@@ -370,12 +364,12 @@ QCoro::Task<HTTPResponse> handleTakeFeedRequest(PluginController& endpoint, Take
     const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
     request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
+    const state::Subscription sceneHold = container.keepHeld(sceneHolder);
     scene = co_await container.notifier(sceneHolder).getData();
     request_handlers::checkAlive(guard);
     if (!scene->currentComposableVersionId) throw request_handlers::RequestRefused("composable has no current version");
     const auto versionHolder = composableVersionStateControllerProvider(*scene->currentComposableVersionId);
-    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
+    const state::Subscription versionHold = container.keepHeld(versionHolder);
     current = co_await container.notifier(versionHolder).getData();
     request_handlers::checkAlive(guard);
     request_handlers::log().finer("fetching takes for c-" + uid);
@@ -475,7 +469,7 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
     const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
     request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
+    const state::Subscription sceneHold = container.keepHeld(sceneHolder);
     const Composable scene = co_await container.notifier(sceneHolder).fetchLatestData();
     request_handlers::checkAlive(guard);
 
@@ -491,7 +485,7 @@ QCoro::Task<HTTPResponse> handleComposableInfoRequest(PluginController& endpoint
         scene.updatingComposableVersionId ? scene.updatingComposableVersionId : scene.currentComposableVersionId;
     if (!versionId) throw request_handlers::RequestRefused("composable version not found");
     const auto versionHolder = composableVersionStateControllerProvider(*versionId);
-    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
+    const state::Subscription versionHold = container.keepHeld(versionHolder);
     const ComposableVersion version = co_await container.notifier(versionHolder).fetchLatestData(true);
     request_handlers::checkAlive(guard);
     const DepFiles::Folders folders = depFoldersOf(container);
@@ -526,14 +520,14 @@ QCoro::Task<HTTPResponse> handleComposableSaveRequest(PluginController& endpoint
     const ComposableWrapper record = co_await request_handlers::cachedComposable(container, uid, missing);
     request_handlers::checkAlive(guard);
     const auto sceneHolder = composableStateControllerProvider(record.id);
-    const state::Subscription sceneHold = request_handlers::keepHeld(container, sceneHolder);
+    const state::Subscription sceneHold = container.keepHeld(sceneHolder);
     const Composable scene = co_await container.notifier(sceneHolder).fetchLatestData();
     request_handlers::checkAlive(guard);
     if (!scene.currentComposableVersionId)
       throw request_handlers::RequestRefused("latest composable version not found");
 
     const auto versionHolder = composableVersionStateControllerProvider(*scene.currentComposableVersionId);
-    const state::Subscription versionHold = request_handlers::keepHeld(container, versionHolder);
+    const state::Subscription versionHold = container.keepHeld(versionHolder);
     const ComposableVersion fetched = co_await container.notifier(versionHolder).fetchLatestData(true);
     request_handlers::checkAlive(guard);
     std::optional<ComposableVersion> base;

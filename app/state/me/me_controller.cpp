@@ -6,6 +6,7 @@
 #include "app/rest/api_exception.h"
 #include "app/state/auth/auth_controller.h"
 #include "app/state/auth/auth_state.h"
+#include "app/state/auth/sign_in_followers.h"
 #include "app/state/await_async.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/rest/rest_client_providers.h"
@@ -49,9 +50,27 @@ const state::Provider<CreatorFull> meDataProvider("meDataProvider", [](state::Re
   throw std::logic_error("unhandled " + s.toString());
 });
 
-MeState MeController::build() {
+void MeController::startUpdates() {
   updates_ = std::make_unique<WorkQueue>("me update queue", 1, WorkQueue::Order::arrival, std::nullopt,
                                          ref().read(delayProvider));
+}
+
+MeState MeController::build() {
+  startUpdates();
+  // The account follows the sign-in's users, as it tells of them.
+  const std::shared_ptr<SignInFollowers> followers = ref().read(signInFollowersProvider);
+  const int id = followers->add({[this] { login(); }, [this] { logout(); }});
+  ref().onDispose([followers, id] { followers->remove(id); });
+  // Built after the sign-in had decided: it tells no one again. Not built yet, it is left to be.
+  state::Container& c = ref().container();
+  if (!c.exists(authProvider)) return MeState::uninitialized();
+  const AuthState& auth = c.read(authProvider);
+  if (auth.isLoggedOut()) return MeState::unauthenticated();
+  if (auth.isLoggedIn()) {
+    later("me login", [this] {
+      if (state().is<me_state::Uninitialized>() && ref().read(authProvider).isLoggedIn()) login();
+    });
+  }
   return MeState::uninitialized();
 }
 

@@ -58,6 +58,8 @@ class MeController : public state::StateHolder<MeState> {
 
  protected:
   MeState build() override;
+  // The update queue, which the build makes.
+  void startUpdates();
 
  private:
   static QCoro::Task<> runLogin(MeController* self, state::WorkGuard session, state::Container* container);

@@ -78,12 +78,6 @@ T lookupValue(const RemoteConfigState& state, const std::string& key, Convert co
   }
 }
 
-RemoteConfigEntries entriesOf(const Json& object) {
-  RemoteConfigEntries out;
-  for (const auto& [key, value] : object.items()) out[key] = value;
-  return out;
-}
-
 // The first answer of the policy.
 QCoro::Task<api::GraphqlResponse> fetchStep(std::shared_ptr<api::RemoteConfgRepository> repository,
                                             gql::FetchPolicy policy) {
@@ -150,7 +144,7 @@ QCoro::Task<> RemoteConfigController::loadingSequence(RemoteConfigController* se
   const Json decoded = json::parseOrDiscarded(text);
   if (!decoded.is_object()) throw std::runtime_error(std::string(kRemoteConfigDefaultsAsset) + " is not a JSON object");
   if (guard.expired()) co_return;
-  const RemoteConfigEntries defaults = remote_config::entriesOf(decoded);
+  const RemoteConfigEntries defaults = remoteConfigEntriesOf(decoded);
   self->setState(RemoteConfigState::defaultsLoaded(defaults));
   remote_config::log().info("remote config defaults set");
   remote_config::log().info("fetching remote config");
@@ -183,12 +177,8 @@ bool RemoteConfigController::handleResponse(RemoteConfigController* self, const 
   const std::int64_t version = config.version();
   const std::string source(toString(response.dataSource));
   remote_config::log().info("remote config version=" + std::to_string(version) + " found datasource=" + source);
-  const Json decoded = json::parseOrDiscarded(config.data());
-  if (!decoded.is_object() || !decoded.contains("entries") || !decoded["entries"].is_object()) {
-    throw std::runtime_error("remote config data has no entries object");
-  }
   self->setState(
-      RemoteConfigState::loaded(version, defaults, response.dataSource, remote_config::entriesOf(decoded["entries"])));
+      RemoteConfigState::loaded(version, defaults, response.dataSource, remoteConfigEntriesFromData(config.data())));
   remote_config::log().info("remote config version=" + std::to_string(version) + " loaded");
   return true;
 }

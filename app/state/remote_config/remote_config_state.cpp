@@ -2,9 +2,26 @@
 
 #include <charconv>
 
+#include <stdexcept>
+
 #include "app/utils/logging.h"
+#include "app/utils/outside_json.h"
 
 namespace vorlane {
+
+RemoteConfigEntries remoteConfigEntriesOf(const Json& object) {
+  RemoteConfigEntries out;
+  for (const auto& [key, value] : object.items()) out[key] = value;
+  return out;
+}
+
+RemoteConfigEntries remoteConfigEntriesFromData(std::string_view data) {
+  const Json decoded = json::parseOrDiscarded(data);
+  if (!decoded.is_object() || !decoded.contains("entries") || !decoded["entries"].is_object()) {
+    throw std::runtime_error("remote config data has no entries object");
+  }
+  return remoteConfigEntriesOf(decoded["entries"]);
+}
 
 std::string remoteConfigEntriesText(const RemoteConfigEntries& entries) {
   std::string out = "{";

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "app/data_models/common/data_source.h"
@@ -42,6 +43,12 @@ inline constexpr char kCreditsBundleOffersCount[] = "credits_bundle_offers_count
 inline constexpr char kCreditsBundleOffersQuantityMultiplier[] = "credits_bundle_offers_quantity_multiplier";
 inline constexpr char kTargetBuilderVersion[] = "target_builder_version";
 }  // namespace remote_config_keys
+
+// The members of a JSON object.
+RemoteConfigEntries remoteConfigEntriesOf(const Json& object);
+// The entries of the service's configuration data (JSON text with an "entries" object); raises
+// std::runtime_error for any other text.
+RemoteConfigEntries remoteConfigEntriesFromData(std::string_view data);
 
 // "{key: value, ...}", texts without their quotes.
 std::string remoteConfigEntriesText(const RemoteConfigEntries& entries);

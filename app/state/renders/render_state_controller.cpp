@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/directories/network_image_cache_provider.h"
 #include "app/state/rest/rest_client_providers.h"
 #include "app/state/storage/deps_folder_generation.h"
 

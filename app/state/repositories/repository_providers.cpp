@@ -1,5 +1,6 @@
 #include "app/state/repositories/repository_providers.h"
 
+#include "app/state/auth/auth_controller.h"
 #include "app/state/await_async.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/clock_providers.h"
@@ -48,5 +49,8 @@ const state::Provider<std::shared_ptr<api::JobsRepository>> jobsRepositoryProvid
 const state::Provider<std::shared_ptr<api::RemoteConfgRepository>> remoteConfigRepositoryProvider =
     repository_providers::provider<api::RemoteConfgRepositoryImpl, api::RemoteConfgRepository>(
         "remoteConfigRepositoryProvider");
+const state::Provider<std::shared_ptr<api::LoginTokenRepository>> loginTokenRepositoryProvider =
+    repository_providers::provider<api::LoginTokenRepositoryImpl, api::LoginTokenRepository>(
+        "loginTokenRepositoryProvider");
 
 }  // namespace vorlane

@@ -8,6 +8,7 @@
 #include "app/data_models/creators/workspace.h"
 #include "app/data_models/credits/render_token_balance_update.h"
 #include "app/data_models/sse/sse_event.h"
+#include "app/state/common/sse_resync.h"
 #include "app/state/composables/composable_state_controller.h"
 #include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/credits/flow_optimistic_balance_controller.h"
@@ -18,7 +19,6 @@
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/state/rest/correlation_id_provider.h"
-#include "app/state/sse/sse_resync.h"
 #include "app/state/takes/take_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/state/workspace/workspace_state_controller.h"
@@ -32,16 +32,6 @@ namespace sse_holder {
 namespace {
 
 Logger& log() { return Logger::get("sse_controller"); }
-
-// How many of the client's deliveries are under way on this thread: only outside them may a
-// client be destroyed at once.
-thread_local int deliveries = 0;
-struct Delivering {
-  Delivering() { ++deliveries; }
-  ~Delivering() { --deliveries; }
-  Delivering(const Delivering&) = delete;
-  Delivering& operator=(const Delivering&) = delete;
-};
 
 constexpr const char* kStreamPath = "/_rig/v1/connection/sse";
 
@@ -119,13 +109,7 @@ std::vector<RigSubscription> SSEStateController::subscriptionsFor(const std::str
 }
 
 QUrl SSEStateController::streamUrl(const QUrl& base, const std::vector<RigSubscription>& subscriptions) {
-  Json list = Json::array();
-  for (const auto& s : subscriptions) list.push_back(s.toJson());
-  QUrl url(base.toString(QUrl::StripTrailingSlash) + QString::fromLatin1(sse_holder::kStreamPath));
-  // One query component: "&", "+", "=", "%" and "#" inside a filter stay its own.
-  const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(list.dump()));
-  url.setQuery(QStringLiteral("subscriptions=") + QString::fromLatin1(encoded), QUrl::StrictMode);
-  return url;
+  return SseStream::url(base, sse_holder::kStreamPath, subscriptions);
 }
 
 SSEState SSEStateController::build() {
@@ -198,50 +182,33 @@ void SSEStateController::openSoon() {
 
 void SSEStateController::subscribe(const QString& idToken) {
   if (disposed_) return;
-  reader_.newConnection();
-  client_ = ref().read(sseClientFactoryProvider)();
+  std::unique_ptr<SseClient> client = ref().read(sseClientFactoryProvider)();
   ref().notifier(sseCorrelationIdProvider).renewFor(firebaseUser_);
   const std::string runId = ref().read(sseCorrelationIdProvider).toStdString();
   const QUrl base = ref().read(serviceConfigProvider).sseUrl;
   const QUrl url =
       streamUrl(base, subscriptionsFor(runId, creatorUid_, creatorId_, idToken.toStdString(), workspaceId_));
-  sse_holder::log().finer(
-      "starting sse subscription serverUrl=" +
-      base.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-          .toString()
-          .toStdString());
   std::weak_ptr<void> alive = aliveToken();
-  client_->subscribe(url, {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}},
-                     {[this, alive](const SseBlock& block) {
-                        const sse_holder::Delivering delivering;
-                        if (!alive.expired() && !disposed_) onBlock(block);
-                      },
-                      [this, alive](const SseError& error) {
-                        const sse_holder::Delivering delivering;
-                        if (alive.expired() || disposed_) return;
-                        // A token that looks fresh here may not be to the gateway (a clock off, a
-                        // revoked token).
-                        if (error.status == 401 && !tokenRenewed_) renewToken_ = true;
-                        onFailure(error.message);
-                      }});
+  stream_.open(std::move(client), base, url,
+               {[this, alive] { return !alive.expired() && !disposed_; }, [this] { reconnect_->heartbeat(); },
+                [this](const SSEEvent& event) { onEvent(event); },
+                [this](const SseError& error) {
+                  // A token that looks fresh here may not be to the gateway (a clock off, a
+                  // revoked token).
+                  if (error.status == 401 && !tokenRenewed_) renewToken_ = true;
+                  onFailure(error.message);
+                }});
   reconnect_->subscribed();
 }
 
-void SSEStateController::onBlock(const SseBlock& block) {
-  if (block.event.empty()) {
-    sse_holder::log().finest("sse heartbeat received");
-    reconnect_->heartbeat();
-    return;
-  }
-  const std::optional<SSEEvent> event = reader_.read(block);
-  if (!event) return;
-  if (event->is<sse_event::RigConnectionCreate>()) {
+void SSEStateController::onEvent(const SSEEvent& event) {
+  if (event.is<sse_event::RigConnectionCreate>()) {
     tokenRenewed_ = false;
     setState(SSEState::connected());
     ref().read(sseResyncRegistryProvider)->connected(firebaseUser_, ref().container());
     return;
   }
-  dispatch(*event);
+  dispatch(event);
 }
 
 bool SSEStateController::ownWorkspace(std::int64_t workspaceId) {
@@ -329,8 +296,7 @@ void SSEStateController::onFailure(const std::string& text) {
 void SSEStateController::retry() {
   if (disposed_) return;
   sse_holder::log().info("retrying sse subscription");
-  if (client_) client_->unsubscribe();
-  client_.reset();
+  stream_.drop();
   start();
 }
 
@@ -339,20 +305,7 @@ void SSEStateController::dispose() {
   disposed_ = true;
   if (reconnect_) reconnect_->cancel();
   persistedListenerSub_.close();
-  if (client_) {
-    client_->unsubscribe();
-    if (sse_holder::deliveries == 0) {
-      // Outside its callbacks the client goes now, and its network thread with it: a client left
-      // for a later turn that never comes (the run's end) keeps that thread running into the exit.
-      client_.reset();
-    } else {
-      // Inside one of them it goes on a later turn (a queued call would be destroyed inside Qt's
-      // teardown).
-      auto* keeper = new QObject;
-      QObject::connect(keeper, &QObject::destroyed, [c = std::shared_ptr<SseClient>(std::move(client_))] {});
-      keeper->deleteLater();
-    }
-  }
+  stream_.close();
   sse_holder::log().finer("disposing controller");
 }
 

@@ -18,10 +18,10 @@
 #include "app/data_models/sse/rig_subscription.h"
 #include "app/platform/identity_service.h"
 #include "app/platform/sse_client.h"
+#include "app/state/common/sse_reconnect.h"
+#include "app/state/common/sse_state.h"
+#include "app/state/common/sse_stream.h"
 #include "app/state/container.h"
-#include "app/state/sse/sse_event_reader.h"
-#include "app/state/sse/sse_reconnect.h"
-#include "app/state/sse/sse_state.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
@@ -59,7 +59,7 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   void onMe(const MeState& me);
   void openSoon();
   void subscribe(const QString& idToken);
-  void onBlock(const SseBlock& block);
+  void onEvent(const SSEEvent& event);
   void onFailure(const std::string& text);
   void dispatch(const SSEEvent& event);
   bool ownWorkspace(std::int64_t workspaceId);
@@ -70,10 +70,10 @@ class SSEStateController final : public state::StateHolder<SSEState> {
   std::string creatorUid_;
   IdentityUserPtr firebaseUser_;
   std::unique_ptr<SseReconnect> reconnect_;
-  std::unique_ptr<SseClient> client_;
+
   state::Subscription persistedListenerSub_;
   state::WorkTurns opens_;
-  SseEventReader reader_{"sse_controller"};
+  SseStream stream_{"sse_controller"};
   bool disposed_ = false;
   // The gateway refused the token: the next open asks for a new one, once until a connection holds.
   bool renewToken_ = false;

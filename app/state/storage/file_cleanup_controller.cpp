@@ -22,6 +22,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/storage/archive/work_folders.h"
+#include "app/storage/file_into_place.h"
 #include "app/storage/unique_fd.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -360,8 +361,15 @@ QCoro::Task<> removeWorkLeftoversIn(QString folder, bool below) {
   }
 }
 
+QCoro::Task<> removeListedTemporariesIn(QString listFolder) {
+  QFuture<int> sweeping = QtConcurrent::run(removeListedTemporaries, listFolder);
+  const int removed = co_await sweeping;
+  if (removed > 0) file_cleanup::log().info("removed " + std::to_string(removed) + " temporaries a killed run left");
+}
+
 bool FileCleanupController::build() {
   launch(depsIntegrityCheck(ref().container()), "deps integrity check");
+  launch(removeListedTemporariesIn(ref().read(temporaryListDirectoryProvider)), "listed temporaries sweep");
   launch(removeWorkLeftoversIn(ref().read(depsPathProvider), false), "deps work folder sweep");
   // The scenes folder is known once the settings are; each folder the run uses is swept once.
   ref().listen(sceneLocationControllerProvider, [this](const SceneLocationState&, const SceneLocationState& next) {

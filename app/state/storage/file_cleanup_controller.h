@@ -32,6 +32,9 @@ QCoro::Task<IntegrityCheckReport> checkDependencyFolder(QString depsFolder, QDat
 
 QCoro::Task<> depsIntegrityCheck(state::Container& container);
 
+// Removes the temporaries a killed run left listed in `listFolder` (file_into_place.h).
+QCoro::Task<> removeListedTemporariesIn(QString listFolder);
+
 // Removes the work folders that no run holds: in `folder` itself, or in it and below; logs what went.
 QCoro::Task<> removeWorkLeftoversIn(QString folder, bool below);
 

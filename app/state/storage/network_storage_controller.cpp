@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "app/state/await_async.h"
-#include "app/state/graphql/graphql_providers.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "lib/text/real_text.h"
 

@@ -15,11 +15,13 @@
 
 #include "app/data_models/composables/dep_helpers.h"
 #include "app/state/common/file_transfers.h"
+#include "app/state/composables/composable_version_state_controller.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/file_downloader_provider.h"
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/takes/take_download_files.h"
+#include "app/state/takes/take_state_controller.h"
 #include "app/storage/dep_files.h"
 #include "app/utils/async.h"
 #include "app/utils/log_redaction.h"
@@ -69,6 +71,8 @@ struct TakeStateDownloadController::Run {
   state::WorkGuard guard;
   state::Container* container;
   std::int64_t takeId;
+  // The addresses were fetched anew for this run: a second refusal is a failure.
+  bool renewed = false;
   bool stale() const { return guard.stale(); }
 };
 
@@ -122,6 +126,12 @@ QCoro::Task<> TakeStateDownloadController::download(Run r, std::vector<FileDownl
     r.self->publish(TakeDownloadState::downloading(d->data, 0, missing));
     if (missing.empty()) {
       co_await complete(r, {});
+      co_return;
+    }
+    const Instant now = r.container->read(clockProvider)->now();
+    if (!r.renewed && std::any_of(missing.begin(), missing.end(),
+                                  [&](const DownloadingFile& f) { return f.request.addressExpiredAt(now); })) {
+      co_await renewAddresses(r, false);
       co_return;
     }
     co_await _startTransfers(r, std::move(missing));
@@ -223,7 +233,57 @@ QCoro::Task<> TakeStateDownloadController::_startTransfers(Run r, std::vector<Do
   std::shared_ptr<FileDownloader> downloader = r.container->read(fileDownloaderProvider);
   const std::optional<FileDownloadFailure> failure =
       co_await startFileTransfers(std::move(downloader), std::move(files), std::move(callbacks));
-  if (failure && !r.stale()) r.self->failRun(failure->message());
+  if (!failure || r.stale()) co_return;
+  // Addresses signed before the service restarted are refused, expired or not.
+  if (failure->httpStatus() == 403 && !r.renewed) {
+    co_await renewAddresses(r, true);
+    co_return;
+  }
+  r.self->failRun(failure->message());
+}
+
+QCoro::Task<> TakeStateDownloadController::renewAddresses(Run r, bool refused) {
+  const auto* d = r.self->state().downloadingOrNull();
+  if (!d) co_return;
+  const Take take = d->data.first;
+  const ComposableVersion version = d->data.second;
+  const Instant now = r.container->read(clockProvider)->now();
+  // Which address was refused is not known: any of the version's still to come may be.
+  const std::vector<FileDownloadRequest> versionDeps = DepHelpers::getTakeCvDeps(version);
+  const bool versionStale =
+      std::any_of(d->downloadingFiles.begin(), d->downloadingFiles.end(), [&](const DownloadingFile& f) {
+        return std::any_of(versionDeps.begin(), versionDeps.end(), [&](const FileDownloadRequest& v) {
+          return v.checksum == f.request.checksum && (refused || v.addressExpiredAt(now));
+        });
+      });
+  take_download::log().info("renewing the download addresses of t-" + take.uid);
+  // This attempt's transfers and their reports end here.
+  r.self->stopTransfers();
+  Run next{r.self, r.self->beginTurn(r.self->runs_), r.container, r.takeId, true};
+  std::optional<Take> freshTake;
+  std::optional<ComposableVersion> freshVersion;
+  try {
+    Take fetched = co_await TakeKind::fetch(*next.container, next.takeId);
+    freshTake = std::move(fetched);
+    if (next.stale()) co_return;
+    if (versionStale) {
+      ComposableVersion fetchedVersion = co_await ComposableVersionKind::fetch(*next.container, version.id);
+      freshVersion = std::move(fetchedVersion);
+    } else {
+      freshVersion = version;
+    }
+  } catch (const std::exception& e) {
+    if (!next.stale()) next.self->failRun(e.what());
+    co_return;
+  }
+  if (next.stale()) co_return;
+  // The take's holder gets the fresh addresses too: a later check starts from them.
+  next.container->notifier(takeStateControllerProvider(next.takeId)).fullUpdate(*freshTake);
+  std::vector<FileDownloadRequest> requests =
+      DepHelpers::getTakeDeps(*freshTake, next.container->read(depsPathProvider));
+  for (FileDownloadRequest& request : DepHelpers::getTakeCvDeps(*freshVersion)) requests.push_back(std::move(request));
+  next.self->publish(TakeDownloadState::downloading({std::move(*freshTake), std::move(*freshVersion)}, 0, {}));
+  co_await download(next, std::move(requests));
 }
 
 void TakeStateDownloadController::_handleProgressUpdate(Run r, FileDownloadRequest request, qint64 received,

@@ -3,8 +3,9 @@
 // One holder per take id fetches the files a take needs (its own and its scene version's sky
 // capture) into the dependency folder: every missing file at once, each streamed into the
 // temporary download folder, checked against its checksum, and only when all have passed moved
-// into place and unpacked. It lives for the run; after a completed download it replaces itself
-// with a fresh holder, and a clear of the dependency folder discards it.
+// into place and unpacked. Addresses past their expiry, or refused by the storage host (a service
+// that restarted signs anew), are fetched once more with the take before a run fails. It lives for the run; after a
+// completed download it replaces itself with a fresh holder, and a clear of the dependency folder discards it.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,10 @@ class TakeStateDownloadController final : public state::StateHolder<TakeDownload
   struct Run;
 
   static QCoro::Task<> download(Run r, std::vector<FileDownloadRequest> requests);
+  // Fetches the take (and its version, when a file of the version still to come may be stale) for
+  // fresh signed addresses and downloads again with them: once a run, for addresses that expired
+  // or that the storage host refused.
+  static QCoro::Task<> renewAddresses(Run r, bool refused);
   static QCoro::Task<std::vector<DownloadingFile>> _getFilesToDownload(Run r,
                                                                        std::vector<FileDownloadRequest> requests);
   static QCoro::Task<> _startTransfers(Run r, std::vector<DownloadingFile> files);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/state/common/file_transfers.h"
 #include "app/storage/archive/archive_extractor.h"
@@ -20,12 +21,9 @@ std::int64_t takeUnpackCap(std::int64_t archiveBytes) {
   return std::max(kFloor, archiveBytes * kRatio);
 }
 
-void _extractZipRoutine(const QStringList& paths) {
-  if (paths.size() != 2) throw std::invalid_argument("an extraction takes an archive and a folder");
-  const QString zip = paths[0];
-  const QString folder = QDir::cleanPath(paths[1]);
-  const QString parent = QFileInfo(folder).absolutePath();
-  if (!QDir().mkpath(parent)) throw FileSystemError("Cannot create folder " + parent.toStdString());
+namespace {
+
+void extractInto(const QString& zip, const QString& folder, const QString& parent) {
   // Whatever fails, the folder being filled goes with this.
   WorkFolder staged(parent, kTakeUnpackWorkPrefix);
   ArchiveLimits limits;
@@ -40,6 +38,25 @@ void _extractZipRoutine(const QStringList& paths) {
   }
   moveFolderIntoPlace(staged.path(), folder);
   staged.release();
+}
+
+}  // namespace
+
+void _extractZipRoutine(const QStringList& paths) {
+  if (paths.size() != 2) throw std::invalid_argument("an extraction takes an archive and a folder");
+  const QString zip = paths[0];
+  const QString folder = QDir::cleanPath(paths[1]);
+  const QString parent = QFileInfo(folder).absolutePath();
+  if (!QDir().mkpath(parent)) throw FileSystemError("Cannot create folder " + parent.toStdString());
+  // The archive's own path lies in the download folder; the disk that is full is the parent's.
+  try {
+    extractInto(zip, folder, parent);
+  } catch (const ArchiveNoSpaceError&) {
+    throw FileSystemError(downloadedArchiveNoSpaceError(parent.toStdString()), ENOSPC);
+  } catch (const FileSystemError& e) {
+    if (!e.noSpace()) throw;
+    throw FileSystemError(downloadedArchiveNoSpaceError(parent.toStdString()), ENOSPC);
+  }
 }
 
 std::string moveTakeFilesIntoDeps(std::vector<TakeFileMove> moves, std::string depsFolder) {

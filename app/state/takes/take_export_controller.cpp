@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/state/directories/directory_providers.h"
 #include "app/storage/file_into_place.h"
 #include "app/utils/logging.h"
 
@@ -22,7 +23,8 @@ Logger& log() { return Logger::get("take_export"); }
 }  // namespace
 }  // namespace take_export
 
-TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder) {
+TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder,
+                                  const QString& temporaryList) {
   TakeFileCopyOutcome out;
   for (const TakeFileCopy& file : files) {
     if (!file.source) {
@@ -35,7 +37,7 @@ TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const 
     }
     try {
       // Replaces an older export of the same name in one step.
-      copyIntoPlace(*file.source, QDir(folder).filePath(file.targetName));
+      copyIntoPlace(*file.source, QDir(folder).filePath(file.targetName), temporaryList);
     } catch (const FileSystemError& e) {
       take_export::log().warning(std::string("take export: ") + e.what());
       out.problems << file.label + QStringLiteral(": could not be copied");
@@ -52,7 +54,9 @@ QCoro::Task<TakeFileCopyOutcome> TakeExportController::exportFiles(QString folde
   if (state().copying) co_return TakeFileCopyOutcome{};
   const state::WorkGuard guard = this->guard();
   setState({.copying = true, .outcome = state().outcome});
-  TakeFileCopyOutcome outcome = co_await QtConcurrent::run(copyTakeFiles, std::move(files), std::move(folder));
+  const QString temporaryList = ref().read(temporaryListDirectoryProvider);
+  TakeFileCopyOutcome outcome =
+      co_await QtConcurrent::run(copyTakeFiles, std::move(files), std::move(folder), temporaryList);
   // The files landed whether or not the dialog still watches.
   if (!guard.stale()) setState({.copying = false, .outcome = outcome});
   co_return outcome;

@@ -32,7 +32,8 @@ struct TakeFileCopyOutcome {
 // Copies each file under a hidden temporary name in `folder`, then renames it into place, so a
 // failed copy leaves no partial file under the final name and an older export of the name is
 // replaced in one step. Blocking: run it on a worker.
-TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder);
+TakeFileCopyOutcome copyTakeFiles(const std::vector<TakeFileCopy>& files, const QString& folder,
+                                  const QString& temporaryList = {});
 
 struct TakeExportState {
   bool copying = false;

@@ -45,7 +45,7 @@ QCoro::Task<bool> TakeKind::extraNeedsRefresh(state::Container& container, std::
   const bool downloaded = co_await DepFiles::takeIsDownloaded(take, std::nullopt, deps);
   if (downloaded) co_return false;
   for (const FileDownloadRequest& dep : DepHelpers::getTakeDeps(take, deps)) {
-    if (dep.urlExpiresAt < now) {
+    if (dep.addressExpiredAt(now)) {
       take_state_controller::holderLog().finer("t-" + std::to_string(id) + " dep=" + dep.checksum +
                                                std::string(getExtension(dep.fileType)) + " " + now.toLocalText() +
                                                " > " + dep.urlExpiresAt.toLocalText());

@@ -3,7 +3,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <charconv>
 #include <chrono>
 #include <stdexcept>
 
@@ -15,7 +14,6 @@
 #include "app/utils/clock.h"
 #include "app/utils/logging.h"
 #include "app/utils/qt_awaits.h"
-#include "app/utils/text_form.h"
 
 namespace vorlane {
 
@@ -23,15 +21,6 @@ namespace auto_updater {
 namespace {
 
 Logger& log() { return Logger::get("auto_updater_controller"); }
-
-std::int64_t asInteger(const std::string& text) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    throw std::invalid_argument("build number is not an integer: " + text);
-  }
-  return v;
-}
 
 QUrl withPath(const QUrl& host, const QString& path) {
   QUrl u = host;
@@ -43,17 +32,6 @@ QUrl withPath(const QUrl& host, const QString& path) {
 
 }  // namespace
 }  // namespace auto_updater
-
-std::string AppCast::toString() const {
-  return text::TextForm("AppCast").field("buildVersion", buildVersion).field("buildNumber", buildNumber).str();
-}
-
-AppCast AppCast::fromJson(const Json& value) {
-  json::Reader r(json::requireObject(value, "AppCast"), "AppCast");
-  return AppCast{r.requireString("build_version"), r.requireString("build_number")};
-}
-
-Json AppCast::toJson() const { return Json{{"build_version", buildVersion}, {"build_number", buildNumber}}; }
 
 bool AutoUpdaterController::build() {
   launch(runUpdateCheck(ref().container()), "update check");
@@ -84,7 +62,7 @@ QCoro::Task<> runUpdateCheck(state::Container& container) {
   }
   const AppCast cast = AppCast::fromJson(json::parse(body.toStdString(), "AppCast"));
   auto_updater::log().finer("appCastData=" + cast.toString());
-  if (auto_updater::asInteger(info.buildNumber) < auto_updater::asInteger(cast.buildNumber)) {
+  if (cast.isNewerThan(info.buildNumber)) {
     auto_updater::log().info("update available!");
     auto updater = container.read(nativeUpdaterProvider);
     co_await updater->setFeedUrl(auto_updater::withPath(host, "/macos/appcast.xml"));

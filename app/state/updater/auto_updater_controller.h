@@ -11,18 +11,10 @@
 
 #include "app/state/container.h"
 #include "app/state/platform/service_config_provider.h"
+#include "app/state/updater/app_cast.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
-
-struct AppCast {
-  std::string buildVersion;
-  std::string buildNumber;
-  bool operator==(const AppCast&) const = default;
-  std::string toString() const;
-  static AppCast fromJson(const Json& value);
-  Json toJson() const;
-};
 
 // The update host (a setting).
 extern const state::Provider<QUrl> updateHostProvider;

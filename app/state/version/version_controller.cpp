@@ -1,13 +1,13 @@
 #include "app/state/version/version_controller.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "app/platform/preferences_store.h"
 #include "app/state/await_async.h"
-#include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
+#include "app/state/updater/app_cast.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
@@ -17,15 +17,6 @@ namespace version_controller {
 namespace {
 
 Logger& log() { return Logger::get("version_controller"); }
-
-std::int64_t parseBuildNumber(const std::string& text) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    throw std::invalid_argument("build number is not an integer: " + text);
-  }
-  return v;
-}
 
 }  // namespace
 }  // namespace version_controller
@@ -48,7 +39,7 @@ VersionControllerState VersionController::build() {
     version_controller::log().finer("Initializing version settings");
     const PackageInfo info = ref().read(packagenInfoStateProvider);
     version_controller::log().info(info.appName + " version=" + info.buildNumber + " version_str=" + info.version);
-    const std::int64_t build = version_controller::parseBuildNumber(info.buildNumber);
+    const std::int64_t build = parseBuildNumber(info.buildNumber);
     const std::int64_t minimum = ref().notifier(remoteConfigStateProvider).getInt("mac_minimum_app_version");
     version_controller::log().info("minimumAppVersion=" + std::to_string(minimum));
     if (build < minimum) return {VersionControllerState::Kind::unSupportedVersion};
@@ -77,12 +68,6 @@ QCoro::Task<> VersionController::firstRunStep(std::int64_t build) {
   }
   prefs->setInt(kStoredBuildKey, build);
   co_await clearGraphqlCache(container);
-}
-
-QCoro::Task<> clearGraphqlCache(state::Container& container) {
-  version_controller::log().warning("clearning cache");
-  auto storage = co_await state::awaitData(container, storageRepositoryProvider);
-  co_await storage->clearAllBoxes();
 }
 
 const state::Provider<PackageInfo> packagenInfoStateProvider(

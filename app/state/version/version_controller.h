@@ -36,7 +36,4 @@ class VersionController final : public state::StateHolder<VersionControllerState
 
 extern const state::NotifierProvider<VersionController> versionControllerStateProvider;
 
-// Empties the "graphql" box of the query cache.
-QCoro::Task<> clearGraphqlCache(state::Container& container);
-
 }  // namespace vorlane

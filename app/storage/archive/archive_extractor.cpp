@@ -24,6 +24,7 @@
 #include "app/storage/file_into_place.h"
 #include "app/storage/unique_fd.h"
 #include "app/utils/path_helpers.h"
+#include "app/utils/private_files.h"
 
 namespace vorlane {
 
@@ -84,8 +85,12 @@ class SafeFolder {
     // Whatever fails from here leaves no temporary file.
     std::int64_t written = 0;
     batch_.add(
-        staging_ ? staging_->fd() : dir, rel, [&](int fd) { written = fill(fd); }, dir, leaf,
-        StagedFile::Existing::keep);
+        staging_ ? staging_->fd() : dir, rel,
+        [&](int fd) {
+          written = fill(fd);
+          if (::fchmod(fd, kSceneFileMode) != 0) throw FileSystemError(errnoText("cannot write " + rel));
+        },
+        dir, leaf, StagedFile::Existing::keep);
     pendingNames_.insert(rel);
     pendingBytes_.push_back(written);
     ++written_;
@@ -153,12 +158,16 @@ class SafeFolder {
       std::size_t end = parent.find('/', start);
       if (end == std::string::npos) end = parent.size();
       const std::string part = parent.substr(start, end - start);
-      if (::mkdirat(at, part.c_str(), 0755) != 0 && errno != EEXIST) {
+      const bool made = ::mkdirat(at, part.c_str(), kSceneSubfolderMode) == 0;
+      if (!made && errno != EEXIST) {
         if (errno == ENAMETOOLONG || errno == ENOTDIR || errno == ELOOP) return -1;
         throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
       }
       UniqueFd next(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid()) return -1;
+      if (made && ::fchmod(next.get(), kSceneSubfolderMode) != 0) {
+        throw FileSystemError(errnoText("cannot create folder " + parent.substr(0, end)));
+      }
       current = std::move(next);
       at = current.get();
       start = end + 1;
@@ -216,9 +225,11 @@ class Unpacker {
       : archivePath_(archivePath), folder_(folder), limits_(limits) {}
 
   ArchiveExtraction run() {
-    limit_ = std::min(folder_.freeBytes() - ArchiveLimits::kFreeSpaceMargin, ArchiveLimits::kCeiling);
-    if (limits_.maxBytes >= 0) limit_ = std::min(limit_, limits_.maxBytes);
-    limit_ = std::max<std::int64_t>(limit_, 0);
+    const std::int64_t room = folder_.freeBytes() - ArchiveLimits::kFreeSpaceMargin;
+    std::int64_t cap = ArchiveLimits::kCeiling;
+    if (limits_.maxBytes >= 0) cap = std::min(cap, limits_.maxBytes);
+    spaceBound_ = room < cap;
+    limit_ = std::max<std::int64_t>(std::min(room, cap), 0);
     refuseOversized();
     std::unique_ptr<struct archive, ArchiveDeleter> a = openArchive(kArchiveReadBlock);
     for (;;) {
@@ -279,9 +290,11 @@ class Unpacker {
       const std::int64_t size = std::max<std::int64_t>(la_.entry_size(entry), 0);
       total = size > limit_ - total ? limit_ + 1 : total + size;
       if (total > limit_) {
-        throw ArchiveError("Not enough room to unpack " + archivePath_.toStdString() +
-                           ": its files take more than the " + std::to_string(limit_) + " bytes it may write (" +
-                           limitReason() + ")");
+        const std::string text = "Not enough room to unpack " + archivePath_.toStdString() +
+                                 ": its files take more than the " + std::to_string(limit_) + " bytes it may write (" +
+                                 limitReason() + ")";
+        if (spaceBound_) throw ArchiveNoSpaceError(text);
+        throw ArchiveError(text);
       }
     }
   }
@@ -362,8 +375,10 @@ class Unpacker {
   // Fails when `entryBytes` more content would take the extraction past its limit.
   void overCap(const std::string& rel, std::int64_t entryBytes) const {
     if (folder_.bytesWritten() + entryBytes <= limit_) return;
-    throw ArchiveError(archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) + " bytes (" +
-                       limitReason() + ", at " + rel + ")");
+    const std::string text = archivePath_.toStdString() + " unpacks to more than " + std::to_string(limit_) +
+                             " bytes (" + limitReason() + ", at " + rel + ")";
+    if (spaceBound_) throw ArchiveNoSpaceError(text);
+    throw ArchiveError(text);
   }
 
   // First, so that a library that cannot load fails before the folder is touched.
@@ -372,6 +387,8 @@ class Unpacker {
   SafeFolder folder_;
   ArchiveLimits limits_;
   std::int64_t limit_ = 0;
+  // The free space of the folder's disk is the limit, not a cap.
+  bool spaceBound_ = false;
   // The normalised names of the archive's link entries, from the pass over the headers.
   std::unordered_set<std::string> links_;
   ArchiveExtraction result_;

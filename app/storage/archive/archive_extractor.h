@@ -4,7 +4,8 @@
 // straight into their files, so memory stays flat whatever the archive's size. Blocking: callers
 // run it on a worker.
 //
-// What is written: regular files only, at their normalised relative path, with default modes.
+// What is written: regular files only, at their normalised relative path, with the modes of what a
+// scene folder holds (private_files.h).
 // What is skipped: absolute names, names that climb out of the folder, directories (created only
 // as parents of files, unless the limits ask for folders), symbolic and hard links with whatever
 // the archive holds below their names, devices, fifos, and any entry whose parent inside the
@@ -25,6 +26,12 @@ namespace vorlane {
 class ArchiveError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The archive was refused because its files would not fit in the free space of the folder's disk.
+class ArchiveNoSpaceError : public ArchiveError {
+ public:
+  using ArchiveError::ArchiveError;
 };
 
 struct ArchiveExtraction {
@@ -64,8 +71,9 @@ class ArchiveExtractor {
   // Unpacks the archive into `folder`, which must exist. A failure to read the archive raises
   // ArchiveError; a failure to write raises FileSystemError. Either way, files completed before
   // stay and no temporary file is left behind. An archive whose entries announce more bytes than
-  // the limits allow (files already there left out) is refused with ArchiveError before anything is
-  // written. Work folders that killed runs left beside `folder` are removed first.
+  // the limits allow (files already there left out) is refused with ArchiveError, with
+  // ArchiveNoSpaceError where the free space was the limit, before anything is written. Work folders that killed runs
+  // left beside `folder` are removed first.
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder);
   static ArchiveExtraction extract(const QString& archivePath, const QString& folder, const ArchiveLimits& limits);
 

@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "app/utils/logging.h"
 #include "app/utils/private_files.h"
@@ -216,10 +219,18 @@ void LocalCacheDatabase::writeTxn(const std::function<void()>& action, Commit co
     attempt();
   } catch (const SQLite::Exception& e) {
     if ((e.getErrorCode() & 0xff) != SQLITE_FULL) throw;
+    if (diskIsTheLimit()) {
+      if (!std::exchange(diskFullSaid_, true)) {
+        local_cache::log().severe(std::string("cache database disk full (") + e.what() +
+                                  "): writes fail until there is room, no record is dropped for it");
+      }
+      throw;
+    }
     local_cache::log().warning(std::string("cache database full (") + e.what() + "), dropping the oldest records");
     if (!evictLeastRecentlyStored()) throw;
     attempt();
   }
+  diskFullSaid_ = false;
   if (burstWrites_ > 0 && (commit == Commit::now || burstWrites_ >= kMaxBurstWrites)) flush();
 }
 
@@ -266,6 +277,16 @@ bool LocalCacheDatabase::evictLeastRecentlyStored() {
   local_cache::log().info("dropped " + std::to_string(dropped) + " cached records (" + std::to_string(freed) +
                           " bytes of data)");
   return true;
+}
+
+bool LocalCacheDatabase::diskIsTheLimit() const {
+  struct statvfs disk {};
+  if (::statvfs(QFile::encodeName(QFileInfo(path_).absolutePath()).constData(), &disk) != 0) return false;
+  const std::int64_t free = static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+  const std::int64_t pages = db_->execAndGet("PRAGMA page_count").getInt64();
+  const std::int64_t pageSize = db_->execAndGet("PRAGMA page_size").getInt64();
+  // The nearer limit is the one met.
+  return free < maxSizeBytes_ - pages * pageSize;
 }
 
 void LocalCacheDatabase::clearAll() {

@@ -92,6 +92,8 @@ class LocalCacheDatabase final : private cache::WriteGate {
   void endTxn(bool commit);
   // Drops the oldest stored rows until about a quarter of the cap is free; false when none could go.
   bool evictLeastRecentlyStored();
+  // Whether a full write met the disk's end before the size cap: then no record is dropped.
+  bool diskIsTheLimit() const;
 
   QString path_;
   std::int64_t maxSizeBytes_;
@@ -100,7 +102,8 @@ class LocalCacheDatabase final : private cache::WriteGate {
   std::unique_ptr<SQLite::Statement> begin_, commit_, rollback_;
   std::unique_ptr<SQLite::Statement> savepoint_, release_, rollbackTo_;
   bool writing_ = false;
-  int burstWrites_ = 0;  // > 0: a burst transaction is open
+  bool diskFullSaid_ = false;  // said once until a write goes through again
+  int burstWrites_ = 0;        // > 0: a burst transaction is open
   QTimer burstTimer_;
   std::int64_t storeOrder_ = 0;
   cache::CacheCollection<ComposableVersionWrapper> composableVersions_;

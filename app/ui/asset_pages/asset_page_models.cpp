@@ -59,8 +59,7 @@ const ComposableVersion* versionOf(state::Container& c, std::int64_t versionId) 
 
 // The page holds the version it updates, loading it when no one has yet.
 state::Subscription holdAssetPageVersion(state::Container& c, std::int64_t versionId) {
-  state::Subscription sub =
-      c.listen(composableVersionStateControllerProvider(versionId), [](const auto&, const auto&) {});
+  state::Subscription sub = c.keepHeld(composableVersionStateControllerProvider(versionId));
   if (!versionOf(c, versionId)) {
     c.notifier(composableVersionStateControllerProvider(versionId)).load(LoadBehaviour::cacheFirstNetworkFallback());
   }

@@ -26,7 +26,6 @@ class AssetsGridModel : public ContainerViewModel {
   QML_ELEMENT
   // Typed as its base, which QML tools of other modules can read.
   Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)
-  Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   Q_PROPERTY(QString userUid READ userUid NOTIFY accountChanged)
   Q_PROPERTY(bool superCreator READ superCreator NOTIFY accountChanged)
   Q_PROPERTY(QString targetBuilderVersion READ targetBuilderVersionText NOTIFY accountChanged)

@@ -4,7 +4,6 @@
 
 #include "app/state/auth/auth_controller.h"
 #include "app/state/flatland/flatland_providers.h"
-#include "app/state/flow/app_flow_controller.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/updater/auto_updater_controller.h"
@@ -64,14 +63,8 @@ void FlatlandModel::attach(state::Container& container) {
   subscriptions_.push_back(container.listen(meProvider, again));
   subscriptions_.push_back(container.listen(nonSuperCreatorSimulatorProvider, again));
   // Kept alive while the window is shown; their values are not read here.
-  subscriptions_.push_back(container.listen(autoUpdateControllerProvider, [](const bool&, const bool&) {}));
-  subscriptions_.push_back(container.listen(remoteConfigStateProvider, [](const auto&, const auto&) {}));
-  subscriptions_.push_back(container.listen(authProvider, [this](const AuthState&, const AuthState& next) {
-    if (!next.isLoggedOut()) return;
-    // The next account starts on the scene list, never on a page of the one that left.
-    container_->notifier(selectedDestinationProvider).select(0);
-    launch(container_->notifier(appFlowProvider).enterAuthFlow(), "main window");
-  }));
+  subscriptions_.push_back(container.keepHeld(autoUpdateControllerProvider));
+  subscriptions_.push_back(container.keepHeld(remoteConfigStateProvider));
   container.read(mainScaffoldKeyProvider)->attach([this] { emit openEndDrawerRequested(); });
   update();
 }

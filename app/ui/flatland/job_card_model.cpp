@@ -123,8 +123,12 @@ void JobCardModel::start() {
 }
 
 void JobCardModel::scheduleFirstLoad() {
-  later(Duration::zero(),
-        [this, behaviour = jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_)] { loadWith(behaviour); });
+  std::function<void()> gone;
+  if (!render_) gone = [] { job_card::takeCardLog().warning("take card not mounted"); };
+  later(
+      Duration::zero(),
+      [this, behaviour = jobCardWebsocketLoad(feedDataSource_, peekUpdatedAt_)] { loadWith(behaviour); },
+      std::move(gone));
 }
 
 void JobCardModel::loadWith(const LoadBehaviour& behaviour) {

@@ -9,9 +9,8 @@
 
 #include "app/platform/native_menu.h"
 #include "app/platform/native_updater.h"
-#include "app/state/auth/auth_controller.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/kept_holders.h"
+#include "app/state/kept_holders/kept_holders.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"
 #include "app/state/platform/native_updater_provider.h"
@@ -40,7 +39,7 @@ void FlowEntryModel::attach(state::Container& container) {
   // so are the kept holders (kept_holders.h). The restore's first keyring call, queued as the
   // sign-in is followed, goes ahead of them. Without a main window, at once.
   auto start = [this] {
-    followSignIn();
+    container_->notifier(appFlowProvider).followSignIn();
     onLaterTurn(this, [this] {
       for (state::Subscription& s : keepHolders(*container_)) subscriptions_.push_back(std::move(s));
     });
@@ -81,6 +80,8 @@ void FlowEntryModel::followFlow() {
     const Flow next = flow.kind == AppFlow::Kind::auth       ? Flow::Auth
                       : flow.kind == AppFlow::Kind::flatland ? Flow::Flatland
                                                              : Flow::Landing;
+    // The main window's page loads while the flow waits to switch to it.
+    if (flow.mainWindowComing) load(Flow::Flatland);
     show(next);
   };
   subscriptions_.push_back(container_->listen(
@@ -121,15 +122,6 @@ void FlowEntryModel::show(Flow next) {
   if (next == flow_) return;
   flow_ = next;
   emit flowChanged();
-}
-
-// The flow follows the sign-in itself; the main window's page loads while the flow waits to switch
-// to it, as soon as a user is signed in on the landing or the sign-in page.
-void FlowEntryModel::followSignIn() {
-  subscriptions_.push_back(container_->listen(authProvider, [this](const AuthState&, const AuthState& next) {
-    if (next.isLoggedIn() && container_->read(appFlowProvider).kind != AppFlow::Kind::flatland) load(Flow::Flatland);
-  }));
-  container_->notifier(appFlowProvider).followSignIn();
 }
 
 void FlowEntryModel::followWall() {

@@ -62,7 +62,6 @@ class FlowEntryModel : public ContainerViewModel {
   void attach(state::Container& container) override;
   void installMenu();
   void followFlow();
-  void followSignIn();
   void followWall();
   void show(Flow next);
   // The page of a flow, its load started on the first ask; none for the landing.

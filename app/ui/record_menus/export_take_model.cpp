@@ -51,7 +51,7 @@ void ExportTakeModel::componentComplete() {
       *container_, takeStateControllerProvider(takeId_), state_,
       [this](const TakeState& s) { return viewOf(s.dataOrNull()); }, [this] { emit stateChanged(); });
   // Keeps this dialog's export holder while the dialog lives.
-  exportSub_ = container_->listen(takeExportProvider(dialog_), [](const auto&, const auto&) {});
+  exportSub_ = container_->keepHeld(takeExportProvider(dialog_));
 }
 
 const Take* ExportTakeModel::take() const {

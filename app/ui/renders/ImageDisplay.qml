@@ -1,8 +1,9 @@
 import QtQuick
 import Vorlane.Common
 
-// A still over its thumbnail: the thumbnail in the background colour while the full image loads,
-// the full image over it once it has; with zoom settings the full image zooms and pans.
+// A still over its thumbnail: the thumbnail (or, without one, the background colour) while the
+// full image loads, the full image over it once it has; with zoom settings the full image zooms
+// and pans.
 Item {
     id: root
     objectName: "imageDisplay"
@@ -29,7 +30,7 @@ Item {
         cacheKeySuffix: root.cacheKeySuffix
         decodeWidth: root.decodeWidth
         decodeHeight: root.decodeHeight
-        backgroundColor: root.backgroundColor
+        backgroundColor: Theme.imageDisplayBackground
     }
     VorlaneNetworkImage {
         id: full

@@ -43,7 +43,6 @@ class RenderViewModel : public ContainerViewModel {
   // A PagedFeedModel; typed loosely so that the module needs no foreign type
   // data.
   Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)
-  Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
   Q_PROPERTY(QString filterLabel READ filterLabel NOTIFY selectionChanged)
 

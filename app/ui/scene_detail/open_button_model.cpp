@@ -186,7 +186,7 @@ QCoro::Task<> OpenButtonModel::launchPrepared(OpenButtonModel* self, state::Work
                                               state::Container* container, std::int64_t composableId, std::string uid,
                                               QString blendFile, QString executable) {
   // Keeps the flag's holder while the launch is prepared, even when the page closes meanwhile.
-  state::Subscription keep = container->listen(isOpeningCheckProvider(uid), [](const auto&, const auto&) {});
+  state::Subscription keep = container->keepHeld(isOpeningCheckProvider(uid));
   std::exception_ptr failure;
   try {
     QCoro::Task<std::optional<SemVer>> refresh =

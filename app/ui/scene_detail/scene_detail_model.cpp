@@ -103,8 +103,8 @@ void SceneDetailModel::start() {
   started_ = true;
   state::Container& c = *container_;
   // Kept while the page is shown, so the take and render lists share one selection.
-  selection_ = c.listen(selectedTakeCardsProvider, [](const auto&, const auto&) {});
-  current_ = c.listen(currentComposableProvider, [](const auto&, const auto&) {});
+  selection_ = c.keepHeld(selectedTakeCardsProvider);
+  current_ = c.keepHeld(currentComposableProvider);
   localBuild_ = c.listen(
       localBuildingComposableVersionProvider(composableId_),
       [this](const auto&, const std::optional<std::int64_t>& next) {

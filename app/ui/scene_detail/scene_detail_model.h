@@ -73,7 +73,6 @@ struct SceneDetailView {
   // In order.
   Q_PROPERTY(QList<vorlane::SceneDetailTab> tabs MEMBER tabs)
   Q_PROPERTY(int tabMode READ tabModeValue)
-  Q_PROPERTY(QString takeRequestId MEMBER takeRequestId)
 
  public:
   QString composableUid;

@@ -67,7 +67,7 @@ void ScenesListModel::follow(std::optional<std::int64_t> workspaceId) {
                                                {NameRole, "name"}},
                                               scenes_list::sceneRowData, this);
   // The list outlives a tab switch: its feed stays while the list exists.
-  feedKeepAlive_ = container.listen(member, [](const auto&, const auto&) {});
+  feedKeepAlive_ = container.keepHeld(member);
 
   // A growing scene count of whatever the list shows brings the new scenes in.
   const auto grew = [this](const std::optional<SceneCountGrowth>& growth) {

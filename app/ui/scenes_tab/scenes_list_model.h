@@ -28,7 +28,6 @@ class ScenesListModel : public ContainerViewModel {
   QML_ELEMENT
   // A PagedFeedModel; typed loosely so that the module needs no foreign type data.
   Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)
-  Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
 
  public:
   // Roles of a row beyond the display role.

@@ -7,8 +7,8 @@
 #include <functional>
 #include <utility>
 
+#include "app/state/common/sse_state.h"
 #include "app/state/container.h"
-#include "app/state/sse/sse_state.h"
 
 namespace vorlane {
 

@@ -16,7 +16,7 @@ AbstractButton {
     padding: 8
     hoverEnabled: true
     contentItem: Row {
-        spacing: 4
+        spacing: 8
         TintedIcon {
             anchors.verticalCenter: parent.verticalCenter
             size: 16
@@ -31,7 +31,7 @@ AbstractButton {
         }
     }
     background: Rectangle {
-        radius: 6
+        radius: 8
         color: mark.hovered ? Theme.quaternaryFill : "transparent"
     }
     onClicked: mark.openDialog()

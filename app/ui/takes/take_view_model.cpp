@@ -170,7 +170,7 @@ void TakeViewModel::start() {
                                     {take_view::TakeDataSourceRole, "dataSource"},
                                     {take_view::TakeUidRole, "uid"}},
                                    take_view::rowData, this);
-  feedKeepAlive_ = c.listen(member, [](const auto&, const auto&) {});
+  feedKeepAlive_ = c.keepHeld(member);
   connect(feed_, &QAbstractItemModel::rowsInserted, this, &TakeViewModel::updateRowIds);
   connect(feed_, &QAbstractItemModel::rowsRemoved, this, &TakeViewModel::updateRowIds);
   connect(feed_, &QAbstractItemModel::modelReset, this, &TakeViewModel::updateRowIds);
@@ -268,9 +268,12 @@ void TakeCardModel::start() {
   const std::int64_t id = peek_->id;
   const Instant peekUpdatedAt = peek_->updatedAt;
   const DataSource feedSource = dataSource_;
-  later(Duration::zero(), [this, id, feedSource, peekUpdatedAt] {
-    container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
-  });
+  later(
+      Duration::zero(),
+      [this, id, feedSource, peekUpdatedAt] {
+        container_->notifier(takeStateControllerProvider(id)).load(takeCardShowLoad(feedSource, peekUpdatedAt));
+      },
+      [] { take_view::rowLog().warning("take card not mounted"); });
 }
 
 void TakeCardModel::follow() {

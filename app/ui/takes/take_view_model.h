@@ -21,7 +21,7 @@
 #include "app/data_models/common/load_behaviour.h"
 #include "app/data_models/takes/take_peek.h"
 #include "app/state/container.h"
-#include "app/state/takes/take_row_controller.h"
+#include "app/state/scene_detail/take_row_controller.h"
 #include "app/ui/common/feeds/paged_feed_model.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
@@ -43,7 +43,6 @@ class TakeViewModel : public ContainerViewModel {
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
   // The scene's current version, whose record the Render buttons need.
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
-  Q_PROPERTY(QString requestId READ requestId NOTIFY feedChanged)
   // A PagedFeedModel; typed loosely so that the module needs no foreign type
   // data.
   Q_PROPERTY(QObject* feed READ feedObject NOTIFY feedChanged)

@@ -18,7 +18,7 @@ TEST(HdiffFixtures, EveryFixtureAppliesWithTheProgram) {
     const QString dir = fixtureDir(name);
     const QString out = tmp.filePath(name + ".out");
     EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", dir + "/old", dir + "/diff", out}), 0);
-    EXPECT_EQ(readFile(out), readFile(dir + "/new"));
+    EXPECT_EQ(fakes::fileBytes(out), fakes::fileBytes(dir + "/new"));
   }
 }
 
@@ -28,7 +28,7 @@ TEST(HdiffFixtures, EmptyOldTextAppliesADeltaMadeFromNothing) {
   const QString dir = fixtureDir("04-empty-old-zstd0");
   const QString out = tmp.filePath("out");
   EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", "", dir + "/diff", out}), 0);
-  EXPECT_EQ(readFile(out), readFile(dir + "/new"));
+  EXPECT_EQ(fakes::fileBytes(out), fakes::fileBytes(dir + "/new"));
   // The same delta against non-empty old content is refused: the sizes do not agree.
   EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", fixtureDir("01-tar-zstd0") + "/old", dir + "/diff", out}), 6);
 }
@@ -45,14 +45,14 @@ TEST(HdiffFixtures, OurDeltasAreSmallAndApply) {
     const std::string diff = tmp.filePath(name + ".diff").toStdString();
     const std::string out = tmp.filePath(name + ".out").toStdString();
     ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", old, neu, diff}), 0);
-    const QByteArray ours = readFile(QString::fromStdString(diff));
-    const QByteArray real = readFile(dir + "/diff");
+    const QByteArray ours = fakes::fileBytes(QString::fromStdString(diff));
+    const QByteArray real = fakes::fileBytes(dir + "/diff");
     EXPECT_LE(ours.size(), real.size() * 11 / 10) << "ours " << ours.size() << ", real " << real.size();
     if (byteIdentical.contains(name)) {
       EXPECT_EQ(ours, real);
     }
     ASSERT_EQ(runHpatchz({"-f", old, diff, out}), 0);
-    EXPECT_EQ(readFile(QString::fromStdString(out)), readFile(dir + "/new"));
+    EXPECT_EQ(fakes::fileBytes(QString::fromStdString(out)), fakes::fileBytes(dir + "/new"));
   }
 }
 
@@ -60,10 +60,10 @@ TEST(HdiffFixtures, OurDeltasAreSmallAndApply) {
 TEST(HdiffFixtures, EmptyToEmptyIsTheBareHeader) {
   QTemporaryDir tmp;
   const QString empty = tmp.filePath("empty");
-  writeFile(empty, {});
+  fakes::touchFile(empty, {});
   const std::string diff = tmp.filePath("diff").toStdString(), out = tmp.filePath("out").toStdString();
   ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", "", empty.toStdString(), diff}), 0);
-  EXPECT_EQ(readFile(QString::fromStdString(diff)), QByteArray("HDIFF13&zstd\0", 13) + QByteArray(11, '\0'));
+  EXPECT_EQ(fakes::fileBytes(QString::fromStdString(diff)), QByteArray("HDIFF13&zstd\0", 13) + QByteArray(11, '\0'));
   ASSERT_EQ(runHpatchz({"-f", "", diff, out}), 0);
   EXPECT_TRUE(QFileInfo(QString::fromStdString(out)).exists());
   EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 0);

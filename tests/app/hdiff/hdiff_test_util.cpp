@@ -4,29 +4,15 @@
 #include <archive_entry.h>
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <cctype>
 #include <random>
-#include <stdexcept>
 
 #include "app/hdiff/hdiffz.h"
 #include "app/hdiff/hpatchz.h"
 
 namespace vorlane::hdiff::testing {
-
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-  return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-    throw std::runtime_error("cannot write " + path.toStdString());
-}
 
 QByteArray randomBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace vorlane::hdiff::testing {
+#include "tests/support/test_files.h"
 
-QByteArray readFile(const QString& path);
-void writeFile(const QString& path, const QByteArray& data);
+namespace vorlane::hdiff::testing {
 
 // Reproducible pseudo-random bytes.
 QByteArray randomBytes(size_t size, uint32_t seed);

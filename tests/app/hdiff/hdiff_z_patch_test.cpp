@@ -15,9 +15,7 @@ namespace vorlane {
 namespace {
 
 using hdiff::testing::randomBytes;
-using hdiff::testing::readFile;
 using hdiff::testing::textBytes;
-using hdiff::testing::writeFile;
 
 // Records the order in which tasks finish, on the thread that awaits them.
 QCoro::Task<bool> recordWhenDone(QCoro::Task<bool> task, std::vector<int>* order, int tag) {
@@ -31,13 +29,13 @@ TEST(HDiffZPatch, DeltaMadeAndAppliedOnTheWorker) {
   const QByteArray oldData = textBytes(300000, 1);
   QByteArray newData = oldData;
   newData.insert(1000, "a new line\n");
-  writeFile(tmp.filePath("old"), oldData);
-  writeFile(tmp.filePath("new"), newData);
+  fakes::touchFile(tmp.filePath("old"), oldData);
+  fakes::touchFile(tmp.filePath("new"), newData);
   EXPECT_TRUE(
       QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
   EXPECT_LT(QFileInfo(tmp.filePath("d")).size(), 1000);
   EXPECT_TRUE(QCoro::waitFor(HDiffZPatch::patchFileAsync(tmp.filePath("old"), tmp.filePath("d"), tmp.filePath("out"))));
-  EXPECT_EQ(readFile(tmp.filePath("out")), newData);
+  EXPECT_EQ(fakes::fileBytes(tmp.filePath("out")), newData);
 }
 
 // Two commands sent back to back both get their own answer, and the second runs only after the
@@ -47,8 +45,8 @@ TEST(HDiffZPatch, BackToBackPatchesRunInOrderWithTheirOwnResults) {
   const QByteArray oldData = randomBytes(6 << 20, 2);
   QByteArray newData = oldData;
   for (int i = 0; i < newData.size(); i += 4096) newData[i] = static_cast<char>(newData[i] + 1);
-  writeFile(tmp.filePath("old"), oldData);
-  writeFile(tmp.filePath("new"), newData);
+  fakes::touchFile(tmp.filePath("old"), oldData);
+  fakes::touchFile(tmp.filePath("new"), newData);
   ASSERT_TRUE(
       QCoro::waitFor(HDiffZPatch::createDeltaAsync(tmp.filePath("old"), tmp.filePath("new"), tmp.filePath("d"))));
 
@@ -60,22 +58,22 @@ TEST(HDiffZPatch, BackToBackPatchesRunInOrderWithTheirOwnResults) {
   EXPECT_FALSE(QCoro::waitFor(quick));
   EXPECT_TRUE(QCoro::waitFor(slow));
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
-  EXPECT_EQ(readFile(tmp.filePath("o1")), newData);
+  EXPECT_EQ(fakes::fileBytes(tmp.filePath("o1")), newData);
   EXPECT_FALSE(QFileInfo::exists(tmp.filePath("o2")));
 }
 
 TEST(HDiffZPatch, EmptyOldPathRebuildsAFileFromADeltaOfNothing) {
   QTemporaryDir tmp;
   const QByteArray data = textBytes(50000, 3);
-  writeFile(tmp.filePath("archive"), data);
+  fakes::touchFile(tmp.filePath("archive"), data);
   ASSERT_TRUE(QCoro::waitFor(HDiffZPatch::createDeltaAsync(QString(), tmp.filePath("archive"), tmp.filePath("d"))));
   EXPECT_TRUE(QCoro::waitFor(HDiffZPatch::patchFileAsync(QString(), tmp.filePath("d"), tmp.filePath("out"))));
-  EXPECT_EQ(readFile(tmp.filePath("out")), data);
+  EXPECT_EQ(fakes::fileBytes(tmp.filePath("out")), data);
 }
 
 TEST(HDiffZPatch, MissingInputAnswersFalseWithoutThrowing) {
   QTemporaryDir tmp;
-  writeFile(tmp.filePath("new"), "content");
+  fakes::touchFile(tmp.filePath("new"), "content");
   bool created = true, patched = true;
   EXPECT_NO_THROW(created = QCoro::waitFor(
                       HDiffZPatch::createDeltaAsync(tmp.filePath("missing"), tmp.filePath("new"), tmp.filePath("d"))));

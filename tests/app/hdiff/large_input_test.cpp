@@ -132,12 +132,12 @@ void roundTrip(const LargePair& pair) {
   QTemporaryDir tmp;
   const QString old = tmp.filePath("old"), neu = tmp.filePath("new"), diff = tmp.filePath("diff");
   const QString out = tmp.filePath("out");
-  writeFile(old, pair.oldData);
-  writeFile(neu, pair.newData);
+  fakes::touchFile(old, pair.oldData);
+  fakes::touchFile(neu, pair.newData);
   ASSERT_EQ(runProgram(VORLANE_HDIFFZ_PATH, {"-f", "-c-zstd-0", old, neu, diff}), 0);
   EXPECT_LE(QFileInfo(diff).size(), pair.maxDelta);
   ASSERT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, out}), 0);
-  EXPECT_TRUE(readFile(out) == pair.newData);
+  EXPECT_TRUE(fakes::fileBytes(out) == pair.newData);
 }
 
 class HdiffLargeInput : public ::testing::TestWithParam<size_t> {};
@@ -163,10 +163,10 @@ TEST(HdiffLargeInput, DamagedDeltaAppliedInPartsFailsWithoutOutput) {
   QByteArray newData = oldData;
   for (qsizetype at = 500; at + 8 < newData.size(); at += 1 * kMiB) overwrite(newData, at, "EDITED!!");
   const QString old = tmp.filePath("old"), neu = tmp.filePath("new"), diff = tmp.filePath("diff");
-  writeFile(old, oldData);
-  writeFile(neu, newData);
+  fakes::touchFile(old, oldData);
+  fakes::touchFile(neu, newData);
   ASSERT_EQ(runProgram(VORLANE_HDIFFZ_PATH, {"-f", "-c-zstd-0", old, neu, diff}), 0);
-  const QByteArray delta = readFile(diff);
+  const QByteArray delta = fakes::fileBytes(diff);
   // The cover count follows the magic and two sizes; it is below 128, so one byte.
   qsizetype countAt = delta.indexOf('\0') + 1;
   for (int field = 0; field < 2; ++field) {
@@ -192,7 +192,7 @@ TEST(HdiffLargeInput, DamagedDeltaAppliedInPartsFailsWithoutOutput) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
-    writeFile(diff, d.delta);
+    fakes::touchFile(diff, d.delta);
     QDir outDir(tmp.filePath("out"));
     ASSERT_TRUE(outDir.mkpath("."));
     EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, outDir.filePath("new")}), 11);

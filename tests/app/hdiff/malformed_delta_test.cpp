@@ -12,7 +12,7 @@
 namespace vorlane::hdiff::testing {
 namespace {
 
-QByteArray fixtureDelta(const char* name) { return readFile(fixtureDir(name) + "/diff"); }
+QByteArray fixtureDelta(const char* name) { return fakes::fileBytes(fixtureDir(name) + "/diff"); }
 
 QByteArray flip(QByteArray d, qsizetype at, char mask) {
   d[at] = static_cast<char>(d[at] ^ mask);
@@ -93,7 +93,7 @@ TEST_P(MalformedDelta, FailsWithoutOutput) {
   const Bad& bad = badDeltas()[GetParam()];
   QTemporaryDir tmp;
   const QString diff = tmp.filePath("diff");
-  writeFile(diff, bad.delta());
+  fakes::touchFile(diff, bad.delta());
   QDir outDir(tmp.filePath("out"));
   ASSERT_TRUE(outDir.mkpath("."));
   const std::string old = (fixtureDir(bad.fixture) + "/old").toStdString();
@@ -206,13 +206,13 @@ TEST(HdiffCommandLine, BadCallsFailWithoutOutput) {
     SCOPED_TRACE(call.name);
     QTemporaryDir tmp;
     const QString fixture = fixtureDir("08-tiny-zstd0");
-    for (const char* f : {"old", "new", "diff"}) writeFile(tmp.filePath(f), readFile(fixture + "/" + f));
+    for (const char* f : {"old", "new", "diff"}) fakes::touchFile(tmp.filePath(f), fakes::fileBytes(fixture + "/" + f));
     ASSERT_TRUE(QDir(tmp.path()).mkdir("dir"));
     const auto args = call.args(tmp.path().toStdString());
     EXPECT_EQ(call.patch ? runHpatchz(args) : runHdiffz(args), call.exitCode);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"diff", "dir", "new", "old"}));
-    EXPECT_EQ(readFile(tmp.filePath("diff")), readFile(fixture + "/diff"));
+    EXPECT_EQ(fakes::fileBytes(tmp.filePath("diff")), fakes::fileBytes(fixture + "/diff"));
   }
 }
 
@@ -241,7 +241,7 @@ TEST(MalformedDeltaSweep, RandomDamageFailsCleanly) {
         default:
           d.insert(at, static_cast<char>(rng()));
       }
-      writeFile(QString::fromStdString(diff), d);
+      fakes::touchFile(QString::fromStdString(diff), d);
       if (runHpatchz({"-f", old, diff, out}) != 0) {
         EXPECT_TRUE(outDir.isEmpty()) << "round " << round;
       }

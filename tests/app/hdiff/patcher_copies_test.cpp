@@ -69,8 +69,8 @@ QByteArray withEdits(const QByteArray& data, const std::vector<qsizetype>& inser
 std::unique_ptr<InputFile> deltaOf(const QTemporaryDir& tmp, const QByteArray& oldData, const QByteArray& newData) {
   const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
   const std::string diff = tmp.filePath("diff").toStdString();
-  writeFile(QString::fromStdString(old), oldData);
-  writeFile(QString::fromStdString(neu), newData);
+  fakes::touchFile(QString::fromStdString(old), oldData);
+  fakes::touchFile(QString::fromStdString(neu), newData);
   if (runHdiffz({"-f", "-c-zstd-0", old, neu, diff}) != 0) return nullptr;
   std::string error;
   return InputFile::open(diff, &error);
@@ -132,7 +132,7 @@ TEST(HdiffPatcherCopies, OldContentThatCannotBeSplicedIsRead) {
   DeltaPatcher::apply(*delta, readDeltaHeader(*delta), oldContent, sink);
   out.commit();
   ::close(notAFile);
-  EXPECT_TRUE(readFile(tmp.filePath("out")) == newData);
+  EXPECT_TRUE(fakes::fileBytes(tmp.filePath("out")) == newData);
 }
 
 // Pieces of a file and bytes of memory, in turn, through a pipe that takes a few of them at a time,
@@ -140,7 +140,7 @@ TEST(HdiffPatcherCopies, OldContentThatCannotBeSplicedIsRead) {
 TEST(HdiffSplicedWrite, PiecesArriveInOrderThroughASmallPipe) {
   QTemporaryDir tmp;
   const QByteArray source = randomBytes(1024 * kKiB, 3), bytes = randomBytes(70 * kKiB, 4);
-  writeFile(tmp.filePath("source"), source);
+  fakes::touchFile(tmp.filePath("source"), source);
   std::string error;
   const auto file = InputFile::open(tmp.filePath("source").toStdString(), &error);
   ASSERT_TRUE(file) << error;
@@ -163,7 +163,8 @@ TEST(HdiffSplicedWrite, PiecesArriveInOrderThroughASmallPipe) {
     // Past the end of the file: an error, not a short output.
     EXPECT_THROW(write->addFile(file->fd(), static_cast<uint64_t>(source.size()) - 10, 100), DeltaError);
     ::close(out);
-    EXPECT_TRUE(readFile(outPath) == source.mid(5, 300000) + bytes + source.mid(700000, 200000) + bytes.left(10));
+    EXPECT_TRUE(fakes::fileBytes(outPath) ==
+                source.mid(5, 300000) + bytes + source.mid(700000, 200000) + bytes.left(10));
   }
 }
 

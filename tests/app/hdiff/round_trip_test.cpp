@@ -175,14 +175,14 @@ TEST_P(HdiffRoundTrip, OurDeltaRebuildsNewExactly) {
   const Pair pair = c.make();
   QTemporaryDir tmp;
   const QString oldFile = tmp.filePath("old"), newFile = tmp.filePath("new");
-  writeFile(oldFile, pair.oldData);
-  writeFile(newFile, pair.newData);
+  fakes::touchFile(oldFile, pair.oldData);
+  fakes::touchFile(newFile, pair.newData);
   const std::string old = pair.emptyOldText ? std::string() : oldFile.toStdString();
   const std::string diff = tmp.filePath("diff").toStdString(), out = tmp.filePath("out").toStdString();
 
   ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", old, newFile.toStdString(), diff}), 0);
   ASSERT_EQ(runHpatchz({"-f", old, diff, out}), 0);
-  EXPECT_EQ(readFile(QString::fromStdString(out)), pair.newData);
+  EXPECT_EQ(fakes::fileBytes(QString::fromStdString(out)), pair.newData);
   const qint64 deltaSize = QFileInfo(QString::fromStdString(diff)).size();
   if (pair.maxDelta > 0) {
     EXPECT_LE(deltaSize, pair.maxDelta);
@@ -202,18 +202,18 @@ TEST(HdiffOptions, UncompressedAndTunedCompressionBothRoundTrip) {
   const QByteArray newTar = makeTar(files);
   QTemporaryDir tmp;
   const std::string old = tmp.filePath("old").toStdString(), neu = tmp.filePath("new").toStdString();
-  writeFile(QString::fromStdString(old), oldTar);
-  writeFile(QString::fromStdString(neu), newTar);
+  fakes::touchFile(QString::fromStdString(old), oldTar);
+  fakes::touchFile(QString::fromStdString(neu), newTar);
   for (const std::string option : {"", "-c-zstd-19-24", "-c-zstd"}) {
     SCOPED_TRACE(option);
     const std::string diff = tmp.filePath("diff").toStdString(), out = tmp.filePath("out").toStdString();
     std::vector<std::string> args{"-f", old, neu, diff};
     if (!option.empty()) args.insert(args.begin(), option);
     ASSERT_EQ(runHdiffz(args), 0);
-    const QByteArray delta = readFile(QString::fromStdString(diff));
+    const QByteArray delta = fakes::fileBytes(QString::fromStdString(diff));
     EXPECT_TRUE(delta.startsWith(option.empty() ? QByteArray("HDIFF13&\0", 9) : QByteArray("HDIFF13&zstd\0", 13)));
     ASSERT_EQ(runHpatchz({"-f", old, diff, out}), 0);
-    EXPECT_EQ(readFile(QString::fromStdString(out)), newTar);
+    EXPECT_EQ(fakes::fileBytes(QString::fromStdString(out)), newTar);
   }
 }
 
@@ -225,14 +225,14 @@ TEST(HdiffPrograms, DiffAndPatchAsProcesses) {
   const QByteArray newTar = makeTar(files);
   QTemporaryDir tmp;
   const QString old = tmp.filePath("old"), neu = tmp.filePath("new"), diff = tmp.filePath("d"), out = tmp.filePath("o");
-  writeFile(old, oldTar);
-  writeFile(neu, newTar);
+  fakes::touchFile(old, oldTar);
+  fakes::touchFile(neu, newTar);
   ASSERT_EQ(runProgram(VORLANE_HDIFFZ_PATH, {"-f", "-c-zstd-0", old, neu, diff}), 0);
   ASSERT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, out}), 0);
-  EXPECT_EQ(readFile(out), newTar);
+  EXPECT_EQ(fakes::fileBytes(out), newTar);
   // Patching into the old file itself replaces it only once the result is complete.
   ASSERT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", old, diff, old}), 0);
-  EXPECT_EQ(readFile(old), newTar);
+  EXPECT_EQ(fakes::fileBytes(old), newTar);
 }
 
 }  // namespace

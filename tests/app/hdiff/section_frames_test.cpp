@@ -88,27 +88,27 @@ TEST(HdiffSectionFrames, SeveralFramesChecksumsAndSkippableFramesApply) {
   QByteArray neu = old;
   for (int i = 0; i < 12; ++i) overwrite(neu, qsizetype{i} * 250000 + 1000, randomBytes(30000, 100 + i));
   const QString oldPath = tmp.filePath("old"), newPath = tmp.filePath("new"), diffPath = tmp.filePath("diff");
-  writeFile(oldPath, old);
-  writeFile(newPath, neu);
+  fakes::touchFile(oldPath, old);
+  fakes::touchFile(newPath, neu);
   ASSERT_EQ(runHdiffz({"-f", "-c-zstd-0", oldPath.toStdString(), newPath.toStdString(), diffPath.toStdString()}), 0);
-  const QByteArray delta = readFile(diffPath);
+  const QByteArray delta = fakes::fileBytes(diffPath);
   qsizetype checksumAt = 0;
   const QByteArray framed = reframed(delta, &checksumAt);
   ASSERT_GT(framed.size(), delta.size() + 200000);
   const QString framedPath = tmp.filePath("framed");
-  writeFile(framedPath, framed);
+  fakes::touchFile(framedPath, framed);
 
   const QString out = tmp.filePath("out");
   EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", oldPath, framedPath, out}), 0);
-  EXPECT_EQ(readFile(out), neu);
+  EXPECT_EQ(fakes::fileBytes(out), neu);
   ASSERT_EQ(runHpatchz({"-f", oldPath.toStdString(), framedPath.toStdString(), out.toStdString()}), 0);
-  EXPECT_EQ(readFile(out), neu);
+  EXPECT_EQ(fakes::fileBytes(out), neu);
 
   // A wrong checksum is a decoding error, and leaves no output.
   QFile::remove(out);
   QByteArray damaged = framed;
   damaged[checksumAt] = static_cast<char>(damaged[checksumAt] ^ 0x01);
-  writeFile(framedPath, damaged);
+  fakes::touchFile(framedPath, damaged);
   EXPECT_EQ(runProgram(VORLANE_HPATCHZ_PATH, {"-f", oldPath, framedPath, out}), 23);
   EXPECT_FALSE(QFile::exists(out));
 }

@@ -60,7 +60,7 @@ TEST(WindowReader, GivesTheFilesBytesForEveryWayOfAsking) {
   for (const uint64_t size : {uint64_t{5000}, uint64_t{3} << 20}) {
     const QByteArray data = randomBytes(size, static_cast<uint32_t>(size));
     const QString path = tmp.filePath(QString::number(size));
-    writeFile(path, data);
+    fakes::touchFile(path, data);
     std::string error;
     const auto file = MappedFile::open(path.toStdString(), &error);
     ASSERT_TRUE(file) << error;

@@ -37,9 +37,8 @@ TEST_F(BoxStoreTest, EntriesAreKeptAcrossRunsOnceTheLoopHasTurned) {
     box.put("Take:t1", Json{{"uid", "t1"}, {"n", 1}});
     box.put("Take:t2", Json{{"uid", "t2"}});
     box.remove("Take:t2");
-    fakes::processEventsUntil([] { return false; }, 50);  // written on the loop, not at close
-    BoxStore other(dir.path(), "graphql");
-    ASSERT_NE(other.get("Take:t1"), nullptr);
+    // Written on the loop, not at close.
+    ASSERT_TRUE(fakes::processEventsUntil([&] { return BoxStore(dir.path(), "graphql").get("Take:t1") != nullptr; }));
   }
   BoxStore box(dir.path(), "graphql");
   EXPECT_EQ(box.keys(), (std::vector<std::string>{"Take:t1"}));

@@ -1,12 +1,15 @@
 // The local cache database under a size cap and under a writer killed at random moments.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <csignal>
@@ -17,6 +20,7 @@
 
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/json.h"
+#include "tests/support/log_capture.h"
 
 using namespace vorlane;
 
@@ -84,6 +88,48 @@ TEST(CacheDatabaseCap, ARecordLargerThanTheCapFailsAfterOneMoreTry) {
   EXPECT_EQ(db.creatorFullWrappers().get(1), account());
   db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(4, 100)); });
   EXPECT_TRUE(db.workspaceWrappers().get(4));
+}
+
+// A disk that fills before the cap is reached drops nothing: the writes that do not fit fail, said
+// once, and every record stored before them stays.
+TEST(CacheDatabaseCap, AFullDiskFailsTheWritesThatDoNotFitAndDropsNoRecord) {
+  QTemporaryDir dir;
+  const QByteArray mountPoint = QFile::encodeName(dir.path());
+  if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0) {
+    GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+  }
+  struct Unmount {
+    QByteArray at;
+    ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+  } unmount{mountPoint};
+  test::LogCapture logs({.logger = "local_cache_database"});
+  std::int64_t stored = 0;
+  {
+    LocalCacheDatabase db(dir.path(), 128 * 1024 * 1024);
+    db.writeTxn([&] { db.creatorFullWrappers().put(account()); });
+    bool failed = false;
+    for (std::int64_t id = 1; id <= 1000 && !failed; ++id) {
+      try {
+        db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(id, 4000)); });
+        stored = id;
+      } catch (const SQLite::Exception& e) {
+        EXPECT_EQ(e.getErrorCode() & 0xff, SQLITE_FULL) << e.what();
+        failed = true;
+      }
+    }
+    ASSERT_TRUE(failed) << "the disk never filled";
+    ASSERT_GT(stored, 10);
+    EXPECT_THROW(db.writeTxn([&] { db.workspaceWrappers().put(paddedWorkspace(stored + 1, 4000)); }),
+                 SQLite::Exception);
+    EXPECT_EQ(db.workspaceWrappers().count(), stored);
+    for (std::int64_t id = 1; id <= stored; ++id) EXPECT_TRUE(db.workspaceWrappers().get(id)) << id;
+    EXPECT_EQ(db.creatorFullWrappers().get(1), account());
+  }
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                          [](const std::string& line) { return line.find("disk full") != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(logs.lines());
+  EXPECT_FALSE(logs.holds("dropping the oldest records"));
 }
 
 // Every row of every table the writer uses parses whole and agrees with its typed copies.

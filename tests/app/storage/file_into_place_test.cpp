@@ -310,13 +310,15 @@ struct CopyingChild {
   QProcess process;
   int pipe = -1;
 
-  explicit CopyingChild(const QString& target) {
+  explicit CopyingChild(const QString& target, const QString& list = {}) {
     EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_RUNTIME_DIR", home.path());
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VORLANE_INTO_PLACE_CHILD), {fifo, target});
+    QStringList arguments{fifo, target};
+    if (!list.isEmpty()) arguments << list;
+    process.start(QStringLiteral(VORLANE_INTO_PLACE_CHILD), arguments);
     EXPECT_TRUE(process.waitForStarted());
     // The pipe opens for writing once the child opens it for reading.
     EXPECT_TRUE(waitUntil([&] {
@@ -377,6 +379,67 @@ TEST(FileIntoPlace, TheNextCopyRemovesWhatAKilledCopyLeftAndSparesALiveOne) {
   EXPECT_EQ(live.process.exitCode(), 0) << live.process.readAllStandardError().toStdString();
   EXPECT_EQ(fx.read(fx.dir + "/other.exr"), "the first half, the second half");
   EXPECT_EQ(fx.names(), (QStringList{"other.exr", "small.txt"}));
+}
+
+// A copy killed midway into a user's folder leaves its temporary listed in the program's own
+// folder: the next start removes it without another copy into that folder. What is listed but is
+// no longer that temporary stays: a link put in its place (nor what it leads to), another file
+// under its name, and the temporary of a copy still under way.
+TEST(FileIntoPlace, TheNextStartRemovesTheListedTemporaryOfAKilledCopyAndNothingElse) {
+  IntoPlaceFixture fx;
+  QTemporaryDir state;
+  const QString list = state.path();
+  const auto partials = [&] {
+    return QDir(fx.dir).entryList({".vorlane-part-*"}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+  };
+  const auto entries = [&] { return QDir(list).entryList(QDir::Files | QDir::Hidden); };
+  const auto killMidway = [&](const QString& target) {
+    const qsizetype before = partials().size();
+    CopyingChild child(target, list);
+    child.send("half of it");
+    EXPECT_TRUE(waitUntil([&] { return partials().size() == before + 1 && entries().size() == before + 1; }));
+    ::kill(static_cast<pid_t>(child.process.processId()), SIGKILL);
+    EXPECT_TRUE(child.process.waitForFinished());
+  };
+
+  killMidway(fx.dir + "/beauty.exr");
+  ASSERT_EQ(partials().size(), 1);
+  EXPECT_EQ(removeListedTemporaries(list), 1);
+  EXPECT_TRUE(partials().isEmpty());
+  EXPECT_TRUE(entries().isEmpty());
+
+  // Swapped after the kill: a link to a file of the user's, and another file under the name.
+  QTemporaryDir elsewhere;
+  const QString precious = elsewhere.filePath("precious");
+  fx.put(precious, "keep me");
+  killMidway(fx.dir + "/one.exr");
+  const QString linked = fx.dir + "/" + partials()[0];
+  ASSERT_TRUE(QFile::remove(linked));
+  ASSERT_TRUE(QFile::link(precious, linked));
+  // One still being written (a start sweeps the temporaries no writer holds: it comes first).
+  CopyingChild live(fx.dir + "/three.exr", list);
+  live.send("the first half, ");
+  ASSERT_TRUE(waitUntil([&] { return partials().size() == 2 && entries().size() == 2; }));
+  const QStringList beforeTwo = partials();
+  killMidway(fx.dir + "/two.exr");
+  QStringList two = partials();
+  for (const QString& p : beforeTwo) two.removeAll(p);
+  ASSERT_EQ(two.size(), 1);
+  const QString replaced = fx.dir + "/" + two[0];
+  fx.put(fx.dir + "/other", "someone else's");
+  ASSERT_EQ(::rename(QFile::encodeName(fx.dir + "/other").constData(), QFile::encodeName(replaced).constData()), 0);
+
+  EXPECT_EQ(removeListedTemporaries(list), 0);
+  EXPECT_TRUE(QFileInfo(linked).isSymLink());
+  EXPECT_EQ(fx.read(precious), "keep me");
+  EXPECT_EQ(fx.read(replaced), "someone else's");
+  EXPECT_EQ(entries().size(), 1) << "the live copy's entry goes with its copy";
+
+  live.send("the second half");
+  ::close(std::exchange(live.pipe, -1));
+  ASSERT_TRUE(live.process.waitForFinished());
+  EXPECT_EQ(fx.read(fx.dir + "/three.exr"), "the first half, the second half");
+  EXPECT_TRUE(entries().isEmpty());
 }
 
 }  // namespace

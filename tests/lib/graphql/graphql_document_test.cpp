@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lib/graphql/parser.h"
 #include "lib/graphql/printer.h"
 #include "lib/graphql/transform.h"
@@ -126,6 +128,44 @@ TEST(GraphqlDocument, RejectsMalformedTextWithPosition) {
       EXPECT_EQ(e.line(), c.line) << c.src << ": " << e.what();
       EXPECT_EQ(e.column(), c.column) << c.src << ": " << e.what();
     }
+  }
+}
+
+TEST(GraphqlDocument, NestingIsBoundedAcrossSelectionsValuesAndTypes) {
+  auto repeat = [](const std::string& part, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += part;
+    return out;
+  };
+  // Each builds a document nested `n` levels deep.
+  const std::vector<std::pair<const char*, std::function<std::string(int)>>> shapes = {
+      {"selections", [&](int n) { return repeat("{ a ", n - 1) + "{ a" + repeat(" }", n); }},
+      {"lists", [&](int n) { return "{ f(x: " + repeat("[", n - 1) + repeat("]", n - 1) + ") }"; }},
+      {"objects", [&](int n) { return "{ f(x: " + repeat("{a: ", n - 1) + "1" + repeat("}", n - 1) + ") }"; }},
+      {"types", [&](int n) { return "query Q($v: " + repeat("[", n) + "Int" + repeat("]", n) + ") { a }"; }},
+  };
+  for (const auto& [what, document] : shapes) {
+    EXPECT_NO_THROW(parse(document(kMaxNesting))) << what;
+    for (int depth : {kMaxNesting + 1, 20'000}) {
+      try {
+        parse(document(depth));
+        ADD_FAILURE() << what << " accepted at " << depth;
+      } catch (const ParseError& e) {
+        EXPECT_EQ(e.detail(), "nested deeper than " + std::to_string(kMaxNesting) + " levels") << what;
+      }
+    }
+  }
+}
+
+TEST(GraphqlDocument, RecordsWhereOperationsAndSelectionsStart) {
+  const Document doc = parse("query Q {\n  a\n  ... on T { b }\n  ...F\n}");
+  const auto& op = std::get<OperationDefinition>(doc.definitions[0].node);
+  EXPECT_EQ(op.location.line, 1);
+  EXPECT_EQ(op.location.column, 1);
+  const std::vector<std::pair<int, int>> starts = {{2, 3}, {3, 3}, {4, 3}};
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const SourceLocation at = std::visit([](const auto& node) { return node.location; }, op.selections[i].node);
+    EXPECT_EQ(std::make_pair(at.line, at.column), starts[i]) << i;
   }
 }
 

@@ -160,6 +160,21 @@ TEST_F(GraphqlTest, DocumentsAndVariablesTheSchemaDoesNotAllowAreRefused) {
   }
 }
 
+TEST_F(GraphqlTest, ADocumentNestedTooDeepGetsAnErrorAnswer) {
+  std::string deep = "query Deep { createLoginToken ";
+  for (int i = 0; i < 20'000; ++i) deep += "{ uid ";
+  deep += std::string(20'000, '}') + " }";
+  const Reply reply = client->graphql(account, deep, "Deep");
+  EXPECT_EQ(reply.status, 200);
+  const Json answer = reply.json();
+  EXPECT_TRUE(answer["data"].is_null());
+  ASSERT_TRUE(answer["errors"].is_array() && !answer["errors"].empty()) << answer.dump();
+  EXPECT_EQ(answer["errors"][0]["message"].get<std::string>().rfind("Invalid syntax: nested deeper than", 0), 0u)
+      << answer["errors"][0]["message"];
+  // Still serving.
+  EXPECT_FALSE(client->graphql(anonymous, kCreateLoginToken, "CreateLoginToken").json().contains("errors"));
+}
+
 TEST_F(GraphqlTest, BodyThatIsNotAGraphqlRequestIsRefused) {
   const Reply reply = client->post(QStringLiteral("/graphql"), "not json", {{"Authorization", account}});
   EXPECT_EQ(reply.status, 400);

@@ -1,7 +1,6 @@
 #pragma once
 
-// One render as its holder shows it: not synced yet (or after a failed fetch, with the failure),
-// or synced with the record, where it came from and when it was set.
+// One render as its holder shows it (SyncState).
 
 #include <cstddef>
 #include <optional>
@@ -9,8 +8,8 @@
 #include <tuple>
 #include <utility>
 
-#include "app/data_models/common/load_source.h"
 #include "app/data_models/renders/render.h"
+#include "app/state/common/sync_state.h"
 #include "app/utils/field_union.h"
 #include "app/utils/instant.h"
 
@@ -28,42 +27,14 @@ struct RenderFailure {
 };
 
 namespace render_state {
-struct NotSynced {
-  static constexpr const char* kName = "notSynced";
-  std::optional<RenderFailure> error;
-  auto fields() const { return std::tuple{unionField("error", error)}; }
-  bool operator==(const NotSynced&) const = default;
-};
-struct Synced {
-  static constexpr const char* kName = "synced";
-  Render data;
-  LoadSource loadSource = LoadSource::network();
-  Instant loadTime;
-  auto fields() const {
-    return std::tuple{unionField("data", data), unionField("loadSource", loadSource),
-                      unionLocalTime("loadTime", loadTime)};
-  }
-  bool operator==(const Synced&) const = default;
-};
+using NotSynced = sync_state::NotSynced<RenderFailure>;
+using Synced = sync_state::Synced<Render>;
 }  // namespace render_state
 
-class RenderState : public FieldUnion<RenderState, render_state::NotSynced, render_state::Synced> {
+class RenderState : public SyncState<RenderState, Render, RenderFailure> {
  public:
   static constexpr const char* kName = "RenderState";
-  using FieldUnion::FieldUnion;
-  RenderState() : FieldUnion(render_state::NotSynced{}) {}
-
-  static RenderState notSynced(std::optional<RenderFailure> error = std::nullopt) {
-    return render_state::NotSynced{std::move(error)};
-  }
-  static RenderState synced(Render data, LoadSource loadSource, Instant loadTime) {
-    return render_state::Synced{std::move(data), std::move(loadSource), loadTime};
-  }
-
-  const Render* dataOrNull() const {
-    const auto* s = as<render_state::Synced>();
-    return s ? &s->data : nullptr;
-  }
+  using SyncState::SyncState;
 };
 
 }  // namespace vorlane

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "app/platform/network_image_cache.h"
+#include "app/state/directories/network_image_cache_provider.h"
 #include "app/state/engine_container.h"
-#include "app/state/platform/network_image_cache_provider.h"
 #include "app/state/scene_detail/image_player_state.h"
 #include "app/ui/common/images/rounded_cut.h"
 #include "app/ui/common/view_models/after_frame.h"

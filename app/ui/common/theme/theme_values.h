@@ -151,6 +151,7 @@ class ThemeValues : public QObject {
   Q_PROPERTY(QColor sceneNotDownloaded READ sceneNotDownloaded CONSTANT)
   Q_PROPERTY(QColor sceneIndeterminate READ sceneIndeterminate CONSTANT)
   Q_PROPERTY(QColor sceneThumbBackground READ sceneThumbBackground CONSTANT)
+  Q_PROPERTY(QColor imageDisplayBackground READ imageDisplayBackground CONSTANT)
   Q_PROPERTY(QColor sceneBadgeShade READ sceneBadgeShade CONSTANT)
   Q_PROPERTY(QColor sceneShadeStrong READ sceneShadeStrong CONSTANT)
   Q_PROPERTY(QColor sceneShadeClear READ sceneShadeClear CONSTANT)
@@ -366,6 +367,8 @@ class ThemeValues : public QObject {
   QColor sceneNotDownloaded() const { return QColor::fromRgba(0xFF545457U); }
   QColor sceneIndeterminate() const { return QColor::fromRgba(0x3D747480U); }
   QColor sceneThumbBackground() const { return QColor::fromRgba(0xFF151517U); }
+  // Behind a still's thumbnail while it loads.
+  QColor imageDisplayBackground() const { return QColor::fromRgba(0xFF151517U); }
   QColor sceneBadgeShade() const { return QColor::fromRgbF(0, 0, 0, 0.25); }
   QColor sceneShadeStrong() const { return QColor::fromRgba(0xFF000000U); }
   QColor sceneShadeClear() const { return QColor::fromRgba(0x00000000U); }

@@ -9,9 +9,12 @@ namespace vorlane {
 namespace {
 
 QCoro::Task<> runViewModelLater(std::shared_ptr<Delay> delay, Duration wait, state::WorkGuard guard,
-                                std::function<void()> work) {
+                                std::function<void()> work, std::function<void()> gone) {
   co_await delay->wait(wait);
-  if (guard.stale()) co_return;
+  if (guard.stale()) {
+    if (gone) gone();
+    co_return;
+  }
   work();
 }
 
@@ -27,7 +30,13 @@ void ContainerViewModel::later(Duration wait, std::function<void()> work) { late
 
 void ContainerViewModel::later(Duration wait, state::WorkGuard guard, std::function<void()> work) {
   if (!container_) return;
-  launch(runViewModelLater(container_->read(delayProvider), wait, std::move(guard), std::move(work)),
+  launch(runViewModelLater(container_->read(delayProvider), wait, std::move(guard), std::move(work), {}),
+         "view model: later");
+}
+
+void ContainerViewModel::later(Duration wait, std::function<void()> work, std::function<void()> gone) {
+  if (!container_) return;
+  launch(runViewModelLater(container_->read(delayProvider), wait, guard(), std::move(work), std::move(gone)),
          "view model: later");
 }
 

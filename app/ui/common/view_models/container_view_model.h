@@ -34,6 +34,8 @@ class ContainerViewModel : public QObject, public QQmlParserStatus {
   void later(Duration wait, std::function<void()> work);
   // The same, unless `guard` (this view model's, or a turn of its work) is stale by then.
   void later(Duration wait, state::WorkGuard guard, std::function<void()> work);
+  // The same; `gone` runs instead when this view model is gone by then, and must not touch it.
+  void later(Duration wait, std::function<void()> work, std::function<void()> gone);
 
  protected:
   // What asynchronous work of the view model checks after each suspension.

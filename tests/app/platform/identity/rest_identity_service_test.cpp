@@ -161,7 +161,7 @@ TEST_F(RestIdentityServiceTest, RefreshThatFailsForWantOfNetworkKeepsTheUser) {
     EXPECT_TRUE(stored()) << c.what;
     // Once the service answers again, the same user gets a token.
     EXPECT_EQ(restStatus(runTask(user->idToken())), 200) << c.what;
-    fakes::processEventsUntil([] { return false; }, 50);
+    fakes::settleFor(50);
     EXPECT_EQ(stream.users.size(), 2u) << c.what << ": the stream saw no sign-out";
   }
 }

@@ -107,7 +107,7 @@ WireRun runAgainst(RawSsePeer& peer, std::size_t maxSize = SseParser::kDefaultMa
       {[&run](const SseBlock& b) { run.blocks.push_back(b); }, [&run](const SseError& e) { run.errors.push_back(e); }});
   EXPECT_TRUE(fakes::processEventsUntil([&] { return !run.errors.empty(); }));
   // Nothing comes after the error.
-  fakes::processEventsUntil([] { return false; }, 50);
+  fakes::settleFor(50);
   return run;
 }
 

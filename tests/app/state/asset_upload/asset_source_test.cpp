@@ -192,7 +192,7 @@ TEST_F(AssetSource, AResetDropsTheRunningUploadsReports) {
     return !(u && u->progress > 0);
   });
   holder().resetAssetUpload();
-  fakes::processEventsUntil([] { return false; }, 500);
+  fakes::settleFor(500);
   EXPECT_EQ(state(), AssetUploadState());
   EXPECT_TRUE(seen.back() == AssetUploadState());
 }

@@ -179,7 +179,7 @@ TEST_F(AssetDialog, CancelMidBodyClearsAtOnceThenSaysCancelled) {
   ASSERT_TRUE(waiting && waiting->error);
   EXPECT_EQ(waiting->error->message(), "Upload was cancelled");
   // Nothing of the aborted upload arrives later, and the fake never stored the file.
-  fakes::processEventsUntil([] { return false; }, 300);
+  fakes::settleFor(300);
   EXPECT_EQ(form().assetSrcUploadState.as<asset_src_state::WaitingForAssetSrcFile>()->error->message(),
             "Upload was cancelled");
   // The fake records a request once its whole body is in: the aborted one never was.
@@ -196,7 +196,8 @@ TEST_F(AssetDialog, ANewerPickAbortsTheOlderAndResetKeepsColourAndSwitch) {
       },
       10000);
   const std::string second = uploadSource("second.glb", AssetSrcUploadFileType::glb());
-  fakes::processEventsUntil([] { return false; }, 300);
+  ASSERT_TRUE(fakes::processEventsUntil(
+      [&] { return form().assetSrcUploadState.as<asset_src_state::AssetSrcUploadComplete>() != nullptr; }));
   const auto* done = form().assetSrcUploadState.as<asset_src_state::AssetSrcUploadComplete>();
   ASSERT_TRUE(done);
   EXPECT_EQ(done->srcUploadSlotUid, second);

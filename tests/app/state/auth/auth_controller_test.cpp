@@ -12,6 +12,7 @@
 #include "app/state/await_async.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "gql/remote_config/get_remote_config_latest.h"
 #include "tests/support/run_task.h"

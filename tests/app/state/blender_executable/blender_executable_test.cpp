@@ -216,7 +216,7 @@ TEST(BlenderExecutableChoiceTest, LaterSettingsChangesStartNothing) {
   ASSERT_TRUE(fakes::waitForExecutable(*c));
   const QStringList runsAfterStart = m.runs();
   fakes::runTask(c->notifier(localSettingsStateProvider).setBlenderExecutable("/elsewhere", SemVer{4, 4, 3}));
-  fakes::processEventsUntil([] { return false; }, 200);
+  fakes::settleFor(200);
   EXPECT_EQ(m.runs(), runsAfterStart);
   EXPECT_TRUE(c->read(blenderExecutableControllerProvider).is<bes::Auto>());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/batch_render_artifact_export_state/render_artifact_batch_export_state.h"
+#include "app/state/common/sse_state.h"
 #include "app/state/composables/composable_version_state.h"
 #include "app/state/credits/credits_bundle_offers_controller.h"
 #include "app/state/http_connection/http_response.h"
@@ -17,7 +18,6 @@
 #include "app/state/me/me_state.h"
 #include "app/state/processing_takes/processing_jobs_state.h"
 #include "app/state/remote_config/remote_config_state.h"
-#include "app/state/sse/sse_state.h"
 #include "app/state/takes/take_download_state.h"
 #include "app/state/workspace/workspace_state.h"
 

@@ -36,7 +36,9 @@
 #include "app/state/scene_location/scene_location_controller.h"
 #include "app/state/settings/local_settings_controller.h"
 #include "app/state/storage/file_cleanup_controller.h"
+#include "app/storage/dep_files.h"
 #include "app/storage/on_disk_layout.h"
+#include "app/storage/pending_saves.h"
 #include "app/storage/scene_tar/scene_tar.h"
 #include "app/utils/async.h"
 #include "app/utils/path_helpers.h"
@@ -164,6 +166,12 @@ struct SaveFixture {
     return fx.c->notifier(composableVersionSaveControllerProvider(composable.id));
   }
   QString finalArchive(const std::string& checksum) const { return depPath(checksum, FileDownloadType::tar(), deps); }
+  // The base version's own files, as its download left them (their content is not read here).
+  void downloadBase() {
+    for (const FileDownloadRequest& dep : DepHelpers::getComposableDeps(base)) {
+      if (!QFile::exists(DepHelpers::depPath(dep, deps))) fakes::touchFile(DepHelpers::depPath(dep, deps), "dep");
+    }
+  }
   // The user's edit in Blender: the scene changes a little, a backup appears beside it.
   void edit(quint32 seed) {
     QByteArray blend = fakes::fileBytes(folder + "/scene.blend");
@@ -489,36 +497,46 @@ TEST(BlendSave, ATarThatCannotBeWrittenEndsTheSaveWithoutAVersion) {
   EXPECT_EQ(s.marker.back(), std::nullopt);
 }
 
-// Killed while its version update is in flight, a save leaves its delta only where the next
-// start's clean-up takes it; the delta of the version saved before stays.
-TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
-  QTemporaryDir home;
-  ASSERT_TRUE(home.isValid());
+// Runs the kill child `test` of this program in `home` (mode `mode`) until it prints a line that
+// `held` matches, then kills it; the match, or none (the failure said) when it ended first.
+QRegularExpressionMatch saveUntilKilled(const QTemporaryDir& home, const QString& mode, const QString& test,
+                                        const QString& held, const std::map<QString, QString>& extra = {}) {
   const QString runtime = home.filePath("runtime");
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", "1");
+  env.insert("VORLANE_BLEND_SAVE_KILL_CHILD", mode);
   env.insert("HOME", home.path());
   env.insert("XDG_RUNTIME_DIR", runtime);
   // The child's folders land here, to be looked at once it is gone.
   env.insert("TMPDIR", home.path());
+  for (const auto& [name, value] : extra) env.insert(name, value);
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BlendSaveKillChild.SavesUntilKilled"});
-  ASSERT_TRUE(child.waitForStarted(10000));
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BlendSaveKillChild." + test});
+  EXPECT_TRUE(child.waitForStarted(10000));
   QByteArray out;
-  const QRegularExpression held(R"(held (\S+) (\S+)\n)");
-  ASSERT_TRUE(fakes::processEventsUntil(
+  const QRegularExpression line(held);
+  EXPECT_TRUE(fakes::processEventsUntil(
       [&] {
         out += child.readAllStandardOutput();
-        return held.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
+        return line.match(QString::fromUtf8(out)).hasMatch() || child.state() == QProcess::NotRunning;
       },
       120000));
-  const QRegularExpressionMatch m = held.match(QString::fromUtf8(out));
-  ASSERT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
+  const QRegularExpressionMatch m = line.match(QString::fromUtf8(out));
+  EXPECT_TRUE(m.hasMatch()) << out.toStdString() << child.readAllStandardError().toStdString();
   child.kill();
-  ASSERT_TRUE(child.waitForFinished(10000));
+  EXPECT_TRUE(child.waitForFinished(10000));
+  return m;
+}
+
+// Killed while its version update is in flight, a save leaves its delta only where the next
+// start's clean-up takes it; the delta of the version saved before stays.
+TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QRegularExpressionMatch m = saveUntilKilled(home, "1", "SavesUntilKilled", R"(held (\S+) (\S+)\n)");
+  ASSERT_TRUE(m.hasMatch());
 
   // The next start: the temporary folder emptied, the dependency folder checked.
   const QString files = m.captured(1);
@@ -531,8 +549,75 @@ TEST(BlendSave, AKilledSaveLeavesNoDeltaAfterTheNextStart) {
             m.captured(2).toStdString());
 }
 
+// The service took the new content, but its answer never came: the delta and the new archive
+// are kept, the version the service now holds is downloaded, and the next save builds on it.
+TEST(BlendSave, AVersionWhoseAnswerWasLostIsDownloadedAndTheNextSaveBuildsOnIt) {
+  SaveFixture s;
+  s.downloadBase();
+  s.fx.f.cloud->holdAnswersNext(kUpdatePath, 1, true);
+  s.edit(1);
+  auto lost = s.save();
+  ASSERT_TRUE(s.finish(lost));
+  ASSERT_TRUE(s.synced() && s.synced()->failure);
+  const ComposableVersion taken = fakes::runTask(s.holder().fetchLatestData(true));
+  ASSERT_EQ(taken.contentVersion, s.base.contentVersion + 1);
+  EXPECT_TRUE(fakes::runTask(DepFiles::composableVersionIsDownloaded(taken, {s.deps, s.scenes})));
+  EXPECT_TRUE(s.tmpLeft().isEmpty()) << s.tmpLeft().join(", ").toStdString();
+
+  s.edit(2);
+  auto next = s.save(taken, finalChecksumOf(taken));
+  ASSERT_TRUE(s.finish(next));
+  ASSERT_TRUE(s.synced());
+  EXPECT_FALSE(s.synced()->failure) << s.synced()->failure->message();
+  ASSERT_EQ(s.updateBodies().size(), 2u);
+  EXPECT_EQ(Json::parse(s.updateBodies()[1])["composable_type_in"]["previous_content_version"], taken.contentVersion);
+  EXPECT_EQ(s.cachedHall().contentVersion, taken.contentVersion + 1);
+  EXPECT_TRUE(QDir(PendingSaves::folderOf(s.deps)).isEmpty());
+}
+
+// Killed while the service answers its version update, a save leaves its delta and archive where
+// the next start finds them: the version the service holds by then is downloaded.
+TEST(BlendSave, AKilledSaveWhoseUpdateTheServiceTookIsDownloadedAtTheNextStart) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString cloudState = home.filePath("cloud.json");
+  const QRegularExpressionMatch m = saveUntilKilled(home, "answer", "SavesUntilKilledWhileTheServiceAnswers",
+                                                    R"(held (\S+)\n)", {{"VORLANE_TEST_CLOUD_STATE", cloudState}});
+  ASSERT_TRUE(m.hasMatch());
+
+  // The next start, against the service as the kill left it.
+  const QString files = m.captured(1);
+  OnDiskLayout(LayoutRoots{files, files, files}).tmpDirectory();
+  qputenv("VORLANE_TEST_CLOUD_STATE", cloudState.toUtf8());
+  test::VersionHolderFixture fx;
+  qunsetenv("VORLANE_TEST_CLOUD_STATE");
+  const QString deps = files + "/deps/";
+  fx.extraOverrides = {fakes::folderAt(depsPathProvider, deps)};
+  fx.renew();
+  fx.putComposable(kHall);
+  const ComposableVersion taken = fakes::runTask(fx.holder(kHallVersion).fetchLatestData(true));
+  ASSERT_EQ(taken.contentVersion, 3);
+  EXPECT_TRUE(fakes::runTask(DepFiles::composableVersionIsDownloaded(taken, {deps, std::nullopt})));
+  EXPECT_TRUE(QFile::exists(depPath(finalChecksumOf(taken), FileDownloadType::tar(), deps)));
+}
+
+TEST(BlendSaveKillChild, SavesUntilKilledWhileTheServiceAnswers) {
+  if (qgetenv("VORLANE_BLEND_SAVE_KILL_CHILD") != "answer")
+    GTEST_SKIP() << "run by AKilledSaveWhoseUpdateTheServiceTookIsDownloadedAtTheNextStart";
+  SaveFixture s;
+  s.downloadBase();
+  s.fx.f.cloud->holdAnswersNext(kUpdatePath, 1);
+  s.edit(1);
+  auto save = s.save();
+  ASSERT_TRUE(s.fx.f.pumpUntil([&] { return s.fx.f.cloud->heldCount() > 0; }));
+  std::printf("held %s\n", s.fx.files.path().toLocal8Bit().constData());
+  std::fflush(stdout);
+  // Until the kill.
+  s.fx.f.pumpUntil([] { return false; }, 100000);
+}
+
 TEST(BlendSaveKillChild, SavesUntilKilled) {
-  if (qEnvironmentVariableIsEmpty("VORLANE_BLEND_SAVE_KILL_CHILD"))
+  if (qgetenv("VORLANE_BLEND_SAVE_KILL_CHILD") != "1")
     GTEST_SKIP() << "run by AKilledSaveLeavesNoDeltaAfterTheNextStart";
   SaveFixture s;
   s.edit(1);

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -34,6 +32,7 @@
 #include "tests/support/account_fixture.h"
 #include "tests/support/composable_seed.h"
 #include "tests/support/folder_overrides.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_files.h"
@@ -268,29 +267,6 @@ TEST(VersionDownload, FaultsEndInARetryableFailureAndTheRetryCompletes) {
   }
 }
 
-// A small disk mounted at a folder and filled to the last byte, or to `room` bytes short of it,
-// unmounted when this goes.
-struct FullDisk {
-  QByteArray path;
-  bool mounted = false;
-  explicit FullDisk(const QString& folder, qint64 room = 0) : path(QFile::encodeName(folder)) {
-    QDir().mkpath(folder);
-    mounted = ::mount("tmpfs", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0;
-    if (!mounted) return;
-    QFile filler(folder + "/filler");
-    EXPECT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    if (room > 0) {
-      EXPECT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - room)));
-    }
-  }
-  ~FullDisk() {
-    if (mounted) ::umount2(path.constData(), MNT_DETACH);
-  }
-};
-
 // A full disk and a body that stops coming say what happened, and what the download already
 // had stays as a retry needs it.
 TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
@@ -312,7 +288,7 @@ TEST(VersionDownload, AFullDiskOrAStalledBodySaysWhatHappened) {
     SCOPED_TRACE(k.name);
     DownloadFixture d;
     const QString folder = QDir::cleanPath(d.*k.folder);
-    FullDisk disk(folder);
+    fakes::FullDisk disk(folder);
     if (!disk.mounted) GTEST_SKIP() << "mounting a small disk is not allowed here";
     // On another disk than the downloads, the move into the dependency folder is a copy.
     ASSERT_TRUE(d.download(kOneDeltaFree, [&] { return d.failed(kOneDeltaFree); }));
@@ -330,7 +306,7 @@ TEST(VersionDownload, AFileLargerThanTheRoomLeftNamesTheFullDisk) {
   f.cloud->storeFile(QStringLiteral("blender/large.bin"), QByteArray(256 * 1024, 'x'));
   QTemporaryDir dir;
   const QString folder = dir.filePath("downloads");
-  FullDisk disk(folder, 8192);
+  fakes::FullDisk disk(folder, 8192);
   if (!disk.mounted) GTEST_SKIP() << "mounting a small disk is not allowed here";
   QtFileDownloader downloader;
   std::optional<FileDownloadFailure> failure;

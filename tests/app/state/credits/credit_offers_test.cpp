@@ -79,7 +79,7 @@ TEST(CreditOffers, ANewHolderPerConfigurationStateFetchingOnlyWhenLoaded) {
   fakes::CreditsCloud env;
   state::Subscription keep = env.c->listen(creditsBundleOffersStateProvider, [](const auto&, const auto&) {});
   const auto* first = &env.c->notifier(creditsBundleOffersStateProvider);
-  fakes::processEventsUntil([] { return false; }, 200);
+  fakes::settleFor(200);
   EXPECT_TRUE(env.c->read(creditsBundleOffersStateProvider).is<CreditBundleOffersLoading>());
   EXPECT_EQ(env.cloud->requestCount(kOffersPath), 0);
 

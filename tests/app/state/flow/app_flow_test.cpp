@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/state/auth/auth_controller.h"
+#include "app/state/flatland/flatland_providers.h"
 #include "app/state/flow/app_flow_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/window_manager_provider.h"
@@ -106,6 +107,28 @@ TEST_F(FlowFixture, TheLatestSwitchWins) {
   EXPECT_EQ(kind(), AppFlow::Kind::auth);
   time->advance(100ms);
   EXPECT_EQ(kind(), AppFlow::Kind::auth);
+  EXPECT_EQ(windows->size, QSize(478, 296));
+  EXPECT_TRUE(crashes->captured.empty());
+}
+
+// The flow alone decides the pages: the main window's comes while the window grows, and leaves on
+// sign-out for the sign-in page, the next account starting on the first page.
+TEST_F(FlowFixture, TheFollowedSignInDecidesEveryPage) {
+  flow().followSignIn();
+  signIn(AuthState::loggedInAnonymous(test::fakeUser()));
+  EXPECT_EQ(c.read(appFlowProvider), AppFlow::auth());
+  time->advance(500ms);
+  signIn(AuthState::loggedIn(test::fakeUser()));
+  EXPECT_EQ(c.read(appFlowProvider), (AppFlow{AppFlow::Kind::auth, true}));
+  EXPECT_EQ(c.read(appFlowProvider).toString(), "AppFlow.auth(mainWindowComing)");
+  time->advance(500ms);
+  EXPECT_EQ(c.read(appFlowProvider), AppFlow::flatland());
+
+  c.notifier(selectedDestinationProvider).select(2);
+  signIn(AuthState::loggedOut());
+  EXPECT_EQ(c.read(appFlowProvider), AppFlow::auth());
+  EXPECT_EQ(c.read(selectedDestinationProvider), 0);
+  time->advance(500ms);
   EXPECT_EQ(windows->size, QSize(478, 296));
   EXPECT_TRUE(crashes->captured.empty());
 }

@@ -10,6 +10,7 @@
 #include "app/state/await_async.h"
 #include "app/state/directories/directory_providers.h"
 #include "app/state/graphql/graphql_providers.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/storage/box_store.h"
 #include "app/utils/logging.h"
 #include "gql/remote_config/get_remote_config_latest.h"

@@ -141,7 +141,7 @@ TEST(BlenderLaunch, UninitialisedStartsNothing) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "uninitialised");
   }
-  fakes::processEventsUntil([] { return false; }, 300);
+  fakes::settleFor(300);
   EXPECT_FALSE(QFile::exists(marker));
 }
 
@@ -168,7 +168,7 @@ TEST(BlenderLaunch, LaunchesEndAloneAndOutliveTheEndpoint) {
 
   QFile(first + ".release").open(QIODevice::WriteOnly);
   ASSERT_TRUE(t.waitGone(firstId));
-  fakes::processEventsUntil([] { return false; }, 300);
+  fakes::settleFor(300);
   EXPECT_TRUE(t.table().findId(secondId));
   EXPECT_TRUE(test::processAlive(secondPid));
   EXPECT_EQ(ours.state(), QProcess::Running);
@@ -178,7 +178,7 @@ TEST(BlenderLaunch, LaunchesEndAloneAndOutliveTheEndpoint) {
   t.recorder.close();
   t.sub.close();
   t.c.reset();
-  fakes::processEventsUntil([] { return false; }, 300);
+  fakes::settleFor(300);
   EXPECT_TRUE(test::processAlive(secondPid));
   QFile(second + ".release").open(QIODevice::WriteOnly);
   EXPECT_TRUE(fakes::processEventsUntil([&] { return !test::processAlive(secondPid); }));

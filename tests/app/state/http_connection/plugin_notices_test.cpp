@@ -54,7 +54,7 @@ TEST(PluginNotices, PostTheVersionToEveryConnectedAddOnOfTheComposableOnly) {
     EXPECT_EQ(r.parts.header("Content-Length").toInt(), r.parts.body.size());
     EXPECT_EQ(r.parts.text(), expected);
   }
-  fakes::processEventsUntil([] { return false; }, 100);
+  fakes::settleFor(100);
   EXPECT_TRUE(elsewhere.requests.empty());
   EXPECT_EQ(link.requests.size(), 1u);
 }
@@ -99,7 +99,7 @@ TEST(PluginNotices, AComposableTheCacheDoesNotHoldFailsAndSendsNothing) {
     EXPECT_STREQ(e.what(), "composable not found");
   }
   fx.send(302);  // known, nobody connected
-  fakes::processEventsUntil([] { return false; }, 100);
+  fakes::settleFor(100);
   EXPECT_TRUE(link.requests.empty());
   EXPECT_TRUE(fx.logged("sending plugin connection update for c-999"));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/auth/auth_controller.h"
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/remote_config/remote_config_controller.h"
@@ -105,6 +106,25 @@ TEST_F(Me, FirstSignInShowsTheFirstAnswerThenTheSecondAndCachesTheAccount) {
   EXPECT_LE(*cached->fullCacheStoredAt, f.time->now());
   EXPECT_EQ(CreatorFull::fromJson(Json::parse(cached->data)), seen[2].authenticatedOrNull()->backendData);
   EXPECT_EQ(c->read(meDataProvider).uid, "cr_ada_lumen");
+}
+
+// Built after the sign-in decided, which tells no one again, the account catches up unasked.
+TEST_F(Me, BuiltAfterTheSignInDecidedItCatchesUp) {
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+    c = f.makeContainer();
+    if (signedIn) {
+      f.signIn(fakes::kAdaFirebaseUid);
+    } else {
+      f.signOut();
+    }
+    c->read(authProvider);
+    if (signedIn) {
+      ASSERT_TRUE(settledAuthenticated(false));
+    } else {
+      EXPECT_TRUE(state().is<me_state::Unauthenticated>());
+    }
+  }
 }
 
 TEST_F(Me, AWarmCacheShowsTheAccountBeforeTheServiceAnswersAndAsksItOnce) {

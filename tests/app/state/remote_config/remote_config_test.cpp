@@ -71,9 +71,7 @@ struct RemoteConfig : ::testing::Test {
       return l && l->dataSource == source;
     });
   }
-  void settle() {
-    fakes::processEventsUntil([] { return false; }, 100);
-  }
+  void settle() { fakes::settleFor(100); }
   int configRequests() const { return int(session.cloud.graphqlRequests("GetRemoteConfigLatest").size()); }
   bool logged(const std::string& part) const { return logs.holds(part); }
 };
@@ -272,7 +270,7 @@ TEST_F(RemoteConfig, AnAnswerAfterSignOutIsDropped) {
   settle();
   EXPECT_TRUE(c->read(remoteConfigStateProvider).isUninitialized());
   session.cloud.releaseHeld();
-  fakes::processEventsUntil([] { return false; }, 600);
+  fakes::settleFor(600);
   EXPECT_TRUE(c->read(remoteConfigStateProvider).isUninitialized());
 }
 

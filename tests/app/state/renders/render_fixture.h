@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/directories/network_image_cache_provider.h"
 #include "app/state/renders/render_state_controller.h"
 #include "app/storage/cache_database/local_cache_database.h"
 #include "app/utils/logging.h"

@@ -80,10 +80,10 @@ TEST_F(RenderHolder, PartialUpdatesWaitTenMillisecondsAndFullUpdatesYieldToANewe
                  {"message", nullptr}}},
                {"progress_note", "kept in the cache"}};
   holder(id).deltaUpdate(RenderDeltaUpdate{"run", id, diff});
-  fakes::processEventsUntil([] { return false; }, 50);
+  fakes::settleFor(50);
   EXPECT_EQ(test::renderSource(state(id)), "network");
   f.time->advance(9ms);
-  fakes::processEventsUntil([] { return false; }, 50);
+  fakes::settleFor(50);
   EXPECT_EQ(test::renderSource(state(id)), "network");
   f.time->advance(1ms);
   ASSERT_TRUE(fakes::processEventsUntil([&] { return test::renderSource(state(id)) == "delta"; }));

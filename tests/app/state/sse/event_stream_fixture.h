@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/common/sse_reconnect.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/rest/correlation_id_provider.h"
-#include "app/state/sse/sse_reconnect.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
 #include "app/utils/logging.h"
@@ -89,9 +89,7 @@ struct EventStreamFixture : ::testing::Test {
   bool settle(const std::function<bool()>& done, int ms = fakes::kPatienceMs) {
     return fakes::processEventsUntil(done, ms);
   }
-  void idle(int ms = 60) {
-    fakes::processEventsUntil([] { return false; }, ms);
-  }
+  void idle(int ms = 60) { fakes::settleFor(ms); }
 
   void signIn(const char* firebaseUid = fakes::kAdaFirebaseUid) {
     f.signIn(firebaseUid);

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/state/sse/sse_reconnect.h"
+#include "app/state/common/sse_reconnect.h"
 
 using namespace vorlane;
 using namespace std::chrono_literals;

@@ -21,6 +21,7 @@
 #include "app/state/storage/deps_folder_generation.h"
 #include "app/state/storage/deps_storage_controller.h"
 #include "app/state/storage/network_storage_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/utils/async.h"
 #include "app/utils/text_form.h"
 #include "tests/support/fake_crash_reporter.h"

@@ -74,7 +74,7 @@ struct TakeDownloadFixture {
     FileDownloadRequest r{.checksum = fakes::md5Base64(bytes),
                           .fileType = type,
                           .url = f.cloud->signedDownloadUrl(QString::fromStdString(key)).toStdString(),
-                          .urlExpiresAt = f.time->now()};
+                          .urlExpiresAt = f.time->now() + std::chrono::hours(1)};
     if (type == FileDownloadType::zip()) {
       r.extractZipPath = DepHelpers::getExtractedDepPath(QString::fromStdString(r.checksum), deps).toStdString();
     }

@@ -23,6 +23,7 @@
 #include "app/utils/async.h"
 #include "tests/app/state/takes/take_download_fixture.h"
 #include "tests/support/composable_seed.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/run_task.h"
 
 namespace vorlane::test {
@@ -193,7 +194,7 @@ TEST(TakeDownload, FaultsEndTheDownloadAsFailedAndLeaveNothingBehind) {
   const std::vector<Case> cases = {
       {"wrong bytes", {{"corrupt", true}}, "Checksum mismatch for "},
       {"cut body", {{"cut_after", 1000}}, "Download cut after "},
-      {"error status", {{"status", 403}}, "Download failed with status code: 403"},
+      {"error status", {{"status", 404}}, "Download failed with status code: 404"},
       {"dropped connection", nullptr, "No internet connection. Please check your network."},
   };
   for (const Case& k : cases) {
@@ -403,6 +404,85 @@ TEST(TakeDownload, SeededTakesAreFetchedWhenTheCheckFindsThemMissing) {
     EXPECT_EQ(d.f.requests(kTakeFiles), fetched);
     EXPECT_TRUE(d.seen.empty());
   }
+}
+
+// Addresses signed before the service restarted (refused with 403) or past their expiry are
+// fetched once more with the take, and its version for the sky capture, and the files come from
+// the fresh ones, which the take's holder shows too. Fresh addresses refused again are the
+// failure: one fetch, not a loop.
+TEST(TakeDownload, RefusedOrExpiredAddressesAreFetchedAgainOnce) {
+  struct Case {
+    const char* name;
+    bool restart;
+    bool expired;
+    int refusals;  // of the take's files at any address
+  };
+  for (const Case& k : {Case{"service restarted", true, false, 0}, Case{"expired", false, true, 0},
+                        Case{"refused again", true, false, 20}}) {
+    SCOPED_TRACE(k.name);
+    TakeDownloadFixture d;
+    d.f.signIn(fakes::kAdaFirebaseUid);
+    d.takeId = 7010;
+    Json takeJson = Json::parse(d.f.cloud->seededTake(7010).dump());
+    if (k.expired) {
+      Json flat = takeJson.flatten();
+      for (auto& [path, value] : flat.items()) {
+        if (path.ends_with("download_expire")) value = "2020-01-01T00:00:00.000Z";
+      }
+      takeJson = flat.unflatten();
+    }
+    const Take take = Take::fromJson(takeJson);
+    const ComposableVersion version =
+        ComposableVersion::fromJson(Json::parse(d.f.cloud->seededComposableVersion(3112).dump()));
+    std::vector<FileDownloadRequest> requests = DepHelpers::getTakeDeps(take, d.deps);
+    for (const FileDownloadRequest& r : DepHelpers::getTakeCvDeps(version)) requests.push_back(r);
+    if (k.restart) {
+      d.f.cloud->stop();
+      ASSERT_TRUE(d.f.cloud->start());
+    }
+    if (k.refusals) d.control("downloads/faults", {{"key", "takes/"}, {"count", k.refusals}, {"status", 403}});
+    std::optional<Take> shown;
+    const state::Subscription takeHolder =
+        d.c->listen(takeStateControllerProvider(7010), [&](const auto&, const TakeState& s) {
+          if (s.dataOrNull()) shown = *s.dataOrNull();
+        });
+
+    d.holder().downloadTake(take, version);
+    ASSERT_TRUE(d.f.pumpUntil([&] { return d.completed() || d.error(); }, 2000)) << d.state().logText();
+    EXPECT_TRUE(d.logged("renewing the download addresses of t-" + take.uid));
+    EXPECT_EQ(d.f.requests(QStringLiteral("/render-api/v2/takes/detail/7010")), 1);
+    EXPECT_EQ(d.f.requests(QStringLiteral("/composable-api/v2/composable-versions/detail/3112")), k.expired ? 0 : 1)
+        << "the sky's address is fetched again only when it may be stale";
+    if (k.refusals) {
+      ASSERT_TRUE(d.error());
+      EXPECT_EQ(d.error()->message.rfind("Download failed with status code: 403", 0), 0u) << d.error()->message;
+      EXPECT_TRUE(fakes::folderEntries(d.deps).isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(d.completed()) << d.state().logText();
+    expectInDeps(d, requests);
+    ASSERT_TRUE(d.f.pumpUntil([&] { return shown.has_value(); }));
+    const std::vector<FileDownloadRequest> fresh = DepHelpers::getTakeDeps(*shown, d.deps);
+    ASSERT_EQ(fresh.size(), DepHelpers::getTakeDeps(take, d.deps).size());
+    if (k.restart) {
+      EXPECT_NE(fresh.front().url, requests.front().url);
+    }
+    EXPECT_FALSE(fresh.front().addressExpiredAt(d.f.time->now()));
+  }
+}
+
+// A dependency folder whose disk is full is named as the folder that is full, not the archive in
+// the download folder, and keeps nothing of the download.
+TEST(TakeDownload, AFullDependencyDiskIsNamed) {
+  TakeDownloadFixture d;
+  const QString folder = QDir::cleanPath(d.deps);
+  fakes::FullDisk disk(folder);
+  if (!disk.mounted) GTEST_SKIP() << "mounting a small disk is not allowed here";
+  ASSERT_TRUE(d.download(videoTake(d), [&] { return d.error().has_value(); }));
+  EXPECT_EQ(d.error()->message,
+            "No space left on the disk of " + folder.toStdString() + ": cannot unpack a downloaded archive into it");
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
+  EXPECT_TRUE(fakes::folderEntries(d.downloads).isEmpty());
 }
 
 // The takes of the signed-in account's own scene, still and video, portrait and landscape: each

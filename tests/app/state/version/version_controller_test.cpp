@@ -6,6 +6,7 @@
 #include "app/state/graphql/graphql_providers.h"
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
+#include "app/state/storage/storage_repository_provider.h"
 #include "app/state/version/version_controller.h"
 #include "tests/support/fake_crash_reporter.h"
 #include "tests/support/memory_storage_repository.h"
@@ -40,7 +41,6 @@ struct VersionFixture : ::testing::Test {
   }
   void loadConfig(std::map<std::string, std::string> entries, DataSource source = DataSource::Link) {
     fakes::scriptedRemoteConfigOf(*c).set(fakes::loadedConfig(entries, source));
-    fakes::processEventsUntil([] { return false; }, 30);
   }
   VersionControllerState::Kind kind() { return c->read(versionControllerStateProvider).kind; }
 };
@@ -49,6 +49,7 @@ TEST_F(VersionFixture, UninitializedUntilNetworkConfiguration) {
   start("42");
   EXPECT_EQ(kind(), VersionControllerState::Kind::uninitialized);
   loadConfig({{"mac_minimum_app_version", "50"}}, DataSource::Cache);
+  fakes::settleFor(30);
   EXPECT_EQ(kind(), VersionControllerState::Kind::uninitialized);
   EXPECT_FALSE(prefs->getInt(VersionController::kStoredBuildKey));
 }
@@ -85,7 +86,12 @@ TEST_F(VersionFixture, FirstRunTableClearsOnEveryBuildChange) {
     start("42");
     loadConfig({});
     EXPECT_EQ(kind(), VersionControllerState::Kind::supportedVersion);
-    EXPECT_EQ(storage->graphqlKeys().empty(), cleared) << (stored ? *stored : -1);
+    if (cleared) {
+      EXPECT_TRUE(fakes::processEventsUntil([&] { return storage->graphqlKeys().empty(); })) << (stored ? *stored : -1);
+    } else {
+      fakes::settleFor(30);
+      EXPECT_FALSE(storage->graphqlKeys().empty()) << (stored ? *stored : -1);
+    }
     EXPECT_EQ(prefs->getInt(VersionController::kStoredBuildKey), 42);
   }
 }

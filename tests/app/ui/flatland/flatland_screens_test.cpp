@@ -348,7 +348,9 @@ TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
 }
 
 TEST_F(FlatlandScreens, SigningOutReturnsToSignInOnTheFirstPage) {
+  e.c->notifier(appFlowProvider).followSignIn();
   signIn(fakes::kAdaFirebaseUid);
+  ASSERT_TRUE(e.f.pumpUntil([&] { return e.c->read(appFlowProvider).kind == AppFlow::Kind::flatland; }));
   show("Vorlane.Flatland", "Flatland");
   click(find("destination_settings"));
   ASSERT_EQ(selected(), 2);

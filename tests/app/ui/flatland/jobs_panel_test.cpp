@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "gql/jobs/get_jobs_feed.h"
 #include "tests/app/state/sse/event_stream_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/screen_view.h"
 #include "tests/support/service_config_fixture.h"
 #include "tests/support/window_items.h"
@@ -249,6 +251,34 @@ TEST_F(JobsPanel, ShowsTheFeedAndAFinishedJobLeavesOneSecondLaterAlsoFromTheCach
   ASSERT_TRUE(runUntil([&] { return !cardFor("tk_courtyard_3-processing-take"); }, 3000));
   run(1100);
   EXPECT_EQ(rows(), 3);
+}
+
+// A card gone before its first scheduled load loads nothing; a take card says so.
+TEST_F(JobsPanel, ACardGoneBeforeItsFirstLoadLoadsNothing) {
+  signIn();
+  ASSERT_TRUE(connected());
+  show();
+  ASSERT_TRUE(runUntil([&] { return rows() > 0 && allSynced(); })) << rows();
+  for (const bool render : {false, true}) {
+    SCOPED_TRACE(render ? "render card" : "take card");
+    QString key;
+    for (QQuickItem* card : cards()) {
+      if (cardModel(card)->state().render == render) key = card->property("cardKey").toString();
+    }
+    ASSERT_FALSE(key.isEmpty());
+    const test::LogCapture warnings({.from = LogLevel::Warning});
+    QQmlComponent component(view->engine());
+    component.setData("import Vorlane.Flatland\nJobCardModel {}", QUrl());
+    std::unique_ptr<QObject> card(component.beginCreate(view->engine()->rootContext()));
+    ASSERT_TRUE(card) << component.errorString().toStdString();
+    card->setProperty("column", QVariant::fromValue(column()));
+    card->setProperty("cardKey", key);
+    component.completeCreate();
+    card.reset();
+    run(50);
+    EXPECT_EQ(warnings.holds("job_take_card: take card not mounted"), !render);
+    EXPECT_FALSE(warnings.holds("job_render_card"));
+  }
 }
 
 TEST_F(JobsPanel, AnEmptyFeedShowsTheCloudAndItsTwoLines) {

@@ -23,7 +23,7 @@
 #include "app/state/directories/directory_providers.h"
 #include "app/state/engine_container.h"
 #include "app/state/flow/app_flow_controller.h"
-#include "app/state/kept_holders.h"
+#include "app/state/kept_holders/kept_holders.h"
 #include "app/state/me/me_controller.h"
 #include "app/state/platform/clock_providers.h"
 #include "app/state/platform/native_menu_provider.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "app/state/common/sse_state.h"
 #include "app/state/container.h"
-#include "app/state/sse/sse_state.h"
 #include "app/ui/sse/sse_reconnect_watch.h"
 
 using namespace vorlane;

@@ -335,7 +335,7 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
         return idle && idle->error;
       },
       4000));
-  cardModel("tk_courtyard_7")->retryCell();
+  e.c->notifier(takeDownloadControllerProvider(7007)).resetIfErrors();
   ASSERT_TRUE(until([&] { return cellKind("tk_courtyard_7") == TakeCardModel::CellKind::Text; }))
       << fakes::enumKey(cellKind("tk_courtyard_7"));
   EXPECT_EQ(cardModel("tk_courtyard_7")->cellTitle(), "Processing");
@@ -351,17 +351,24 @@ TEST_F(TakeViewScreens, NewTakesFromTheEventStreamLoadWithTheirCells) {
   for (const char* take : {"t-7005", "t-7007"}) EXPECT_EQ(checks[take], 1) << take;
   EXPECT_EQ(checks["t-7006"], 0) << "no version record, nothing to check against";
 
-  // The retry of a download failure, from its dialog.
+  // The retry of a download failure, from its dialog: the take's files are fetched again (the
+  // sky's host still does not answer, so it fails again).
   ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
       << fakes::enumKey(cellKind(kStill));
   click(inside(card(kStill), "takeErrorIcon"));
   ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
   EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to download the take.");
   ASSERT_TRUE(find("retryTakeError"));
+  bool downloadedAgain = false;
+  const state::Subscription download =
+      e.c->listen(takeDownloadControllerProvider(7001), [&](const auto&, const TakeDownloadState& next) {
+        if (next.downloadingOrNull()) downloadedAgain = true;
+      });
   click(find("retryTakeError"));
   ASSERT_TRUE(until([&] { return errorDialog() == nullptr; }));
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; }))
+  ASSERT_TRUE(until([&] { return downloadedAgain && cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
       << fakes::enumKey(cellKind(kStill));
+  EXPECT_EQ(checks["t-7001"], 2);
 }
 
 // A take deleted elsewhere leaves about a second after its state turns deleted,
@@ -393,8 +400,8 @@ TEST_F(TakeViewScreens, ATakeDeletedElsewhereLeavesAndStaysGone) {
 }
 
 // The download cell: a failed download (the courtyard's sky capture is on a host that does not
-// answer) and its retry, a take whose version is loading or unknown, a take that went back to
-// processing; the Render column without the scene's current version.
+// answer), a take whose version is loading or unknown, a take that went back to processing; the
+// Render column without the scene's current version.
 TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   openCourtyard();
   ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Error; }, 4000))
@@ -403,13 +410,8 @@ TEST_F(TakeViewScreens, DownloadCellsAndTheRenderColumn) {
   EXPECT_TRUE(cardModel(kStill)->cellRetry());
   EXPECT_TRUE(inside(card(kStill), "takeErrorIcon"));
 
-  // The mark's retry clears the failure.
-  cardModel(kStill)->retryCell();
-  ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::NotDownloaded; }))
-      << fakes::enumKey(cellKind(kStill));
-  EXPECT_EQ(e.c->read(takeDownloadControllerProvider(7001)), TakeDownloadState::notDownloading());
-
-  // Back in processing: the status stands in the cell.
+  // Back in processing: once the failure is cleared, the status stands in the cell.
+  e.c->notifier(takeDownloadControllerProvider(7001)).resetIfErrors();
   setTakeStatus(7001, "ProcessingTakeStatus");
   ASSERT_TRUE(until([&] { return cellKind(kStill) == TakeCardModel::CellKind::Text; }));
   EXPECT_EQ(cardModel(kStill)->cellTitle(), "Processing");
@@ -480,6 +482,48 @@ TEST_F(TakeViewScreens, ADownloadRunsToTheDownloadedMark) {
   ASSERT_TRUE(until([&] { return cellKind("tk_workshop_1") == TakeCardModel::CellKind::Downloaded; }, 8000))
       << fakes::enumKey(cellKind("tk_workshop_1")) << " " << cardModel("tk_workshop_1")->cellMessage().toStdString();
   EXPECT_TRUE(inside(card("tk_workshop_1"), "downloadedIcon"));
+}
+
+// The service goes away while a take's files come and is back with new signed addresses, which
+// refuse the old ones: the row shows the failure, its "Retry" downloads again, fetches the take
+// (and its version) once for fresh addresses, and the files arrive. The scene's header keeps its
+// version throughout.
+TEST_F(TakeViewScreens, RetryAfterTheServiceWasAwayFetchesFreshAddressesAndDownloads) {
+  const QString take = QStringLiteral("tk_workshop_1");
+  e.f.cloud->control("downloads/faults",
+                     {{"key", "takes/"}, {"count", 2}, {"slow", {{"chunk_bytes", 32}, {"interval_ms", 40}}}});
+  openScene(test::kWorkshop, test::kWorkshopUid);
+  ASSERT_TRUE(until([&] { return cellKind(take) == TakeCardModel::CellKind::Progress; }, 4000))
+      << fakes::enumKey(cellKind(take));
+  const auto headerVersion = [&] { return find("versionUpdatedInfo")->property("contentVersion").toInt(); };
+  const int version = headerVersion();
+  EXPECT_GT(version, 0);
+
+  e.f.cloud->stop();
+  ASSERT_TRUE(until([&] { return cellKind(take) == TakeCardModel::CellKind::Error; }, 4000))
+      << fakes::enumKey(cellKind(take));
+  ASSERT_TRUE(e.f.cloud->start());
+  EXPECT_EQ(headerVersion(), version);
+  shot("scenepage_takes_download_failed");
+
+  // The fresh take is held, so the row is seen downloading again.
+  const QString takeFetch = QStringLiteral("/render-api/v2/takes/detail/7004");
+  const int fetchedBefore = e.f.cloud->requestCount(takeFetch);
+  e.f.cloud->holdNext(takeFetch, 1);
+  click(inside(card(take), "takeErrorIcon"));
+  ASSERT_TRUE(until([&] { return errorDialog() != nullptr; }));
+  EXPECT_EQ(find("takeErrorTitle")->property("text").toString(), "Failed to download the take.");
+  click(find("retryTakeError"));
+  ASSERT_TRUE(until([&] { return errorDialog() == nullptr && e.f.cloud->heldCount() == 1; }, 4000));
+  EXPECT_EQ(cellKind(take), TakeCardModel::CellKind::Progress) << fakes::enumKey(cellKind(take));
+  shot("scenepage_takes_download_retrying");
+
+  e.f.cloud->releaseHeld();
+  ASSERT_TRUE(until([&] { return cellKind(take) == TakeCardModel::CellKind::Downloaded; }, 8000))
+      << fakes::enumKey(cellKind(take)) << " " << cardModel(take)->cellMessage().toStdString();
+  EXPECT_EQ(e.f.cloud->requestCount(takeFetch), fetchedBefore + 1);
+  EXPECT_EQ(headerVersion(), version);
+  shot("scenepage_takes_download_retried");
 }
 
 TEST_F(TakeViewScreens, NoTakes) {

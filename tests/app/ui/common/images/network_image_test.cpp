@@ -19,7 +19,7 @@
 
 #include "app/platform/network_image_cache.h"
 #include "app/platform/platform_directories.h"
-#include "app/state/platform/network_image_cache_provider.h"
+#include "app/state/directories/network_image_cache_provider.h"
 #include "app/state/platform/platform_directories_provider.h"
 #include "app/state/platform/service_config_provider.h"
 #include "app/state/scene_detail/image_player_state.h"

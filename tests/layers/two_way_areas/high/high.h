@@ -1,0 +1,3 @@
+#pragma once
+
+#include "tests/layers/two_way_areas/low/low.h"
