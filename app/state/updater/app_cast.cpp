@@ -8,15 +8,6 @@
 
 namespace vorlane {
 
-std::int64_t parseBuildNumber(const std::string& text) {
-  std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    throw std::invalid_argument("build number is not an integer: " + text);
-  }
-  return v;
-}
-
 std::string AppCast::toString() const {
   return text::TextForm("AppCast").field("buildVersion", buildVersion).field("buildNumber", buildNumber).str();
 }

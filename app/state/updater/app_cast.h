@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/state/version/build_number.h"
 #include "app/utils/json.h"
 
 namespace vorlane {
-
-// A build number ("140"); raises std::invalid_argument for any other text.
-std::int64_t parseBuildNumber(const std::string& text);
 
 struct AppCast {
   std::string buildVersion;

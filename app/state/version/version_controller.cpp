@@ -7,7 +7,7 @@
 #include "app/state/platform/preferences_store_provider.h"
 #include "app/state/remote_config/remote_config_controller.h"
 #include "app/state/storage/storage_repository_provider.h"
-#include "app/state/updater/app_cast.h"
+#include "app/state/version/build_number.h"
 #include "app/utils/async.h"
 #include "app/utils/logging.h"
 
