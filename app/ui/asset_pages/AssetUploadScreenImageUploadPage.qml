@@ -8,7 +8,7 @@ Rectangle {
     color: Theme.background
     radius: 12
     objectName: "thumbnailUpdatePage"
-    property int versionId: 0
+    property real versionId: 0
     onVersionIdChanged: model.versionId = versionId
     signal closeRequested()
     implicitWidth: 432

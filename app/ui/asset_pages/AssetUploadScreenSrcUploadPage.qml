@@ -11,9 +11,9 @@ Rectangle {
     color: Theme.background
     radius: 12
     objectName: "sourceUpdatePage"
-    property int composableId: 0
+    property real composableId: 0
     onComposableIdChanged: model.composableId = composableId
-    property int versionId: 0
+    property real versionId: 0
     onVersionIdChanged: model.versionId = versionId
     signal closeRequested()
     implicitWidth: 362

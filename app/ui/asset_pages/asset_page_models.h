@@ -19,6 +19,7 @@
 #include "app/state/asset_upload/models/image_update_state.h"
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -173,7 +174,7 @@ struct ThumbnailUpdatePageView {
 class ThumbnailUpdatePageModel : public ThumbnailUpdatePageKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY versionIdChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY versionIdChanged)
   Q_PROPERTY(vorlane::ThumbnailUpdatePageView state READ state NOTIFY stateChanged)
 
  public:
@@ -182,6 +183,8 @@ class ThumbnailUpdatePageModel : public ThumbnailUpdatePageKinds {
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(qml_id::fromQmlOrNone(id)); }
   const ThumbnailUpdatePageView& state() const { return state_; }
 
   Q_INVOKABLE void drop(const QString& pathOrUrl);
@@ -260,8 +263,8 @@ struct SourceUpdatePageView {
 class SourceUpdatePageModel : public SourceUpdatePageKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(qint64 composableId MEMBER composableId_ NOTIFY composableIdChanged)
-  Q_PROPERTY(qint64 versionId READ versionId WRITE setVersionId NOTIFY versionIdChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY composableIdChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY versionIdChanged)
   Q_PROPERTY(vorlane::SourceUpdatePageView state READ state NOTIFY stateChanged)
 
  public:
@@ -270,6 +273,15 @@ class SourceUpdatePageModel : public SourceUpdatePageKinds {
 
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(qml_id::fromQmlOrNone(id)); }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableIdNumber(double id) {
+    const std::int64_t next = qml_id::fromQmlOrNone(id);
+    if (next == composableId_) return;
+    composableId_ = next;
+    emit composableIdChanged();
+  }
   const SourceUpdatePageView& state() const { return state_; }
 
   Q_INVOKABLE void drop(const QString& pathOrUrl);

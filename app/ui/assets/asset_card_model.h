@@ -23,6 +23,7 @@
 #include "app/ui/assets/assets_grid_model.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -67,8 +68,8 @@ struct AssetCardView {
   Q_PROPERTY(QVariantList menu MEMBER menu)
   Q_PROPERTY(QString shownVersionStatus MEMBER shownVersionStatus)
   // What the update pages are opened for: the asset and the version the card shows (0 for none).
-  Q_PROPERTY(qint64 composableId MEMBER composableId)
-  Q_PROPERTY(qint64 shownVersionId MEMBER shownVersionId)
+  Q_PROPERTY(double composableId READ composableIdNumber)
+  Q_PROPERTY(double shownVersionId READ shownVersionIdNumber)
 
  public:
   AssetCardKinds::Form form = AssetCardKinds::Form::Preview;
@@ -86,6 +87,8 @@ struct AssetCardView {
   QString shownVersionStatus;
   qint64 composableId = 0;
   qint64 shownVersionId = 0;
+  double composableIdNumber() const { return qml_id::toQml(composableId); }
+  double shownVersionIdNumber() const { return qml_id::toQml(shownVersionId); }
   int formValue() const { return static_cast<int>(form); }
   int badgeValue() const { return static_cast<int>(badge); }
   int licenseMarkValue() const { return static_cast<int>(licenseMark); }

@@ -20,6 +20,7 @@
 #include "app/state/takes/models/take_state.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/flatland/processing_jobs_column_model.h"
 #include "app/utils/clock.h"
 #include "app/utils/instant.h"
@@ -92,7 +93,7 @@ struct JobCardView {
   QString recordUid;
   std::int64_t sequenceNumber = 0;
   int progressKindValue() const { return static_cast<int>(progressKind); }
-  double recordIdNumber() const { return static_cast<double>(recordId); }
+  double recordIdNumber() const { return qml_id::toQml(recordId); }
   double sequenceNumberValue() const { return static_cast<double>(sequenceNumber); }
   bool operator==(const JobCardView&) const = default;
 

@@ -9,9 +9,9 @@ import Vorlane.RecordMenus
 ModalRoute {
     id: route
     objectName: "exportRenderDialog"
-    property int renderId: 0
+    property real renderId: 0
     // The render's scene when the caller knows it; 0 otherwise.
-    property int composableId: 0
+    property real composableId: 0
 
     readonly property ExportRenderModel exportModel: ExportRenderModel {
         renderId: route.renderId

@@ -9,7 +9,7 @@ ModalRoute {
     id: route
     objectName: "exportTakeDialog"
     property string title
-    property int takeId: 0
+    property real takeId: 0
 
     readonly property ExportTakeModel exportModel: ExportTakeModel {
         takeId: route.takeId

@@ -8,7 +8,7 @@ RecordMenu {
     id: renderMenu
     objectName: "renderMenu"
     // Ids are whole numbers beyond int's range: held as JavaScript numbers.
-    property double renderId: 0
+    property real renderId: 0
     property var selection: []
     signal deleted(var uids)
 

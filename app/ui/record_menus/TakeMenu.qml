@@ -8,7 +8,7 @@ RecordMenu {
     id: takeMenu
     objectName: "takeMenu"
     // Ids are whole numbers beyond int's range: held as JavaScript numbers.
-    property double takeId: 0
+    property real takeId: 0
     property string takeUid
     property double sequenceNumber: 0
     property var selection: []

@@ -24,13 +24,13 @@ ExportRenderModel::~ExportRenderModel() = default;
 
 void ExportRenderModel::attach(state::Container&) {}
 
-void ExportRenderModel::setRenderId(int id) {
+void ExportRenderModel::setRenderId(qint64 id) {
   if (renderId_ == id) return;
   renderId_ = id;
   emit inputChanged();
 }
 
-void ExportRenderModel::setComposableId(int id) {
+void ExportRenderModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   emit inputChanged();

@@ -21,6 +21,7 @@
 #include "app/state/batch_render_artifact_export_state/batch_export_controller.h"
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/record_menus/export_check_item.h"
 
 namespace vorlane {
@@ -72,19 +73,23 @@ struct ExportRenderView {
 class ExportRenderModel : public ExportRenderKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int renderId READ renderId WRITE setRenderId NOTIFY inputChanged)
+  Q_PROPERTY(double renderId READ renderIdNumber WRITE setRenderIdNumber NOTIFY inputChanged)
   // The scene the render belongs to, when the caller knows it (0: unknown).
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(vorlane::ExportRenderView state READ state NOTIFY stateChanged)
 
  public:
   explicit ExportRenderModel(QObject* parent = nullptr);
   ~ExportRenderModel() override;
 
-  int renderId() const { return static_cast<int>(renderId_); }
-  void setRenderId(int id);
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 renderId() const { return renderId_; }
+  double renderIdNumber() const { return qml_id::toQml(renderId_); }
+  void setRenderId(qint64 id);
+  void setRenderIdNumber(double id) { setRenderId(qml_id::fromQmlOrNone(id)); }
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   const ExportRenderView& state() const { return state_; }
   ExportState exportState() const { return state_.exportState; }
   const QList<ExportCheckItem>& rows() const { return state_.rows; }

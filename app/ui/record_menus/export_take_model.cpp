@@ -39,7 +39,7 @@ ExportTakeModel::~ExportTakeModel() = default;
 
 void ExportTakeModel::attach(state::Container&) {}
 
-void ExportTakeModel::setTakeId(int id) {
+void ExportTakeModel::setTakeId(qint64 id) {
   if (takeId_ == id) return;
   takeId_ = id;
   emit takeIdChanged();

@@ -23,6 +23,7 @@
 #include "app/state/container.h"
 #include "app/state/takes/take_export_controller.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/record_menus/export_check_item.h"
 #include "app/ui/record_menus/export_dialog_rules.h"
 
@@ -47,15 +48,17 @@ struct ExportTakeView {
 class ExportTakeModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY takeIdChanged)
+  Q_PROPERTY(double takeId READ takeIdNumber WRITE setTakeIdNumber NOTIFY takeIdChanged)
   Q_PROPERTY(vorlane::ExportTakeView state READ state NOTIFY stateChanged)
 
  public:
   explicit ExportTakeModel(QObject* parent = nullptr);
   ~ExportTakeModel() override;
 
-  int takeId() const { return static_cast<int>(takeId_); }
-  void setTakeId(int id);
+  qint64 takeId() const { return takeId_; }
+  double takeIdNumber() const { return qml_id::toQml(takeId_); }
+  void setTakeId(qint64 id);
+  void setTakeIdNumber(double id) { setTakeId(qml_id::fromQmlOrNone(id)); }
   const ExportTakeView& state() const { return state_; }
   const QList<ExportCheckItem>& rows() const { return state_.rows; }
 

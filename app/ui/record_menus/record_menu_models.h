@@ -20,6 +20,7 @@
 
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/record_menus/record_menus.h"
 
 namespace vorlane {
@@ -103,8 +104,8 @@ class TakeMenuModel : public vorlane::RecordMenuModel {
   using RecordMenuModel::RecordMenuModel;
   qint64 takeId() const { return takeId_; }
   void setTakeId(qint64 id);
-  double takeIdNumber() const { return double(takeId_); }
-  void setTakeIdNumber(double id) { setTakeId(qint64(id)); }
+  double takeIdNumber() const { return qml_id::toQml(takeId_); }
+  void setTakeIdNumber(double id) { setTakeId(qml_id::fromQmlOrNone(id)); }
   double sequenceNumberValue() const { return double(sequenceNumber_); }
   void setSequenceNumberValue(double n) {
     sequenceNumber_ = qint64(n);
@@ -146,8 +147,8 @@ class RenderMenuModel : public vorlane::RecordMenuModel {
   using RecordMenuModel::RecordMenuModel;
   qint64 renderId() const { return renderId_; }
   void setRenderId(qint64 id);
-  double renderIdNumber() const { return double(renderId_); }
-  void setRenderIdNumber(double id) { setRenderId(qint64(id)); }
+  double renderIdNumber() const { return qml_id::toQml(renderId_); }
+  void setRenderIdNumber(double id) { setRenderId(qml_id::fromQmlOrNone(id)); }
   // Only a synced render has a menu.
   bool available() const override;
 

@@ -8,8 +8,8 @@ import Vorlane.Renders
 ModalRoute {
     id: route
     objectName: "renderDialog"
-    property int takeId: 0
-    property int versionId: 0
+    property real takeId: 0
+    property real versionId: 0
 
     readonly property RenderDialogModel renderModel: RenderDialogModel {
         takeId: route.takeId

@@ -9,7 +9,7 @@ Item {
     id: view
     objectName: "rendersView"
     // Ids are whole numbers beyond int's range: held as JavaScript numbers.
-    property double composableId: 0
+    property real composableId: 0
     property string composableUid
     // The page's scroll view: the list takes its height and scrolls itself.
     property Flickable scrollView

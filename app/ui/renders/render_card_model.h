@@ -23,6 +23,7 @@
 #include "app/state/renders/models/render_state.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/renders/render_view_model.h"
 
 namespace vorlane {
@@ -70,7 +71,7 @@ class RenderCardModel : public ContainerViewModel {
 
   QVariant row() const { return row_ ? QVariant::fromValue(*row_) : QVariant(); }
   void setRow(const QVariant& row);
-  double renderIdValue() const { return row_ ? static_cast<double>(row_->result.id) : 0; }
+  double renderIdValue() const { return row_ ? qml_id::toQml(row_->result.id) : 0; }
   QString uid() const { return row_ ? QString::fromStdString(row_->result.uid) : QString(); }
   QVariantMap peek() const;
   bool synced() const { return state_.dataOrNull() != nullptr; }

@@ -20,6 +20,7 @@
 #include "app/data_models/takes/take.h"
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -68,8 +69,8 @@ struct RenderDialogView {
 class RenderDialogModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int takeId READ takeId WRITE setTakeId NOTIFY inputChanged)
-  Q_PROPERTY(int versionId READ versionId WRITE setVersionId NOTIFY inputChanged)
+  Q_PROPERTY(double takeId READ takeIdNumber WRITE setTakeIdNumber NOTIFY inputChanged)
+  Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
   // "SF Mono" where it is installed, else the system's fixed-width family.
   Q_PROPERTY(QString estimateFamily READ estimateFamily CONSTANT)
   Q_PROPERTY(vorlane::RenderDialogView state READ state NOTIFY stateChanged)
@@ -78,10 +79,14 @@ class RenderDialogModel : public ContainerViewModel {
   explicit RenderDialogModel(QObject* parent = nullptr);
   ~RenderDialogModel() override;
 
-  int takeId() const { return static_cast<int>(takeId_); }
-  void setTakeId(int id) { takeId_ = id; }
-  int versionId() const { return static_cast<int>(versionId_); }
-  void setVersionId(int id) { versionId_ = id; }
+  qint64 takeId() const { return takeId_; }
+  double takeIdNumber() const { return qml_id::toQml(takeId_); }
+  void setTakeId(qint64 id) { takeId_ = id; }
+  void setTakeIdNumber(double id) { setTakeId(qml_id::fromQmlOrNone(id)); }
+  qint64 versionId() const { return versionId_; }
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
+  void setVersionId(qint64 id) { versionId_ = id; }
+  void setVersionIdNumber(double id) { setVersionId(qml_id::fromQmlOrNone(id)); }
   static QString estimateFamily();
   bool ready() const { return take() && version(); }
   QString versionLabel() const;

@@ -53,7 +53,7 @@ void RenderViewModel::setComposableUid(const QString& uid) {
 }
 
 void RenderViewModel::setComposableIdValue(double id) {
-  const auto next = static_cast<std::int64_t>(id);
+  const auto next = qml_id::fromQmlOrNone(id);
   if (next == sceneId_) return;
   sceneId_ = next;
   emit sceneChanged();

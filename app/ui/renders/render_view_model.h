@@ -18,6 +18,7 @@
 #include "app/state/scene_detail/render_view_feed.h"
 #include "app/ui/common/feeds/paged_feed_model.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 Q_DECLARE_METATYPE(vorlane::RenderViewRow)
 
@@ -55,7 +56,7 @@ class RenderViewModel : public ContainerViewModel {
 
   QString composableUid() const { return QString::fromStdString(sceneUid_); }
   void setComposableUid(const QString& uid);
-  double composableIdValue() const { return static_cast<double>(sceneId_); }
+  double composableIdValue() const { return qml_id::toQml(sceneId_); }
   void setComposableIdValue(double id);
   PagedFeedModel* feed() const { return feed_; }
   QObject* feedObject() const { return feed_; }

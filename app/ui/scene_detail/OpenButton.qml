@@ -6,7 +6,7 @@ import Vorlane.SceneDetail
 Item {
     id: root
     objectName: "openButton"
-    property int composableId: 0
+    property real composableId: 0
     property string composableUid
     property real versionId: 0
     readonly property OpenButtonModel model: OpenButtonModel {

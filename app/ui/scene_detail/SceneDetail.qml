@@ -12,7 +12,7 @@ import Vorlane.Takes
 Rectangle {
     id: page
     objectName: "sceneDetail"
-    property int composableId: 0
+    property real composableId: 0
     property string composableUid
     // The name the scenes list showed.
     property string sceneName

@@ -9,7 +9,7 @@ import Vorlane.VersionReset
 Item {
     id: root
     objectName: "sceneDetailInfo"
-    property int composableId: 0
+    property real composableId: 0
     property real versionId: 0
     readonly property SceneDetailInfoModel model: SceneDetailInfoModel {
         composableId: root.composableId

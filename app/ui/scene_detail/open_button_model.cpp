@@ -71,7 +71,7 @@ void OpenButtonModel::componentComplete() {
   publish();
 }
 
-void OpenButtonModel::setComposableId(int id) {
+void OpenButtonModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   if (started_) follow();

@@ -18,6 +18,7 @@
 #include "app/state/container.h"
 #include "app/state/http_connection/plugin_state.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -51,7 +52,7 @@ struct OpenButtonView {
 class OpenButtonModel : public OpenButtonKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY inputChanged)
@@ -61,15 +62,17 @@ class OpenButtonModel : public OpenButtonKinds {
   explicit OpenButtonModel(QObject* parent = nullptr);
   ~OpenButtonModel() override;
 
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   QString composableUid() const { return composableUid_; }
   void setComposableUid(const QString& uid);
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
   // QML numbers are doubles; ids stay well inside their exact range.
-  double versionIdNumber() const { return static_cast<double>(versionId_); }
-  void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(qml_id::fromQmlOrNone(id)); }
   const OpenButtonView& state() const { return state_; }
 
   // "Invalid Blender Version" tapped: says which versions work.

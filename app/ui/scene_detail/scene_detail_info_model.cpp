@@ -41,7 +41,7 @@ void SceneDetailInfoModel::componentComplete() {
   follow();
 }
 
-void SceneDetailInfoModel::setComposableId(int id) {
+void SceneDetailInfoModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   if (started_) follow();

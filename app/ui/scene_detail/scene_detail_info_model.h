@@ -22,6 +22,7 @@
 #include "app/state/composables/composable_version_state.h"
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/scene_detail/scene_kit.h"
 
 namespace vorlane {
@@ -94,7 +95,7 @@ struct SceneDetailInfoView {
 class SceneDetailInfoModel : public SceneDetailInfoKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
   // Where the toasts go.
   Q_PROPERTY(QQuickItem* context MEMBER context_ NOTIFY inputChanged)
@@ -104,13 +105,15 @@ class SceneDetailInfoModel : public SceneDetailInfoKinds {
   explicit SceneDetailInfoModel(QObject* parent = nullptr);
   ~SceneDetailInfoModel() override;
 
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   qint64 versionId() const { return versionId_; }
   void setVersionId(qint64 id);
   // QML numbers are doubles; ids stay well inside their exact range.
-  double versionIdNumber() const { return static_cast<double>(versionId_); }
-  void setVersionIdNumber(double id) { setVersionId(static_cast<qint64>(id)); }
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
+  void setVersionIdNumber(double id) { setVersionId(qml_id::fromQmlOrNone(id)); }
   const SceneDetailInfoView& state() const { return state_; }
 
   // Runs the action button's operation (the `operation` of `action`).

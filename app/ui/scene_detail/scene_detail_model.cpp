@@ -67,7 +67,7 @@ void SceneDetailModel::attach(state::Container&) {}
 
 void SceneDetailModel::componentComplete() { start(); }
 
-void SceneDetailModel::setComposableId(int id) {
+void SceneDetailModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   emit inputChanged();

@@ -17,6 +17,7 @@
 
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/scene_detail/scene_detail_tables.h"
 
 namespace vorlane {
@@ -85,8 +86,8 @@ struct SceneDetailView {
   SceneDetailKinds::Tab tabMode = SceneDetailKinds::Tab::Takes;
   QString takeRequestId;
   int bodyValue() const { return static_cast<int>(body); }
-  double shownVersionNumber() const { return static_cast<double>(shownVersionId); }
-  double takesVersionNumber() const { return static_cast<double>(takesVersionId); }
+  double shownVersionNumber() const { return qml_id::toQml(shownVersionId); }
+  double takesVersionNumber() const { return qml_id::toQml(takesVersionId); }
   int tabModeValue() const { return static_cast<int>(tabMode); }
   bool operator==(const SceneDetailView&) const = default;
 };
@@ -95,7 +96,7 @@ class SceneDetailModel : public SceneDetailKinds {
   Q_OBJECT
   QML_ELEMENT
   // The peek the scenes list opened the page with; the uid and times may be left out.
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QString composableUid MEMBER composableUid_ WRITE setComposableUid NOTIFY inputChanged)
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY inputChanged)
   // {id, updatedAt} of the versions the peek summarises. Rows that script builds: Qt 6.4 makes no
@@ -109,8 +110,10 @@ class SceneDetailModel : public SceneDetailKinds {
   explicit SceneDetailModel(QObject* parent = nullptr);
   ~SceneDetailModel() override;
 
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   void setComposableUid(const QString& uid);
   void setPeekName(const QString& name);
   const SceneDetailView& state() const { return state_; }

@@ -108,7 +108,7 @@ void SceneFilesViewModel::setComposableUid(const QString& uid) {
 }
 
 void SceneFilesViewModel::setVersionIdNumber(double id) {
-  const auto next = static_cast<std::int64_t>(id);
+  const auto next = qml_id::fromQmlOrNone(id);
   if (versionId_ == next) return;
   versionId_ = next;
   if (started_) follow();

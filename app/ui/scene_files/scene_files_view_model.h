@@ -17,6 +17,7 @@
 #include "app/data_models/composables/composable_version.h"
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -80,7 +81,7 @@ class SceneFilesViewModel : public ContainerViewModel {
   QString composableUid() const { return composableUid_; }
   void setComposableUid(const QString& uid);
   // QML numbers are doubles; ids stay well inside their exact range.
-  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
   void setVersionIdNumber(double id);
   const SceneFileCardsView& state() const { return state_; }
   const QList<SceneFileCard>& cardList() const { return state_.cards; }

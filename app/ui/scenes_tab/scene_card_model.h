@@ -22,6 +22,7 @@
 #include "app/state/container.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/scenes_tab/scenes_list_model.h"
 
 namespace vorlane {
@@ -54,7 +55,7 @@ struct SceneCardView {
   bool synced = false;
   bool editingEnabled = false;
   QString lastUpdated;
-  double composableIdValue() const { return static_cast<double>(composableId); }
+  double composableIdValue() const { return qml_id::toQml(composableId); }
   bool operator==(const SceneCardView&) const = default;
 
   // `peek` as the holder's `state` shows it, updated `lastUpdated` ago.

@@ -9,7 +9,7 @@ import Vorlane.Takes
 Item {
     id: view
     objectName: "takesView"
-    property int composableId: 0
+    property real composableId: 0
     property string composableUid
     property real versionId: 0
     readonly property TakeViewModel model: TakeViewModel {

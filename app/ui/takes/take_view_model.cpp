@@ -127,7 +127,7 @@ void TakeViewModel::componentComplete() {
   start();
 }
 
-void TakeViewModel::setComposableId(int id) {
+void TakeViewModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   emit inputChanged();
@@ -142,7 +142,7 @@ void TakeViewModel::setComposableUid(const QString& uid) {
 }
 
 void TakeViewModel::setVersionIdNumber(double id) {
-  const auto next = static_cast<std::int64_t>(id);
+  const auto next = qml_id::fromQmlOrNone(id);
   if (versionId_ == next) return;
   versionId_ = next;
   emit inputChanged();

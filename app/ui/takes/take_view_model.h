@@ -25,6 +25,7 @@
 #include "app/ui/common/feeds/paged_feed_model.h"
 #include "app/ui/common/feeds/visible_fraction.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "gql/takes/graphql/request_models/take_feed_request.h"
 
 Q_DECLARE_METATYPE(vorlane::TakePeek)
@@ -39,7 +40,7 @@ LoadBehaviour takeCardVisibleLoad(DataSource feedDataSource, Instant peekUpdated
 class TakeViewModel : public ContainerViewModel {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QString composableUid READ composableUid WRITE setComposableUid NOTIFY inputChanged)
   // The scene's current version, whose record the Render buttons need.
   Q_PROPERTY(double versionId READ versionIdNumber WRITE setVersionIdNumber NOTIFY inputChanged)
@@ -54,11 +55,13 @@ class TakeViewModel : public ContainerViewModel {
   explicit TakeViewModel(QObject* parent = nullptr);
   ~TakeViewModel() override;
 
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   QString composableUid() const { return composableUid_; }
   void setComposableUid(const QString& uid);
-  double versionIdNumber() const { return static_cast<double>(versionId_); }
+  double versionIdNumber() const { return qml_id::toQml(versionId_); }
   void setVersionIdNumber(double id);
   QString requestId() const;
   PagedFeedModel* feed() const { return feed_; }
@@ -172,7 +175,7 @@ class TakeCardModel : public TakeCardKinds {
   int dataSource() const { return static_cast<int>(dataSource_); }
   void setDataSource(int source);
   qint64 takeId() const { return peek_ ? peek_->id : 0; }
-  double takeIdNumber() const { return static_cast<double>(takeId()); }
+  double takeIdNumber() const { return qml_id::toQml(takeId()); }
   QString uid() const { return peek_ ? QString::fromStdString(peek_->uid) : QString(); }
   QString peekText() const { return peek_ ? QString::fromStdString(peek_->toString()) : QString(); }
   const TakeCardView& state() const { return state_; }

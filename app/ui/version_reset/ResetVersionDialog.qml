@@ -9,7 +9,7 @@ import Vorlane.VersionReset
 ModalRoute {
     id: route
     objectName: "resetVersionDialog"
-    property int composableId: 0
+    property real composableId: 0
     property string composableUid
     property date updatedAt
 

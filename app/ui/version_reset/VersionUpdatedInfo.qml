@@ -6,7 +6,7 @@ import Vorlane.Common
 Row {
     id: root
     property int contentVersion: 0
-    property int composableId: 0
+    property real composableId: 0
     property string composableUid
     property date composableUpdatedAt
     property bool openInAddon: false

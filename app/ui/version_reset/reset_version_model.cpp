@@ -50,7 +50,7 @@ void ResetVersionModel::attach(state::Container&) {}
 
 void ResetVersionModel::componentComplete() { startLoads(); }
 
-void ResetVersionModel::setComposableId(int id) {
+void ResetVersionModel::setComposableId(qint64 id) {
   if (composableId_ == id) return;
   composableId_ = id;
   emit inputChanged();
@@ -147,7 +147,8 @@ void ResetVersionModel::publish() {
   if (replaceSnapshot(state_, std::move(next))) emit stateChanged();
 }
 
-void ResetVersionModel::tapVersion(qint64 versionId) {
+void ResetVersionModel::tapVersion(double versionNumber) {
+  const std::int64_t versionId = qml_id::fromQmlOrNone(versionNumber);
   if (!versions_ || resetting_) return;
   std::optional<std::int64_t> current;
   if (const auto* s =

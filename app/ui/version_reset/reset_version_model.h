@@ -19,6 +19,7 @@
 
 #include "app/state/container.h"
 #include "app/ui/common/view_models/container_view_model.h"
+#include "app/ui/common/view_models/qml_id.h"
 
 namespace vorlane {
 
@@ -55,7 +56,7 @@ struct ResetVersionRow {
   bool failed = false;
   bool current = false;
   bool chosen = false;
-  double idValue() const { return static_cast<double>(id); }
+  double idValue() const { return qml_id::toQml(id); }
   double contentVersionValue() const { return static_cast<double>(contentVersion); }
   bool operator==(const ResetVersionRow&) const = default;
 };
@@ -91,7 +92,7 @@ struct ResetVersionView {
 class ResetVersionModel : public ResetVersionKinds {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(int composableId READ composableId WRITE setComposableId NOTIFY inputChanged)
+  Q_PROPERTY(double composableId READ composableIdNumber WRITE setComposableIdNumber NOTIFY inputChanged)
   Q_PROPERTY(QString composableUid MEMBER composableUid_ NOTIFY inputChanged)
   Q_PROPERTY(QDateTime updatedAt MEMBER updatedAt_ NOTIFY inputChanged)
   Q_PROPERTY(vorlane::ResetVersionView state READ state NOTIFY stateChanged)
@@ -100,8 +101,10 @@ class ResetVersionModel : public ResetVersionKinds {
   explicit ResetVersionModel(QObject* parent = nullptr);
   ~ResetVersionModel() override;
 
-  int composableId() const { return static_cast<int>(composableId_); }
-  void setComposableId(int id);
+  qint64 composableId() const { return composableId_; }
+  double composableIdNumber() const { return qml_id::toQml(composableId_); }
+  void setComposableId(qint64 id);
+  void setComposableIdNumber(double id) { setComposableId(qml_id::fromQmlOrNone(id)); }
   const ResetVersionView& state() const { return state_; }
   bool synced() const { return state_.synced; }
   VersionsStatus versionsStatus() const { return state_.versionsStatus; }
@@ -109,7 +112,7 @@ class ResetVersionModel : public ResetVersionKinds {
   bool resetting() const { return state_.resetting; }
   bool canSetVersion() const { return state_.canSetVersion; }
 
-  Q_INVOKABLE void tapVersion(qint64 versionId);
+  Q_INVOKABLE void tapVersion(double versionNumber);
   // Runs the backup and the reset; `closeRequested` when it has ended and the dialog is still shown.
   Q_INVOKABLE void setVersion(QQuickItem* context);
 

@@ -17,8 +17,10 @@
 #include "app/state/processing_takes/processing_jobs_controller.h"
 #include "app/state/sse/sse_state_controller.h"
 #include "app/state/workspace/workspace_selector.h"
+#include "app/ui/common/view_models/qml_id.h"
 #include "app/ui/common/view_models/qml_module_types.h"
 #include "app/ui/flatland/flatland_model.h"
+#include "app/ui/scene_detail/scene_detail_model.h"
 #include "tests/app/state/http_connection/endpoint_fixture.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/qt_messages.h"
@@ -296,6 +298,19 @@ TEST_F(FlatlandScreens, ReTappingScenesReturnsToTheSceneList) {
     EXPECT_EQ(e.c->read(scenesTabPopCountProvider), count + step.bumps) << step.tap;
   }
   EXPECT_EQ(pageShown(), "scenesTab");
+}
+
+// Ids past 32 bits travel from the scenes tab into the scene page without being cut.
+TEST_F(FlatlandScreens, AnOpenedSceneKeepsAnIdPastThirtyTwoBits) {
+  constexpr std::int64_t id = (std::int64_t{1} << 40) + 301;
+  signIn(fakes::kAdaFirebaseUid);
+  show("Vorlane.Flatland", "Flatland");
+  QMetaObject::invokeMethod(find("scenesTab"), "openScene", Q_ARG(QVariant, qml_id::toQml(id)));
+  ASSERT_TRUE(e.f.pumpUntil([&] { return sceneDepth() == 2; }));
+  const auto pages = view->rootObject()->findChildren<SceneDetailModel*>();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(pages.front()->composableId(), id);
+  EXPECT_EQ(qml_id::fromQml(pages.front()->property("composableId").toDouble()), id);
 }
 
 TEST_F(FlatlandScreens, TheEndDrawerShowsWhatItsModeNames) {
