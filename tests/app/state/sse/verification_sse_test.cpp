@@ -314,8 +314,10 @@ TEST_F(VerificationStream, ABackOffThatEndsAfterSignInMovedOnOpensNothing) {
   ASSERT_TRUE(until([&] { return verificationStream() == SSEState::error(false); }));
   test::scriptedAuthOf(*c).set(FetchingAuthToken{user, "lt-1", std::nullopt});
   EXPECT_EQ(verificationStream(), SSEState::uninitialized());
+  // The holder goes once the loop turns; a clock moved before that fires its back-off first.
+  ASSERT_TRUE(until([&] { return !c->exists(verificationSseStateProvider({"lt-1", "token-1"})); }));
   time->advance(std::chrono::seconds(60));
-  until([] { return false; }, 100);
+  fakes::settleFor(100);
   EXPECT_EQ(cloud->requestCount(test::kEventStreamPath), 1);
   EXPECT_EQ(cloud->eventStreamCount(), 0);
 }
